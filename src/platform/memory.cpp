@@ -1,0 +1,272 @@
+#include "platform/memory.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+std::array<uint8_t, memory_size> address_space;
+
+uint8_t unmapped_read(uint32_t) { return 0xFF; }
+void unmapped_write(uint32_t, uint8_t) {}
+video_aperture aperture{unmapped_read, unmapped_write};
+
+constexpr uint32_t wrap(uint32_t address) { return address & (memory_size - 1); }
+constexpr bool is_video(uint32_t address) { return address >= video_base && address < video_end; }
+
+// ---- arena --------------------------------------------------------------------------------------
+// A memory control block is one paragraph: 'M' (another follows) or 'Z' (last), the owner's PSP
+// segment (0 = free), and the block's size in paragraphs, not counting the control block.
+
+constexpr uint16_t owner_free = 0;
+constexpr uint16_t owner_program = 0x0008;
+
+uint16_t arena_first = 0;
+
+struct control_block {
+    uint8_t kind;
+    uint16_t owner;
+    uint16_t size;
+};
+
+control_block read_mcb(uint16_t segment) {
+    uint32_t at = linear(segment, 0);
+    return {address_space[at], uint16_t(address_space[at + 1] | address_space[at + 2] << 8),
+            uint16_t(address_space[at + 3] | address_space[at + 4] << 8)};
+}
+
+void write_mcb(uint16_t segment, control_block block) {
+    uint32_t at = linear(segment, 0);
+    std::memset(&address_space[at], 0, 16);
+    address_space[at] = block.kind;
+    address_space[at + 1] = uint8_t(block.owner);
+    address_space[at + 2] = uint8_t(block.owner >> 8);
+    address_space[at + 3] = uint8_t(block.size);
+    address_space[at + 4] = uint8_t(block.size >> 8);
+}
+
+bool chain_intact(control_block block) { return block.kind == 'M' || block.kind == 'Z'; }
+
+uint16_t next_mcb(uint16_t segment, control_block block) {
+    return uint16_t(segment + 1 + block.size);
+}
+
+// Joins every run of free blocks into one, as DOS does before it searches.
+bool coalesce() {
+    for (uint16_t seg = arena_first;;) {
+        control_block block = read_mcb(seg);
+        if (!chain_intact(block)) return false;
+        if (block.kind == 'Z') return true;
+        uint16_t next = next_mcb(seg, block);
+        control_block following = read_mcb(next);
+        if (!chain_intact(following)) return false;
+        if (block.owner == owner_free && following.owner == owner_free) {
+            block.kind = following.kind;
+            block.size = uint16_t(block.size + 1 + following.size);
+            write_mcb(seg, block);
+            continue;
+        }
+        seg = next;
+    }
+}
+
+// Cuts `block` at `seg` down to `paragraphs`; the rest becomes a free block after it.
+void split(uint16_t seg, control_block block, uint16_t paragraphs, uint16_t owner) {
+    if (block.size > paragraphs) {
+        uint16_t rest = next_mcb(seg, {block.kind, owner, paragraphs});
+        write_mcb(rest, {block.kind, owner_free, uint16_t(block.size - paragraphs - 1)});
+        block.kind = 'M';
+    }
+    write_mcb(seg, {block.kind, owner, paragraphs});
+}
+
+// The control block of the block at `segment`, when it is one of the chain's used blocks.
+bool find_block(uint16_t segment, uint16_t& mcb) {
+    for (uint16_t seg = arena_first;;) {
+        control_block block = read_mcb(seg);
+        if (!chain_intact(block)) return false;
+        if (uint16_t(seg + 1) == segment && block.owner != owner_free) {
+            mcb = seg;
+            return true;
+        }
+        if (block.kind == 'Z') return false;
+        seg = next_mcb(seg, block);
+    }
+}
+
+// ---- near heap ----------------------------------------------------------------------------------
+
+size_t near_capacity = near_heap_limit;
+size_t near_used = 0;
+// Each block carries its size in front of it, as the run-time's heap does.
+constexpr size_t near_header = alignof(std::max_align_t);
+
+} // namespace
+
+uint8_t peek8(uint32_t address) {
+    address = wrap(address);
+    return is_video(address) ? aperture.read(address) : address_space[address];
+}
+
+void poke8(uint32_t address, uint8_t value) {
+    address = wrap(address);
+    if (is_video(address)) {
+        aperture.write(address, value);
+    } else if (address < video_base) {
+        address_space[address] = value;
+    }
+    // Writes to ROM are lost, as on the PC.
+}
+
+uint16_t peek16(uint32_t address) { return uint16_t(peek8(address) | peek8(address + 1) << 8); }
+
+void poke16(uint32_t address, uint16_t value) {
+    poke8(address, uint8_t(value));
+    poke8(address + 1, uint8_t(value >> 8));
+}
+
+uint32_t peek32(uint32_t address) { return peek16(address) | uint32_t(peek16(address + 2)) << 16; }
+
+void poke32(uint32_t address, uint32_t value) {
+    poke16(address, uint16_t(value));
+    poke16(address + 2, uint16_t(value >> 16));
+}
+
+void read_block(uint32_t address, void* destination, size_t count) {
+    auto* out = static_cast<uint8_t*>(destination);
+    if (uint8_t* view = memory_view(address, count)) {
+        std::memcpy(out, view, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) out[i] = peek8(address + uint32_t(i));
+}
+
+void write_block(uint32_t address, const void* source, size_t count) {
+    const auto* in = static_cast<const uint8_t*>(source);
+    if (uint8_t* view = memory_view(address, count); view && address + count <= video_base) {
+        std::memcpy(view, in, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) poke8(address + uint32_t(i), in[i]);
+}
+
+void fill_block(uint32_t address, uint8_t value, size_t count) {
+    if (uint8_t* view = memory_view(address, count); view && address + count <= video_base) {
+        std::memset(view, value, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) poke8(address + uint32_t(i), value);
+}
+
+uint8_t* memory_view(uint32_t address, size_t count) {
+    if (address > memory_size || count > memory_size - address) return nullptr;
+    uint32_t end = address + uint32_t(count);
+    bool touches_video = address < video_end && end > video_base;
+    if (touches_video) return nullptr;
+    return &address_space[address];
+}
+
+void set_video_aperture(video_aperture a) { aperture = a; }
+
+void arena_reset(uint16_t first, uint16_t end) {
+    arena_first = first;
+    write_mcb(first, {'Z', owner_free, uint16_t(end - first - 1)});
+}
+
+arena_answer arena_allocate(uint16_t paragraphs) {
+    if (!coalesce()) return {dos_error_arena_damaged, 0, 0};
+    uint16_t largest = 0;
+    for (uint16_t seg = arena_first;;) {
+        control_block block = read_mcb(seg);
+        if (block.owner == owner_free) {
+            if (block.size >= paragraphs) {
+                split(seg, block, paragraphs, owner_program);
+                return {0, uint16_t(seg + 1), 0};
+            }
+            if (block.size > largest) largest = block.size;
+        }
+        if (block.kind == 'Z') break;
+        seg = next_mcb(seg, block);
+    }
+    return {dos_error_no_memory, 0, largest};
+}
+
+arena_answer arena_free(uint16_t segment) {
+    uint16_t mcb = 0;
+    if (!find_block(segment, mcb)) return {dos_error_bad_block, 0, 0};
+    control_block block = read_mcb(mcb);
+    block.owner = owner_free;
+    write_mcb(mcb, block);
+    return {0, segment, 0};
+}
+
+arena_answer arena_resize(uint16_t segment, uint16_t paragraphs) {
+    uint16_t mcb = 0;
+    if (!find_block(segment, mcb)) return {dos_error_bad_block, 0, 0};
+    if (!coalesce()) return {dos_error_arena_damaged, 0, 0};
+    control_block block = read_mcb(mcb);
+    uint16_t available = block.size;
+    if (block.kind == 'M') {
+        uint16_t next = next_mcb(mcb, block);
+        control_block following = read_mcb(next);
+        if (following.owner == owner_free) {
+            available = uint16_t(available + 1 + following.size);
+            block.kind = following.kind;
+        }
+    }
+    if (paragraphs > available) return {dos_error_no_memory, 0, available};
+    split(mcb, {block.kind, block.owner, available}, paragraphs, block.owner);
+    return {0, segment, 0};
+}
+
+uint16_t arena_largest_free() {
+    coalesce();
+    uint16_t largest = 0;
+    for (uint16_t seg = arena_first;;) {
+        control_block block = read_mcb(seg);
+        if (!chain_intact(block)) return 0;
+        if (block.owner == owner_free && block.size > largest) largest = block.size;
+        if (block.kind == 'Z') return largest;
+        seg = next_mcb(seg, block);
+    }
+}
+
+void near_heap_reset(size_t capacity) {
+    near_capacity = capacity < near_heap_limit ? capacity : near_heap_limit;
+    near_used = 0;
+}
+
+void* near_alloc(size_t bytes) {
+    size_t charged = bytes + near_header;
+    if (bytes > near_capacity || charged > near_capacity - near_used) return nullptr;
+    auto* block = static_cast<uint8_t*>(std::malloc(charged));
+    if (!block) return nullptr;
+    std::memcpy(block, &charged, sizeof charged);
+    near_used += charged;
+    return block + near_header;
+}
+
+void near_free(void* block) {
+    if (!block) return;
+    uint8_t* start = static_cast<uint8_t*>(block) - near_header;
+    size_t charged = 0;
+    std::memcpy(&charged, start, sizeof charged);
+    near_used -= charged;
+    std::free(start);
+}
+
+size_t near_heap_available() {
+    return near_capacity - near_used > near_header ? near_capacity - near_used - near_header : 0;
+}
+
+void reset_memory() {
+    address_space.fill(0);
+    aperture = {unmapped_read, unmapped_write};
+    arena_first = 0;
+    near_heap_reset(near_heap_limit);
+}
+
+} // namespace pc

@@ -1,0 +1,77 @@
+// The 1 MB real-mode address space of the stand-in PC.
+//
+// Conventional memory (00000h-9FFFFh) is plain bytes: the interrupt vector table, the BIOS data
+// area, DOS and the program, and the DOS memory arena that int 21h 48h/49h/4Ah hands out in
+// paragraph blocks.  A0000h-BFFFFh is decoded by the video card (see set_video_aperture).
+// C0000h-FFFFFh is ROM: the video BIOS bytes at C000h and the routine stubs of the BIOS.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+constexpr uint32_t memory_size = 0x100000;
+constexpr uint32_t video_base = 0xA0000;
+constexpr uint32_t video_end = 0xC0000;
+
+constexpr uint32_t linear(uint16_t segment, uint16_t offset) {
+    return (uint32_t(segment) << 4) + offset;
+}
+
+// Byte and word access anywhere in the address space; addresses wrap at 1 MB as on an 8086.
+// Accesses to A0000h-BFFFFh go to the video card.
+uint8_t peek8(uint32_t address);
+void poke8(uint32_t address, uint8_t value);
+uint16_t peek16(uint32_t address);
+void poke16(uint32_t address, uint16_t value);
+uint32_t peek32(uint32_t address);
+void poke32(uint32_t address, uint32_t value);
+void read_block(uint32_t address, void* destination, size_t count);
+void write_block(uint32_t address, const void* source, size_t count);
+void fill_block(uint32_t address, uint8_t value, size_t count);
+
+// Direct view of conventional or ROM memory (never the video range); nullptr when the range
+// [address, address + count) leaves the address space or touches A0000h-BFFFFh.
+uint8_t* memory_view(uint32_t address, size_t count);
+
+// The video card decodes A0000h-BFFFFh through these two calls.
+struct video_aperture {
+    uint8_t (*read)(uint32_t address);
+    void (*write)(uint32_t address, uint8_t value);
+};
+void set_video_aperture(video_aperture aperture);
+
+// ---- DOS memory arena: memory control blocks ('M'/'Z', owner, size) in real bytes -------------
+
+// DOS error codes of the arena functions.
+constexpr uint16_t dos_error_arena_damaged = 7;
+constexpr uint16_t dos_error_no_memory = 8;
+constexpr uint16_t dos_error_bad_block = 9;
+
+struct arena_answer {
+    uint16_t error;   // 0 on success
+    uint16_t segment; // the block's first paragraph (after its control block) on success
+    uint16_t largest; // on error 8: the largest block that could be had, in paragraphs
+};
+
+// Builds an empty arena with its first control block at `first` and its end before `end`
+// (both segments).  Owner words of used blocks are `owner`.
+void arena_reset(uint16_t first, uint16_t end);
+arena_answer arena_allocate(uint16_t paragraphs);
+arena_answer arena_free(uint16_t segment);
+arena_answer arena_resize(uint16_t segment, uint16_t paragraphs);
+uint16_t arena_largest_free();
+
+// ---- The near heap: the 16-bit model's data segment, at most 64 KB in all --------------------
+
+constexpr size_t near_heap_limit = 0x10000;
+void near_heap_reset(size_t capacity);
+void* near_alloc(size_t bytes); // nullptr when the heap cannot hold the block
+void near_free(void* block);    // ignores nullptr
+size_t near_heap_available();
+
+// Clears the whole address space and the near heap.
+void reset_memory();
+
+} // namespace pc

@@ -1,0 +1,24 @@
+// Port I/O of the stand-in PC.  Devices claim the ports they decode; a read of a port nobody
+// decodes gives FFh (a floating bus), a write to it is lost.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace pc {
+
+using port_reader = std::function<uint8_t(uint16_t port)>;
+using port_writer = std::function<void(uint16_t port, uint8_t value)>;
+
+// Claims one port for a device; a later claim of the same port replaces the earlier one.
+void claim_port(uint16_t port, port_reader reader, port_writer writer);
+void release_port(uint16_t port);
+void release_all_ports();
+
+uint8_t inp(uint16_t port);
+void outp(uint16_t port, uint8_t value);
+// Word I/O as the 16-bit bus does it: the low byte at the port, the high byte at port + 1.
+uint16_t inpw(uint16_t port);
+void outpw(uint16_t port, uint16_t value);
+
+} // namespace pc

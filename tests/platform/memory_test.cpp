@@ -1,0 +1,113 @@
+#include "platform/interrupts.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class arena : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::reset_memory();
+        pc::arena_reset(0x1000, 0x2000); // 4095 paragraphs after the first control block
+    }
+};
+
+TEST_F(arena, exhaustion_answers_with_the_largest_block) {
+    pc::arena_answer a = pc::arena_allocate(0x0800);
+    ASSERT_EQ(a.error, 0);
+    EXPECT_EQ(a.segment, 0x1001);
+    pc::arena_answer b = pc::arena_allocate(0x0900);
+    EXPECT_EQ(b.error, pc::dos_error_no_memory);
+    EXPECT_EQ(b.largest, 0x0FFF - 0x0800 - 1);
+    // The answer is what a retry with that size gets.
+    pc::arena_answer c = pc::arena_allocate(b.largest);
+    EXPECT_EQ(c.error, 0);
+    EXPECT_EQ(pc::arena_largest_free(), 0);
+    EXPECT_EQ(pc::arena_allocate(1).largest, 0);
+}
+
+TEST_F(arena, control_blocks_are_real_bytes) {
+    pc::arena_answer a = pc::arena_allocate(0x10);
+    ASSERT_EQ(a.error, 0);
+    EXPECT_EQ(pc::peek8(pc::linear(0x1000, 0)), 'M');
+    EXPECT_EQ(pc::peek16(pc::linear(0x1000, 3)), 0x10);
+    EXPECT_EQ(pc::peek8(pc::linear(0x1011, 0)), 'Z');
+    EXPECT_EQ(pc::peek16(pc::linear(0x1011, 3)), 0x0FFF - 0x10 - 1);
+}
+
+TEST_F(arena, freed_neighbours_join_again) {
+    pc::arena_answer a = pc::arena_allocate(0x100);
+    pc::arena_answer b = pc::arena_allocate(0x100);
+    pc::arena_answer c = pc::arena_allocate(0x100);
+    ASSERT_EQ(c.error, 0);
+    EXPECT_EQ(pc::arena_free(a.segment).error, 0);
+    EXPECT_EQ(pc::arena_free(b.segment).error, 0);
+    EXPECT_EQ(pc::arena_largest_free(), 0x0FFF - 0x303); // the tail beats the joined 201h
+    EXPECT_EQ(pc::arena_allocate(0x201).segment, a.segment);
+}
+
+TEST_F(arena, freeing_what_was_never_given_is_refused) {
+    pc::arena_answer a = pc::arena_allocate(0x100);
+    EXPECT_EQ(pc::arena_free(uint16_t(a.segment + 1)).error, pc::dos_error_bad_block);
+    EXPECT_EQ(pc::arena_free(a.segment).error, 0);
+    EXPECT_EQ(pc::arena_free(a.segment).error, pc::dos_error_bad_block);
+}
+
+TEST_F(arena, resize_grows_into_free_space_and_reports_the_most_it_can_have) {
+    pc::arena_answer a = pc::arena_allocate(0x100);
+    pc::arena_answer b = pc::arena_allocate(0x100);
+    ASSERT_EQ(pc::arena_free(b.segment).error, 0);
+    EXPECT_EQ(pc::arena_resize(a.segment, 0x180).error, 0);
+    pc::arena_answer too_big = pc::arena_resize(a.segment, 0x1000);
+    EXPECT_EQ(too_big.error, pc::dos_error_no_memory);
+    EXPECT_EQ(too_big.largest, 0x0FFF);
+    EXPECT_EQ(pc::arena_resize(a.segment, 0x10).error, 0);
+    EXPECT_EQ(pc::arena_largest_free(), 0x0FFF - 0x11);
+}
+
+TEST_F(arena, a_damaged_chain_is_reported) {
+    pc::arena_answer a = pc::arena_allocate(0x100);
+    pc::poke8(pc::linear(uint16_t(a.segment - 1), 0), 0);
+    EXPECT_EQ(pc::arena_allocate(0x10).error, pc::dos_error_arena_damaged);
+}
+
+TEST(near_heap, holds_at_most_64_kb) {
+    pc::near_heap_reset(pc::near_heap_limit);
+    void* big = pc::near_alloc(60000);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(pc::near_alloc(8000), nullptr);
+    EXPECT_LT(pc::near_heap_available(), 65536u - 60000u);
+    pc::near_free(big);
+    EXPECT_NE(pc::near_heap_available(), 0u);
+    void* again = pc::near_alloc(60000);
+    EXPECT_NE(again, nullptr);
+    pc::near_free(again);
+}
+
+TEST(address_space, wraps_at_one_megabyte_and_rom_ignores_writes) {
+    pc::reset_memory();
+    pc::poke8(0x100000 + 0x500, 0x5A);
+    EXPECT_EQ(pc::peek8(0x500), 0x5A);
+    pc::poke8(0xF0000, 0x12);
+    EXPECT_EQ(pc::peek8(0xF0000), 0);
+    EXPECT_EQ(pc::memory_view(0x9FFF0, 0x20), nullptr);
+}
+
+TEST(vectors, int86_enters_the_routine_the_vector_points_to) {
+    pc::reset_memory();
+    pc::reset_routines();
+    pc::far_ptr doubler = pc::install_routine([](pc::regs& r) { r.ax = uint16_t(r.ax * 2); });
+    pc::set_vector(0x60, doubler);
+    EXPECT_EQ(pc::peek16(0x60 * 4), doubler.offset);
+    EXPECT_EQ(pc::peek16(0x60 * 4 + 2), doubler.segment);
+    pc::regs r;
+    r.ax = 21;
+    pc::int86(0x60, r);
+    EXPECT_EQ(r.ax, 42);
+    pc::set_vector(0x61, {});
+    EXPECT_THROW(pc::int86(0x61, r), pc::machine_fault);
+}
+
+} // namespace
