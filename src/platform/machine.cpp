@@ -42,6 +42,7 @@ constexpr std::array<machine_profile, 7> profiles{{
 
 const machine_profile* active_profile = &profiles[0];
 board_description active_board;
+std::string active_title;
 
 uint16_t word_at(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
@@ -113,6 +114,7 @@ board_description board_from_mode_block(std::span<const uint8_t> block) {
 void machine_start(const machine_setup& setup) {
     const machine_profile& profile = setup.profile ? *setup.profile : profiles[0];
     active_profile = &profile;
+    active_title.clear();
 
     active_board = profile.modes_from_table ? board_from_mode_block(setup.mode_block)
                                             : board_description{};
@@ -142,6 +144,9 @@ void machine_start(const machine_setup& setup) {
     near_heap_reset(near_heap_limit);
     dos::reset(setup);
 }
+
+void set_screen_title(std::string title) { active_title = std::move(title); }
+const std::string& screen_title() { return active_title; }
 
 const machine_profile& current_profile() { return *active_profile; }
 const board_description& current_board() { return active_board; }

@@ -74,12 +74,16 @@ struct machine_setup {
     std::span<const uint8_t> mode_block;         // the program's own table (may be empty)
     std::vector<drive_mapping> drives;           // added to or replacing the defaults
     std::string current_folder;                  // host folder the current directory starts in
-    std::string program_folder;                  // host folder of the program file
+    std::string program_file;                    // host path of the program file
     time_source time = time_source::virtual_time;
 };
 
 // Resets every device and builds the machine for a profile.
 void machine_start(const machine_setup& setup);
+
+// What the screen shows, for the window's title (the program names the file it shows).
+void set_screen_title(std::string title);
+const std::string& screen_title();
 
 const machine_profile& current_profile();
 const board_description& current_board();
