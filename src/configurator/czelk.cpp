@@ -1,0 +1,2 @@
+// PLACEHOLDER: replaced by the configurator.
+int main() { return 0; }
