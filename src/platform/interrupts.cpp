@@ -28,7 +28,8 @@ routine_table& table() {
 
 far_ptr install_routine(routine body, bool ram) {
     routine_table& t = table();
-    far_ptr at = ram ? far_ptr{ram_routine_segment, t.next_ram} : far_ptr{rom_routine_segment, t.next_rom};
+    far_ptr at =
+        ram ? far_ptr{ram_routine_segment, t.next_ram} : far_ptr{rom_routine_segment, t.next_rom};
     (ram ? t.next_ram : t.next_rom) += 4;
     t.bodies[linear(at.segment, at.offset)] = std::move(body);
     // A stub that would return at once, so that a dump of memory shows a routine there.
@@ -56,11 +57,19 @@ void set_vector(uint8_t number, far_ptr target) {
     poke16(uint32_t(number) * 4 + 2, target.segment);
 }
 
-void int86(uint8_t number, regs& r) { call_far(get_vector(number), r); }
+void int86(uint8_t number, regs& r) {
+    call_far(get_vector(number), r);
+}
 
-void disable_interrupts() { table().interrupts_on = false; }
-void enable_interrupts() { table().interrupts_on = true; }
-bool interrupts_enabled() { return table().interrupts_on; }
+void disable_interrupts() {
+    table().interrupts_on = false;
+}
+void enable_interrupts() {
+    table().interrupts_on = true;
+}
+bool interrupts_enabled() {
+    return table().interrupts_on;
+}
 
 void reset_routines() {
     routine_table& t = table();

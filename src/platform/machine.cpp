@@ -44,11 +44,14 @@ const machine_profile* active_profile = &profiles[0];
 board_description active_board;
 std::string active_title;
 
-uint16_t word_at(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint16_t word_at(std::span<const uint8_t> b, size_t at) {
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
 
 std::string text_at(std::span<const uint8_t> b, size_t at, size_t size) {
     std::string text;
-    for (size_t i = 0; i < size && b[at + i] != 0; ++i) text += char(b[at + i]);
+    for (size_t i = 0; i < size && b[at + i] != 0; ++i)
+        text += char(b[at + i]);
     return text;
 }
 
@@ -83,7 +86,9 @@ void write_bios_data_area(const machine_profile& profile) {
 
 } // namespace
 
-std::span<const machine_profile> machine_profiles() { return profiles; }
+std::span<const machine_profile> machine_profiles() {
+    return profiles;
+}
 
 const machine_profile* find_profile(std::string_view name) {
     for (const machine_profile& p : profiles)
@@ -101,8 +106,8 @@ board_description board_from_mode_block(std::span<const uint8_t> block) {
         board.video_memory = uint32_t(units) * 0x10000;
     for (size_t list = 0; list < 3; ++list) {
         for (size_t slot = 0; slot < list_entries; ++slot) {
-            auto entry = block.subspan(first_list + (list * list_entries + slot) * entry_size,
-                                       entry_size);
+            auto entry =
+                block.subspan(first_list + (list * list_entries + slot) * entry_size, entry_size);
             board_mode mode = mode_from_entry(entry);
             if (mode.width == 0) break;
             if (mode.ax != adapter_8514_call) board.modes.push_back(mode);
@@ -116,8 +121,8 @@ void machine_start(const machine_setup& setup) {
     active_profile = &profile;
     active_title.clear();
 
-    active_board = profile.modes_from_table ? board_from_mode_block(setup.mode_block)
-                                            : board_description{};
+    active_board =
+        profile.modes_from_table ? board_from_mode_block(setup.mode_block) : board_description{};
     if (profile.chipset) {
         active_board.chipset = profile.chipset;
         active_board.chipset_index = svga::chipset_index(profile.chipset);
@@ -128,7 +133,8 @@ void machine_start(const machine_setup& setup) {
     reset_routines();
     release_all_ports();
     far_ptr no_service = install_routine([](regs&) {});
-    for (int n = 0; n < 256; ++n) set_vector(uint8_t(n), no_service);
+    for (int n = 0; n < 256; ++n)
+        set_vector(uint8_t(n), no_service);
     write_bios_data_area(profile);
     clock_reset(setup.time);
 
@@ -145,10 +151,18 @@ void machine_start(const machine_setup& setup) {
     dos::reset(setup);
 }
 
-void set_screen_title(std::string title) { active_title = std::move(title); }
-const std::string& screen_title() { return active_title; }
+void set_screen_title(std::string title) {
+    active_title = std::move(title);
+}
+const std::string& screen_title() {
+    return active_title;
+}
 
-const machine_profile& current_profile() { return *active_profile; }
-const board_description& current_board() { return active_board; }
+const machine_profile& current_profile() {
+    return *active_profile;
+}
+const board_description& current_board() {
+    return active_board;
+}
 
 } // namespace pc

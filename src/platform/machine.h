@@ -29,11 +29,11 @@ struct machine_profile {
     // Extended BIOS modes from the program's mode table (else only the standard modes, or the
     // VESA modes of the profile).
     bool modes_from_table;
-    uint16_t vesa_version;            // 0: no VESA BIOS; 0100h, 0102h
-    uint8_t vesa_window_granularity;  // KB
+    uint16_t vesa_version;           // 0: no VESA BIOS; 0100h, 0102h
+    uint8_t vesa_window_granularity; // KB
     bool has_8514;
     bool has_mouse;
-    uint16_t arena_end_segment;       // DOS memory top (A000h on a 640 KB PC)
+    uint16_t arena_end_segment; // DOS memory top (A000h on a 640 KB PC)
 };
 
 std::span<const machine_profile> machine_profiles();
@@ -44,10 +44,10 @@ constexpr size_t mode_block_size = 871;
 
 // One mode the board's BIOS can set, as the board itself sees it.
 struct board_mode {
-    uint16_t ax = 0, bx = 0;     // the call that sets it (AH=00h with AL, 10F0h with BL, 4F02h)
-    uint8_t kind = 0;            // colour class: 0 16, 1 256, 2 15-bit, 3 16-bit, 4 24-bit, 5 32-bit
+    uint16_t ax = 0, bx = 0; // the call that sets it (AH=00h with AL, 10F0h with BL, 4F02h)
+    uint8_t kind = 0;        // colour class: 0 16, 1 256, 2 15-bit, 3 16-bit, 4 24-bit, 5 32-bit
     uint16_t width = 0, height = 0;
-    uint16_t colors = 0;         // 16, 256, 0, or 123 / 321 byte order for 24 and 32 bits
+    uint16_t colors = 0; // 16, 256, 0, or 123 / 321 byte order for 24 and 32 bits
     uint16_t line_bytes = 0;
     uint8_t planes = 1;
 };
@@ -70,11 +70,11 @@ struct drive_mapping {
 };
 
 struct machine_setup {
-    const machine_profile* profile = nullptr;    // nullptr: the default (`shipped`)
-    std::span<const uint8_t> mode_block;         // the program's own table (may be empty)
-    std::vector<drive_mapping> drives;           // added to or replacing the defaults
-    std::string current_folder;                  // host folder the current directory starts in
-    std::string program_file;                    // host path of the program file
+    const machine_profile* profile = nullptr; // nullptr: the default (`shipped`)
+    std::span<const uint8_t> mode_block;      // the program's own table (may be empty)
+    std::vector<drive_mapping> drives;        // added to or replacing the defaults
+    std::string current_folder;               // host folder the current directory starts in
+    std::string program_file;                 // host path of the program file
     time_source time = time_source::virtual_time;
 };
 

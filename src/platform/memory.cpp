@@ -1,8 +1,8 @@
 #include "platform/memory.h"
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace pc {
 
@@ -10,12 +10,18 @@ namespace {
 
 std::array<uint8_t, memory_size> address_space;
 
-uint8_t unmapped_read(uint32_t) { return 0xFF; }
+uint8_t unmapped_read(uint32_t) {
+    return 0xFF;
+}
 void unmapped_write(uint32_t, uint8_t) {}
 video_aperture aperture{unmapped_read, unmapped_write};
 
-constexpr uint32_t wrap(uint32_t address) { return address & (memory_size - 1); }
-constexpr bool is_video(uint32_t address) { return address >= video_base && address < video_end; }
+constexpr uint32_t wrap(uint32_t address) {
+    return address & (memory_size - 1);
+}
+constexpr bool is_video(uint32_t address) {
+    return address >= video_base && address < video_end;
+}
 
 // ---- arena --------------------------------------------------------------------------------------
 // A memory control block is one paragraph: 'M' (another follows) or 'Z' (last), the owner's PSP
@@ -48,7 +54,9 @@ void write_mcb(uint16_t segment, control_block block) {
     address_space[at + 4] = uint8_t(block.size >> 8);
 }
 
-bool chain_intact(control_block block) { return block.kind == 'M' || block.kind == 'Z'; }
+bool chain_intact(control_block block) {
+    return block.kind == 'M' || block.kind == 'Z';
+}
 
 uint16_t next_mcb(uint16_t segment, control_block block) {
     return uint16_t(segment + 1 + block.size);
@@ -98,11 +106,26 @@ bool find_block(uint16_t segment, uint16_t& mcb) {
 }
 
 // ---- near heap ----------------------------------------------------------------------------------
+// The used blocks of the heap by DS offset, with their sizes; the bytes are in the address space.
 
-size_t near_capacity = near_heap_limit;
-size_t near_used = 0;
-// Each block carries its size in front of it, as the run-time's heap does.
-constexpr size_t near_header = alignof(std::max_align_t);
+constexpr uint32_t near_heap_start = near_scratch_offset + near_scratch_size;
+uint32_t near_heap_end = near_heap_start + near_heap_limit;
+std::map<uint32_t, uint32_t> near_blocks;
+
+uint8_t* data_segment() {
+    return &address_space[linear(program_data_segment, 0)];
+}
+
+// Calls `gap(start, size)` for every free run of the heap, in address order.
+template <typename Visit>
+void for_each_gap(Visit gap) {
+    uint32_t at = near_heap_start;
+    for (auto [start, size] : near_blocks) {
+        if (start > at) gap(at, start - at);
+        at = start + size;
+    }
+    if (near_heap_end > at) gap(at, near_heap_end - at);
+}
 
 } // namespace
 
@@ -121,14 +144,18 @@ void poke8(uint32_t address, uint8_t value) {
     // Writes to ROM are lost, as on the PC.
 }
 
-uint16_t peek16(uint32_t address) { return uint16_t(peek8(address) | peek8(address + 1) << 8); }
+uint16_t peek16(uint32_t address) {
+    return uint16_t(peek8(address) | peek8(address + 1) << 8);
+}
 
 void poke16(uint32_t address, uint16_t value) {
     poke8(address, uint8_t(value));
     poke8(address + 1, uint8_t(value >> 8));
 }
 
-uint32_t peek32(uint32_t address) { return peek16(address) | uint32_t(peek16(address + 2)) << 16; }
+uint32_t peek32(uint32_t address) {
+    return peek16(address) | uint32_t(peek16(address + 2)) << 16;
+}
 
 void poke32(uint32_t address, uint32_t value) {
     poke16(address, uint16_t(value));
@@ -141,7 +168,8 @@ void read_block(uint32_t address, void* destination, size_t count) {
         std::memcpy(out, view, count);
         return;
     }
-    for (size_t i = 0; i < count; ++i) out[i] = peek8(address + uint32_t(i));
+    for (size_t i = 0; i < count; ++i)
+        out[i] = peek8(address + uint32_t(i));
 }
 
 void write_block(uint32_t address, const void* source, size_t count) {
@@ -150,7 +178,8 @@ void write_block(uint32_t address, const void* source, size_t count) {
         std::memcpy(view, in, count);
         return;
     }
-    for (size_t i = 0; i < count; ++i) poke8(address + uint32_t(i), in[i]);
+    for (size_t i = 0; i < count; ++i)
+        poke8(address + uint32_t(i), in[i]);
 }
 
 void fill_block(uint32_t address, uint8_t value, size_t count) {
@@ -158,7 +187,8 @@ void fill_block(uint32_t address, uint8_t value, size_t count) {
         std::memset(view, value, count);
         return;
     }
-    for (size_t i = 0; i < count; ++i) poke8(address + uint32_t(i), value);
+    for (size_t i = 0; i < count; ++i)
+        poke8(address + uint32_t(i), value);
 }
 
 uint8_t* memory_view(uint32_t address, size_t count) {
@@ -169,7 +199,9 @@ uint8_t* memory_view(uint32_t address, size_t count) {
     return &address_space[address];
 }
 
-void set_video_aperture(video_aperture a) { aperture = a; }
+void set_video_aperture(video_aperture a) {
+    aperture = a;
+}
 
 void arena_reset(uint16_t first, uint16_t end) {
     arena_first = first;
@@ -235,31 +267,43 @@ uint16_t arena_largest_free() {
 }
 
 void near_heap_reset(size_t capacity) {
-    near_capacity = capacity < near_heap_limit ? capacity : near_heap_limit;
-    near_used = 0;
+    near_heap_end =
+        near_heap_start + uint32_t(capacity < near_heap_limit ? capacity : near_heap_limit);
+    near_blocks.clear();
 }
 
 void* near_alloc(size_t bytes) {
-    size_t charged = bytes + near_header;
-    if (bytes > near_capacity || charged > near_capacity - near_used) return nullptr;
-    auto* block = static_cast<uint8_t*>(std::malloc(charged));
-    if (!block) return nullptr;
-    std::memcpy(block, &charged, sizeof charged);
-    near_used += charged;
-    return block + near_header;
+    if (bytes == 0) bytes = 1;
+    uint32_t found = 0;
+    bool fits = false;
+    for_each_gap([&](uint32_t start, uint32_t size) {
+        if (!fits && size >= bytes) {
+            found = start;
+            fits = true;
+        }
+    });
+    if (!fits) return nullptr;
+    near_blocks[found] = uint32_t(bytes);
+    return data_segment() + found;
 }
 
 void near_free(void* block) {
     if (!block) return;
-    uint8_t* start = static_cast<uint8_t*>(block) - near_header;
-    size_t charged = 0;
-    std::memcpy(&charged, start, sizeof charged);
-    near_used -= charged;
-    std::free(start);
+    near_blocks.erase(uint32_t(static_cast<uint8_t*>(block) - data_segment()));
 }
 
 size_t near_heap_available() {
-    return near_capacity - near_used > near_header ? near_capacity - near_used - near_header : 0;
+    uint32_t largest = 0;
+    for_each_gap([&](uint32_t, uint32_t size) { largest = size > largest ? size : largest; });
+    return largest;
+}
+
+uint16_t near_offset(const void* pointer) {
+    return uint16_t(static_cast<const uint8_t*>(pointer) - data_segment());
+}
+
+uint8_t* near_pointer(uint16_t offset) {
+    return data_segment() + offset;
 }
 
 void reset_memory() {

@@ -56,20 +56,31 @@ struct arena_answer {
 };
 
 // Builds an empty arena with its first control block at `first` and its end before `end`
-// (both segments).  Owner words of used blocks are `owner`.
+// (both segments).
 void arena_reset(uint16_t first, uint16_t end);
 arena_answer arena_allocate(uint16_t paragraphs);
 arena_answer arena_free(uint16_t segment);
 arena_answer arena_resize(uint16_t segment, uint16_t paragraphs);
 uint16_t arena_largest_free();
 
-// ---- The near heap: the 16-bit model's data segment, at most 64 KB in all --------------------
+// ---- The program's data segment and near heap --------------------------------------------------
+// The 16-bit model's data segment (DS) is 64 KB of conventional memory below the DOS arena.  Its
+// first 4 KB are the program's scratch area (texts and records handed to DOS and the BIOS); the
+// rest is the near heap, so every near block has a DS offset that DOS calls can be given.
 
-constexpr size_t near_heap_limit = 0x10000;
+constexpr uint16_t program_data_segment = 0x1A00;
+constexpr uint16_t near_scratch_offset = 0x0000;
+constexpr size_t near_scratch_size = 0x1000;
+constexpr size_t near_heap_limit = 0x10000 - near_scratch_size;
+
+// Empties the near heap and lets it hold at most `capacity` bytes (at most near_heap_limit).
 void near_heap_reset(size_t capacity);
-void* near_alloc(size_t bytes); // nullptr when the heap cannot hold the block
+void* near_alloc(size_t bytes); // nullptr when no free run of the heap holds the block
 void near_free(void* block);    // ignores nullptr
-size_t near_heap_available();
+size_t near_heap_available();   // the largest block near_alloc would give now
+// The DS offset of a byte of the data segment, and the byte at a DS offset.
+uint16_t near_offset(const void* pointer);
+uint8_t* near_pointer(uint16_t offset);
 
 // Clears the whole address space and the near heap.
 void reset_memory();

@@ -22,9 +22,13 @@ void claim_port(uint16_t port, port_reader reader, port_writer writer) {
     claims()[port] = {std::move(reader), std::move(writer)};
 }
 
-void release_port(uint16_t port) { claims().erase(port); }
+void release_port(uint16_t port) {
+    claims().erase(port);
+}
 
-void release_all_ports() { claims().clear(); }
+void release_all_ports() {
+    claims().clear();
+}
 
 uint8_t inp(uint16_t port) {
     auto found = claims().find(port);
@@ -37,7 +41,9 @@ void outp(uint16_t port, uint8_t value) {
     if (found != claims().end() && found->second.writer) found->second.writer(port, value);
 }
 
-uint16_t inpw(uint16_t port) { return uint16_t(inp(port) | inp(uint16_t(port + 1)) << 8); }
+uint16_t inpw(uint16_t port) {
+    return uint16_t(inp(port) | inp(uint16_t(port + 1)) << 8);
+}
 
 void outpw(uint16_t port, uint16_t value) {
     outp(port, uint8_t(value));

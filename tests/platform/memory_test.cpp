@@ -7,7 +7,7 @@
 namespace {
 
 class arena : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pc::reset_memory();
         pc::arena_reset(0x1000, 0x2000); // 4095 paragraphs after the first control block
@@ -73,17 +73,29 @@ TEST_F(arena, a_damaged_chain_is_reported) {
     EXPECT_EQ(pc::arena_allocate(0x10).error, pc::dos_error_arena_damaged);
 }
 
-TEST(near_heap, holds_at_most_64_kb) {
-    pc::near_heap_reset(pc::near_heap_limit);
-    void* big = pc::near_alloc(60000);
+TEST(near_heap, lives_in_the_data_segment_and_holds_at_most_60_kb) {
+    pc::reset_memory();
+    void* big = pc::near_alloc(50000);
     ASSERT_NE(big, nullptr);
-    EXPECT_EQ(pc::near_alloc(8000), nullptr);
-    EXPECT_LT(pc::near_heap_available(), 65536u - 60000u);
+    EXPECT_EQ(pc::near_alloc(12000), nullptr);
+    EXPECT_EQ(pc::near_heap_available(), pc::near_heap_limit - 50000);
+    // A near block is addressable as DS:offset, so DOS can read a file into it.
+    uint16_t offset = pc::near_offset(big);
+    EXPECT_GE(offset, pc::near_scratch_size);
+    pc::poke8(pc::linear(pc::program_data_segment, offset), 0xA5);
+    EXPECT_EQ(*static_cast<uint8_t*>(big), 0xA5);
     pc::near_free(big);
-    EXPECT_NE(pc::near_heap_available(), 0u);
-    void* again = pc::near_alloc(60000);
-    EXPECT_NE(again, nullptr);
-    pc::near_free(again);
+    EXPECT_EQ(pc::near_heap_available(), pc::near_heap_limit);
+}
+
+TEST(near_heap, a_freed_hole_is_reused_first_fit) {
+    pc::reset_memory();
+    void* a = pc::near_alloc(1000);
+    void* b = pc::near_alloc(1000);
+    pc::near_free(a);
+    void* c = pc::near_alloc(600);
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(pc::near_offset(b), pc::near_offset(a) + 1000);
 }
 
 TEST(address_space, wraps_at_one_megabyte_and_rom_ignores_writes) {
