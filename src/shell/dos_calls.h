@@ -1,0 +1,68 @@
+// The viewer's calls to DOS (int 21h), with the buffers and names placed where DOS can reach
+// them: names go through the scratch area of the data segment, data buffers are near blocks
+// (pc::near_alloc) or far blocks of the DOS arena.
+#pragma once
+
+#include "platform/interrupts.h"
+
+#include <cstdint>
+
+// The far address of a byte of the data segment (a near block); a pointer outside the data
+// segment is a fault of the program.
+pc::far_ptr far_of(const void* near_pointer);
+
+// Memory: the near heap and the DOS arena.
+void* get_memory(uint16_t bytes); // nullptr when there is no room
+void free_memory(void* block);    // ignores nullptr
+uint16_t near_free_memory();      // the largest near block that can be had
+int16_t dos_allocate(uint16_t paragraphs, uint16_t& segment); // 0, or the DOS error
+void dos_free(uint16_t segment);
+uint16_t dos_largest_block(); // paragraphs
+
+// Files: handles are 0 on failure, as the viewer's callers expect.
+uint16_t open_file(const char* name, int mode); // mode 0: read; 1: create or truncate
+void close_file(uint16_t handle);
+int32_t read_file(uint16_t handle, pc::far_ptr buffer, uint16_t count);  // bytes, or -1
+int32_t write_file(uint16_t handle, pc::far_ptr buffer, uint16_t count); // bytes, or -1
+int32_t read_file(uint16_t handle, void* near_buffer, uint16_t count);
+int32_t write_file(uint16_t handle, const void* near_buffer, uint16_t count);
+// Moves the file pointer (origin 0 start, 1 current, 2 end); the new position, or -1.
+int32_t seek_file(uint16_t handle, int32_t offset, int origin);
+bool delete_file(const char* name);
+bool rename_file(const char* old_name, const char* new_name);
+
+// Directory search: the disk transfer area as DOS fills it.
+struct find_record {
+    uint8_t reserved[21];
+    uint8_t attribute;
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+    char name[13];
+} __attribute__((packed));
+static_assert(sizeof(find_record) == 43);
+
+constexpr uint8_t attr_read_only = 0x01;
+constexpr uint8_t attr_hidden = 0x02;
+constexpr uint8_t attr_system = 0x04;
+constexpr uint8_t attr_directory = 0x10;
+constexpr uint8_t attr_archive = 0x20;
+
+// find_first sets the DTA to `record` (a near block) and looks for the first match.
+bool find_first(const char* spec, uint8_t attributes, find_record* record);
+bool find_next(find_record* record);
+
+// Drives (0 = A) and directories.
+uint8_t current_drive();
+void select_drive(uint8_t drive);
+// The current directory of a drive (0 = default, 1 = A) without drive and leading backslash;
+// false with the DOS error in `error` when the drive cannot answer.
+bool current_directory(uint8_t drive, char* out64, uint16_t* error = nullptr);
+bool change_directory(const char* path);
+
+// Console and process.
+void dos_put_char(char c);        // function 02h
+void dos_print(const char* text); // function 09h: the text is terminated by "$"
+[[noreturn]] void end_process(uint8_t status);
+// The program's full path as DOS passed it after the environment.
+void program_path(char* out, uint16_t size);

@@ -1,0 +1,2 @@
+// PLACEHOLDER: replaced by the viewer's entry.
+int main() { return 0; }
