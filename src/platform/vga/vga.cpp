@@ -1,9 +1,388 @@
-// PLACEHOLDER: replaced by the VGA core.
+// The VGA core: the register ports of the sequencer, graphics controller, CRT controller,
+// attribute controller and DAC, input status 1 with the retrace bit, and the decoding of
+// A0000h-BFFFFh into planar or chain-4 video memory.
 #include "platform/vga/vga.h"
+
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "platform/ports.h"
+#include "platform/svga/chipset.h"
+
 namespace pc::vga {
-card_state& card() { static card_state c; return c; }
-void reset(uint32_t video_memory) { card() = card_state{}; card().vram.assign(video_memory, 0); }
-void set_timing(const display_timing& t) { card().timing = t; }
-uint32_t display_start() { return 0; }
-uint32_t line_pitch() { return 0; }
+
+namespace {
+
+// Register indexes the core itself decodes.
+constexpr uint8_t seq_map_mask = 0x02;
+constexpr uint8_t seq_memory_mode = 0x04;
+constexpr uint8_t seq_last_standard = 0x04;
+constexpr uint8_t gc_set_reset = 0x00;
+constexpr uint8_t gc_enable_set_reset = 0x01;
+constexpr uint8_t gc_colour_compare = 0x02;
+constexpr uint8_t gc_data_rotate = 0x03;
+constexpr uint8_t gc_read_map = 0x04;
+constexpr uint8_t gc_mode = 0x05;
+constexpr uint8_t gc_miscellaneous = 0x06;
+constexpr uint8_t gc_colour_dont_care = 0x07;
+constexpr uint8_t gc_bit_mask = 0x08;
+constexpr uint8_t gc_last_standard = 0x08;
+constexpr uint8_t crtc_start_high = 0x0C;
+constexpr uint8_t crtc_start_low = 0x0D;
+constexpr uint8_t crtc_vertical_retrace_end = 0x11;
+constexpr uint8_t crtc_offset = 0x13;
+constexpr uint8_t crtc_underline = 0x14;
+constexpr uint8_t crtc_mode_control = 0x17;
+constexpr uint8_t crtc_last_standard = 0x18;
+
+constexpr uint8_t misc_colour = 0x01;
+constexpr uint8_t misc_ram_enable = 0x02;
+
+// The frame of the 31.5 kHz, 70 Hz monitor: vertical retrace over the last tenth of each frame,
+// horizontal blanking over the last 6 of the 32 microseconds of each line.  A read of input
+// status 1 takes a few microseconds of bus time, so a program that spins on it sees time pass.
+constexpr uint64_t frame_us = 14286;
+constexpr uint64_t retrace_us = 1430;
+constexpr uint64_t line_us = 32;
+constexpr uint64_t hblank_us = 6;
+constexpr uint64_t status_read_us = 3;
+
+uint32_t plane_size() {
+    return uint32_t(card().vram.size() / 4);
 }
+
+uint32_t plane_index(uint32_t address, int plane) {
+    return (address % plane_size()) * 4 + uint32_t(plane);
+}
+
+// ---- register ports -----------------------------------------------------------------------
+
+// Stores a write to an indexed unit: the standard indexes always, the extended ones when the
+// chipset has them; then the chipset re-decodes its registers.
+void write_indexed(std::array<uint8_t, 256>& file, svga::register_unit unit, uint8_t last_standard,
+                   uint8_t index, uint8_t value) {
+    if (index <= last_standard || svga::accepts(unit, index)) file[index] = value;
+    svga::registers_changed();
+}
+
+// 3C0h (W): attribute controller index (bits 0-4, bit 5 palette address source) and data,
+// alternately by the flip-flop; (R): the index.
+void attribute_write(uint8_t value) {
+    card_state& c = card();
+    if (c.attr_data_next)
+        c.attr[c.attr_index & 0x1F] = value;
+    else
+        c.attr_index = value & 0x3F;
+    c.attr_data_next = !c.attr_data_next;
+}
+
+// 3C1h (R): attribute controller data at the index.
+uint8_t attribute_read() {
+    return card().attr[card().attr_index & 0x1F];
+}
+
+// 3C2h (W): miscellaneous output: bit 0 CRTC at 3Dxh (else 3Bxh), bit 1 RAM enable, bit 5 odd/
+// even page; (R) 3C2h is input status 0, 3CCh the miscellaneous output.
+void misc_write(uint8_t value) {
+    card().misc_output = value;
+    svga::registers_changed();
+}
+
+// 3C4h (R/W): sequencer index; 3C5h (R/W): sequencer data (01h clocking, 02h map mask, 03h
+// character map select, 04h memory mode: bit 2 sequential, bit 3 chain-4).
+void sequencer_write(uint8_t value) {
+    card_state& c = card();
+    write_indexed(c.seq, svga::register_unit::sequencer, seq_last_standard, c.seq_index, value);
+}
+
+// 3CEh (R/W): graphics controller index; 3CFh (R/W): graphics controller data.
+void graphics_write(uint8_t value) {
+    card_state& c = card();
+    write_indexed(c.gc, svga::register_unit::graphics, gc_last_standard, c.gc_index, value);
+}
+
+// 3D4h/3B4h (R/W): CRT controller index; 3D5h/3B5h (R/W): CRT controller data.  While CRTC 11h
+// bit 7 is set, 00h-07h are protected except the line compare bit 4 of 07h.
+void crtc_write(uint8_t value) {
+    card_state& c = card();
+    uint8_t index = c.crtc_index;
+    if (index <= 0x07 && (c.crtc[crtc_vertical_retrace_end] & 0x80)) {
+        if (index == 0x07) c.crtc[0x07] = uint8_t((c.crtc[0x07] & ~0x10) | (value & 0x10));
+        svga::registers_changed();
+        return;
+    }
+    write_indexed(c.crtc, svga::register_unit::crtc, crtc_last_standard, index, value);
+}
+
+bool crtc_port_active(uint16_t port) {
+    bool colour = card().misc_output & misc_colour;
+    return (port & 0xF0) == (colour ? 0xD0 : 0xB0);
+}
+
+// 3DAh/3BAh (R): input status 1: bit 0 display disabled, bit 3 vertical retrace; the read
+// resets the attribute flip-flop to the index.
+uint8_t input_status_read() {
+    clock_advance(status_read_us);
+    card().attr_data_next = false;
+    uint64_t phase = clock_microseconds() % frame_us;
+    bool retrace = phase >= frame_us - retrace_us;
+    bool blank = retrace || phase % line_us >= line_us - hblank_us;
+    return uint8_t((blank ? 0x01 : 0) | (retrace ? 0x08 : 0));
+}
+
+// 3C7h (W): DAC read address; (R): DAC state, 3 after a read address, 0 after a write address.
+void dac_read_address(uint8_t value) {
+    card_state& c = card();
+    c.dac_read_index = value;
+    c.dac_read_component = 0;
+    c.dac_state = 3;
+}
+
+// 3C8h (R/W): DAC write address.
+void dac_write_address(uint8_t value) {
+    card_state& c = card();
+    c.dac_write_index = value;
+    c.dac_component = 0;
+    c.dac_state = 0;
+}
+
+// 3C9h (W): DAC data, red, green, blue in turn (6 bits), then the next entry.
+void dac_data_write(uint8_t value) {
+    card_state& c = card();
+    c.dac[c.dac_write_index * 3 + c.dac_component] = value & 0x3F;
+    if (++c.dac_component == 3) {
+        c.dac_component = 0;
+        ++c.dac_write_index;
+    }
+}
+
+// 3C9h (R): DAC data at the read address, red, green, blue in turn, then the next entry.
+uint8_t dac_data_read() {
+    card_state& c = card();
+    uint8_t value = c.dac[c.dac_read_index * 3 + c.dac_read_component];
+    if (++c.dac_read_component == 3) {
+        c.dac_read_component = 0;
+        ++c.dac_read_index;
+    }
+    return value;
+}
+
+struct port_record {
+    uint16_t port;
+    uint8_t (*read)();
+    void (*write)(uint8_t value);
+};
+
+const port_record port_table[] = {
+    {0x3C0, [] { return card().attr_index; }, attribute_write},
+    {0x3C1, attribute_read, nullptr},
+    {0x3C2, [] { return uint8_t(0); }, misc_write},
+    {0x3C4, [] { return card().seq_index; }, [](uint8_t v) { card().seq_index = v; }},
+    {0x3C5, [] { return card().seq[card().seq_index]; }, sequencer_write},
+    {0x3C6, [] { return card().dac_pel_mask; }, [](uint8_t v) { card().dac_pel_mask = v; }},
+    {0x3C7, [] { return card().dac_state; }, dac_read_address},
+    {0x3C8, [] { return card().dac_write_index; }, dac_write_address},
+    {0x3C9, dac_data_read, dac_data_write},
+    {0x3CC, [] { return card().misc_output; }, nullptr},
+    {0x3CE, [] { return card().gc_index; }, [](uint8_t v) { card().gc_index = v; }},
+    {0x3CF, [] { return card().gc[card().gc_index]; }, graphics_write},
+};
+
+// The CRT controller and input status 1 answer at 3Bxh or 3Dxh as misc output bit 0 says; the
+// other set floats.
+const port_record crtc_table[] = {
+    {0x04, [] { return card().crtc_index; }, [](uint8_t v) { card().crtc_index = v; }},
+    {0x05, [] { return card().crtc[card().crtc_index]; }, crtc_write},
+    {0x0A, input_status_read, nullptr},
+};
+
+void claim_ports() {
+    for (const port_record& r : port_table) {
+        port_writer writer;
+        if (r.write) writer = [w = r.write](uint16_t, uint8_t v) { w(v); };
+        claim_port(
+            r.port, [rd = r.read](uint16_t) { return rd(); }, writer);
+    }
+    for (uint16_t base : {0x3B0, 0x3D0})
+        for (const port_record& r : crtc_table) {
+            port_writer writer;
+            if (r.write)
+                writer = [w = r.write](uint16_t port, uint8_t v) {
+                    if (crtc_port_active(port)) w(v);
+                };
+            claim_port(
+                uint16_t(base + r.port),
+                [rd = r.read](uint16_t port) { return crtc_port_active(port) ? rd() : 0xFF; },
+                writer);
+        }
+}
+
+// ---- memory ----------------------------------------------------------------------------------
+
+struct cpu_target {
+    bool mapped;
+    int window;
+    uint32_t offset;
+};
+
+// Graphics controller 06h bits 2-3: the part of A0000h-BFFFFh the card answers.
+struct memory_map {
+    uint32_t start, end;
+};
+constexpr memory_map memory_maps[4] = {
+    {0xA0000, 0xC0000}, {0xA0000, 0xB0000}, {0xB0000, 0xB8000}, {0xB8000, 0xC0000}};
+
+cpu_target decode(uint32_t address) {
+    const card_state& c = card();
+    uint8_t select = (c.gc[gc_miscellaneous] >> 2) & 3;
+    const memory_map& map = memory_maps[select];
+    if (!(c.misc_output & misc_ram_enable) || c.vram.size() < 4 || address < map.start ||
+        address >= map.end)
+        return {false, 0, 0};
+    int window = select == 0 && address >= 0xB0000 ? 1 : 0;
+    return {true, window, (address - map.start) & 0xFFFF};
+}
+
+bool chain4() {
+    return card().seq[seq_memory_mode] & 0x08;
+}
+
+void load_latches(uint32_t plane_address) {
+    card_state& c = card();
+    for (int p = 0; p < 4; ++p)
+        c.latch[p] = c.vram[plane_index(plane_address, p)];
+}
+
+// Read mode 1: a bit is set where every plane that colour don't care (07h) selects matches
+// colour compare (02h).
+uint8_t colour_compare() {
+    const card_state& c = card();
+    uint8_t result = 0xFF;
+    for (int p = 0; p < 4; ++p) {
+        if (!(c.gc[gc_colour_dont_care] >> p & 1)) continue;
+        uint8_t want = (c.gc[gc_colour_compare] >> p & 1) ? 0xFF : 0x00;
+        result &= uint8_t(~(c.latch[p] ^ want));
+    }
+    return result;
+}
+
+uint8_t cpu_read(uint32_t address) {
+    cpu_target t = decode(address);
+    if (!t.mapped) return 0xFF;
+    card_state& c = card();
+    uint32_t a = c.read_base[t.window] + t.offset;
+    if (chain4()) {
+        load_latches(a >> 2);
+        return packed_byte(a);
+    }
+    uint8_t plane = c.gc[gc_read_map] & 3;
+    if (c.gc[gc_mode] & 0x10) {
+        plane = uint8_t((plane & 2) | (a & 1));
+        a &= ~1u;
+    }
+    load_latches(a);
+    return (c.gc[gc_mode] & 0x08) ? colour_compare() : c.latch[plane];
+}
+
+uint8_t rotate_right(uint8_t value, int count) {
+    return uint8_t(value >> count | value << ((8 - count) & 7));
+}
+
+uint8_t apply_function(uint8_t data, uint8_t latch, uint8_t function) {
+    switch (function) {
+    case 1: return data & latch;
+    case 2: return data | latch;
+    case 3: return data ^ latch;
+    default: return data;
+    }
+}
+
+// The byte write mode 0-3 (GC 05h bits 0-1) makes for one plane from the CPU byte.
+uint8_t planar_data(int plane, uint8_t value) {
+    const card_state& c = card();
+    uint8_t latch = c.latch[plane];
+    uint8_t rotated = rotate_right(value, c.gc[gc_data_rotate] & 7);
+    uint8_t set_reset = (c.gc[gc_set_reset] >> plane & 1) ? 0xFF : 0x00;
+    uint8_t mask = c.gc[gc_bit_mask];
+    uint8_t data;
+    switch (c.gc[gc_mode] & 3) {
+    case 0: data = (c.gc[gc_enable_set_reset] >> plane & 1) ? set_reset : rotated; break;
+    case 1: return latch;
+    case 2: data = (value >> plane & 1) ? 0xFF : 0x00; break;
+    default:
+        data = set_reset;
+        mask &= rotated;
+        break;
+    }
+    data = apply_function(data, latch, (c.gc[gc_data_rotate] >> 3) & 3);
+    return uint8_t((data & mask) | (latch & ~mask));
+}
+
+void cpu_write(uint32_t address, uint8_t value) {
+    cpu_target t = decode(address);
+    if (!t.mapped) return;
+    card_state& c = card();
+    uint32_t a = c.write_base[t.window] + t.offset;
+    uint8_t planes = c.seq[seq_map_mask] & 0x0F;
+    if (chain4()) {
+        if (planes >> (a & 3) & 1) c.vram[plane_index(a >> 2, int(a & 3))] = value;
+        return;
+    }
+    if (!(c.seq[seq_memory_mode] & 0x04)) {
+        planes &= (a & 1) ? 0x0A : 0x05;
+        a &= ~1u;
+    }
+    for (int p = 0; p < 4; ++p)
+        if (planes >> p & 1) c.vram[plane_index(a, p)] = planar_data(p, value);
+}
+
+uint32_t address_unit() {
+    const card_state& c = card();
+    uint32_t unit = 1;
+    if (c.crtc[crtc_underline] & 0x40)
+        unit = 4;
+    else if (!(c.crtc[crtc_mode_control] & 0x40))
+        unit = 2;
+    return unit * (c.timing.address_factor ? c.timing.address_factor : 1);
+}
+
+} // namespace
+
+card_state& card() {
+    static card_state c;
+    return c;
+}
+
+void reset(uint32_t video_memory) {
+    card_state& c = card();
+    c = card_state{};
+    c.vram.assign(video_memory, 0);
+    claim_ports();
+    set_video_aperture({cpu_read, cpu_write});
+}
+
+void set_timing(const display_timing& timing) {
+    card().timing = timing;
+}
+
+uint32_t display_start() {
+    const card_state& c = card();
+    uint32_t start = uint32_t(c.crtc[crtc_start_high] << 8 | c.crtc[crtc_start_low]);
+    return (start | svga::display_start_high()) * address_unit();
+}
+
+uint32_t line_pitch() {
+    const card_state& c = card();
+    uint32_t offset = uint32_t(c.timing.offset_high) << 8 | c.crtc[crtc_offset];
+    return offset * 2 * address_unit();
+}
+
+uint8_t plane_byte(uint32_t address, int plane) {
+    if (plane_size() == 0) return 0;
+    return card().vram[plane_index(address, plane & 3)];
+}
+
+uint8_t packed_byte(uint32_t address) {
+    return plane_byte(address >> 2, int(address & 3));
+}
+
+} // namespace pc::vga

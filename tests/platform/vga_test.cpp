@@ -1,0 +1,422 @@
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "platform/ports.h"
+#include "platform/svga/chipset.h"
+#include "platform/vga/font.h"
+#include "platform/vga/vga.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t card_memory = 256 * 1024;
+constexpr uint32_t plane_bytes = card_memory / 4;
+constexpr uint32_t a000 = 0xA0000;
+
+void indexed(uint16_t port, uint8_t index, uint8_t value) {
+    pc::outp(port, index);
+    pc::outp(uint16_t(port + 1), value);
+}
+void sequencer(uint8_t index, uint8_t value) {
+    indexed(0x3C4, index, value);
+}
+void graphics(uint8_t index, uint8_t value) {
+    indexed(0x3CE, index, value);
+}
+
+uint8_t plane(int p, uint32_t address) {
+    return pc::vga::card().vram[address * 4 + uint32_t(p)];
+}
+
+class vga_card : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc::reset_memory();
+        pc::release_all_ports();
+        pc::clock_reset(pc::time_source::virtual_time);
+        pc::vga::reset(card_memory);
+        pc::svga::select_chipset(0);
+    }
+
+    // The memory registers of the 16-colour planar modes: sequential planes, all four written,
+    // the 64 KB map at A0000h, write mode 0 with no set/reset, replace, all bits.
+    static void planar_mode() {
+        sequencer(0x02, 0x0F);
+        sequencer(0x04, 0x06);
+        graphics(0x06, 0x05);
+        graphics(0x05, 0x00);
+        graphics(0x01, 0x00);
+        graphics(0x03, 0x00);
+        graphics(0x08, 0xFF);
+    }
+
+    // Writes one byte into each plane through the map mask.
+    static void fill_planes(uint32_t offset, const std::array<uint8_t, 4>& bytes) {
+        for (int p = 0; p < 4; ++p) {
+            sequencer(0x02, uint8_t(1 << p));
+            pc::poke8(a000 + offset, bytes[size_t(p)]);
+        }
+        sequencer(0x02, 0x0F);
+    }
+};
+
+TEST_F(vga_card, write_mode_2_sets_the_masked_bit_in_the_planes_of_the_colour) {
+    planar_mode();
+    fill_planes(5, {0x81, 0x81, 0x81, 0x81});
+    graphics(0x05, 0x02);
+    graphics(0x08, 0x20); // pixel 2 of the byte
+    pc::peek8(a000 + 5);  // loads the latches
+    pc::poke8(a000 + 5, 0x0B);
+    const std::array<uint8_t, 4> expected{0xA1, 0xA1, 0x81, 0xA1};
+    graphics(0x05, 0x00);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(plane(p, 5), expected[size_t(p)]) << "plane " << p;
+        graphics(0x04, uint8_t(p)); // read map select
+        EXPECT_EQ(pc::peek8(a000 + 5), expected[size_t(p)]) << "read map " << p;
+    }
+    EXPECT_EQ(plane(0, 4), 0);
+    EXPECT_EQ(plane(0, 6), 0);
+}
+
+struct write_mode_0_case {
+    const char* name;
+    uint8_t enable_set_reset, set_reset, rotate_function, bit_mask, value;
+    std::array<uint8_t, 4> expected; // planes 0-3 over latches of 0Fh
+};
+
+TEST_F(vga_card, write_mode_0_combines_set_reset_function_and_bit_mask) {
+    const write_mode_0_case cases[] = {
+        {"set/reset in planes 0-2, data in plane 3",
+         0x07,
+         0x05,
+         0x00,
+         0xF0,
+         0xCC,
+         {0xFF, 0x0F, 0xFF, 0xCF}},
+        {"no set/reset: the byte in every plane",
+         0x00,
+         0x00,
+         0x00,
+         0xFF,
+         0x3C,
+         {0x3C, 0x3C, 0x3C, 0x3C}},
+        {"rotated by 4 and ANDed with the latches",
+         0x00,
+         0x00,
+         0x0C,
+         0xFF,
+         0x3C,
+         {0x03, 0x03, 0x03, 0x03}},
+        {"XOR of set/reset with the latches under the mask",
+         0x0F,
+         0x03,
+         0x18,
+         0x3C,
+         0x00,
+         {0x33, 0x33, 0x0F, 0x0F}},
+    };
+    for (const write_mode_0_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        planar_mode();
+        fill_planes(100, {0x0F, 0x0F, 0x0F, 0x0F});
+        graphics(0x01, c.enable_set_reset);
+        graphics(0x00, c.set_reset);
+        graphics(0x03, c.rotate_function);
+        graphics(0x08, c.bit_mask);
+        pc::peek8(a000 + 100);
+        pc::poke8(a000 + 100, c.value);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(plane(p, 100), c.expected[size_t(p)]) << p;
+    }
+}
+
+TEST_F(vga_card, read_mode_1_compares_every_plane_with_the_colour) {
+    planar_mode();
+    fill_planes(7, {0xF0, 0xCC, 0x00, 0xFF});
+    graphics(0x05, 0x08);
+    graphics(0x02, 0x0B); // colour 1011b
+    graphics(0x07, 0x0F);
+    // Only bits 7 and 6 read 1, 1, 0, 1 in planes 0-3.
+    EXPECT_EQ(pc::peek8(a000 + 7), 0xC0);
+    graphics(0x07, 0x01); // only plane 0 matters
+    EXPECT_EQ(pc::peek8(a000 + 7), 0xF0);
+}
+
+TEST_F(vga_card, chain_4_addresses_video_memory_byte_for_byte_through_the_windows) {
+    sequencer(0x02, 0x0F);
+    sequencer(0x04, 0x0E);
+    graphics(0x05, 0x40);
+    graphics(0x06, 0x05);
+    pc::poke8(a000 + 0x1234, 0x5A);
+    EXPECT_EQ(pc::vga::card().vram[0x1234], 0x5A);
+    EXPECT_EQ(pc::peek8(a000 + 0x1234), 0x5A);
+    // The map mask still gates the plane a chain-4 byte belongs to (address AND 3).
+    sequencer(0x02, 0x0E);
+    pc::poke8(a000 + 0x1234, 0x11);
+    pc::poke8(a000 + 0x1235, 0x22);
+    EXPECT_EQ(pc::vga::card().vram[0x1234], 0x5A) << "plane 0 is masked";
+    EXPECT_EQ(pc::vga::card().vram[0x1235], 0x22);
+    // A bank the chipset selected: offset 0 of the write window reaches 128 KB.
+    pc::vga::card().write_base[0] = 0x20000;
+    pc::poke8(a000 + 3, 0x77);
+    EXPECT_EQ(pc::vga::card().vram[0x20003], 0x77);
+    EXPECT_EQ(pc::peek8(a000 + 3), 0) << "the read window stays at bank 0";
+}
+
+TEST_F(vga_card, odd_even_puts_characters_in_plane_0_and_attributes_in_plane_1) {
+    sequencer(0x02, 0x03);
+    sequencer(0x04, 0x02);
+    graphics(0x05, 0x10);
+    graphics(0x06, 0x0E);
+    graphics(0x08, 0xFF);
+    pc::poke16(0xB8000 + 2 * 81, 0x1E41); // 'A' in yellow on blue at row 1, column 1
+    EXPECT_EQ(plane(0, 162), 0x41);
+    EXPECT_EQ(plane(1, 162), 0x1E);
+    EXPECT_EQ(plane(2, 162), 0);
+    EXPECT_EQ(pc::peek16(0xB8000 + 162), 0x1E41);
+    EXPECT_EQ(pc::peek8(0xA0000), 0xFF) << "A0000h is outside the text map";
+}
+
+struct map_case {
+    uint8_t select; // GC 06h bits 2-3
+    uint32_t address;
+    int64_t vram_byte; // where the byte lands; -1: outside the map
+};
+
+TEST_F(vga_card, memory_map_select_decides_which_addresses_reach_video_memory) {
+    const map_case cases[] = {
+        {0, 0xA0010, 0x10}, {0, 0xB0010, 0x10010}, {1, 0xA0010, 0x10},
+        {1, 0xB0010, -1},   {2, 0xB0010, 0x10},    {2, 0xB8010, -1},
+        {2, 0xA0010, -1},   {3, 0xB8010, 0x10},    {3, 0xB0010, -1},
+    };
+    for (const map_case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "map " << int(c.select) << " at " << std::hex << c.address);
+        pc::vga::reset(card_memory);
+        sequencer(0x02, 0x0F);
+        sequencer(0x04, 0x0E);
+        graphics(0x06, uint8_t(c.select << 2 | 1));
+        pc::poke8(c.address, 0x99);
+        size_t written = 0;
+        for (uint8_t b : pc::vga::card().vram)
+            written += b != 0;
+        if (c.vram_byte < 0) {
+            EXPECT_EQ(written, 0u);
+            EXPECT_EQ(pc::peek8(c.address), 0xFF);
+        } else {
+            EXPECT_EQ(written, 1u);
+            EXPECT_EQ(pc::vga::card().vram[size_t(c.vram_byte)], 0x99);
+            EXPECT_EQ(pc::peek8(c.address), 0x99);
+        }
+    }
+}
+
+TEST_F(vga_card, memory_is_closed_while_ram_enable_is_clear) {
+    sequencer(0x02, 0x0F);
+    sequencer(0x04, 0x0E);
+    graphics(0x06, 0x05);
+    pc::poke8(a000, 0x42);
+    pc::outp(0x3C2, 0x65);
+    EXPECT_EQ(pc::peek8(a000), 0xFF);
+    pc::poke8(a000, 0x43);
+    pc::outp(0x3C2, 0x67);
+    EXPECT_EQ(pc::peek8(a000), 0x42);
+}
+
+TEST_F(vga_card, addresses_past_video_memory_wrap_inside_it) {
+    // Bank bases far past the board's memory in both layouts; memory around the video range
+    // must stay untouched.
+    auto& c = pc::vga::card();
+    auto far_banks = [&c] {
+        c.write_base = {0xFFFFFFF0u, 0x7FFF0000u};
+        c.read_base = c.write_base;
+    };
+    pc::poke8(0x9FFFF, 0x11);
+    sequencer(0x02, 0x0F);
+    sequencer(0x04, 0x0E); // chain-4: vram bytes
+    graphics(0x06, 0x01);  // 128 KB map: both windows
+    far_banks();
+    pc::poke8(a000 + 0x20, 0x21);
+    EXPECT_EQ(c.vram[(0xFFFFFFF0u + 0x20) % card_memory], 0x21);
+    for (uint32_t a = 0xA0000; a < 0xC0000; a += 0x101)
+        pc::poke8(a, 0x5A);
+
+    sequencer(0x04, 0x06); // planar: plane bytes
+    graphics(0x05, 0x00);
+    graphics(0x08, 0xFF);
+    far_banks();
+    pc::poke8(0xB0000 + 0xFFFF, 0x33);
+    uint32_t plane_address = (0x7FFF0000u + 0xFFFF) % plane_bytes;
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(plane(p, plane_address), 0x33);
+    for (uint32_t a = 0xA0000; a < 0xC0000; a += 0x103) {
+        pc::peek8(a);
+        pc::poke8(a, 0xA5);
+    }
+    EXPECT_EQ(pc::peek8(0x9FFFF), 0x11);
+    EXPECT_EQ(pc::peek8(0xC0000), 0);
+    EXPECT_EQ(c.vram.size(), card_memory);
+}
+
+TEST_F(vga_card, dac_round_trip_with_auto_increment) {
+    pc::outp(0x3C8, 10);
+    EXPECT_EQ(pc::inp(0x3C7), 0) << "DAC state after a write address";
+    const uint8_t written[] = {1, 2, 3, 63, 0xFF, 40, 7};
+    for (uint8_t v : written)
+        pc::outp(0x3C9, v);
+    EXPECT_EQ(pc::inp(0x3C8), 12) << "two entries and one component of the third";
+    pc::outp(0x3C7, 10);
+    EXPECT_EQ(pc::inp(0x3C7), 3) << "DAC state after a read address";
+    const uint8_t expected[] = {1, 2, 3, 63, 0x3F, 40, 7};
+    for (uint8_t v : expected)
+        EXPECT_EQ(pc::inp(0x3C9), v);
+    const auto& dac = pc::vga::card().dac;
+    EXPECT_EQ(dac[10 * 3], 1);
+    EXPECT_EQ(dac[11 * 3 + 1], 0x3F);
+    EXPECT_EQ(dac[12 * 3], 7);
+    pc::outp(0x3C6, 0x0F);
+    EXPECT_EQ(pc::inp(0x3C6), 0x0F);
+}
+
+TEST_F(vga_card, reading_input_status_resets_the_attribute_flip_flop) {
+    pc::inp(0x3DA);
+    pc::outp(0x3C0, 0x05);
+    pc::outp(0x3C0, 0x2A);
+    EXPECT_EQ(pc::vga::card().attr[5], 0x2A);
+    pc::outp(0x3C0, 0x06); // index: the flip-flop now waits for data
+    pc::inp(0x3DA);
+    pc::outp(0x3C0, 0x26); // taken as an index again, with the palette address source
+    EXPECT_EQ(pc::inp(0x3C0), 0x26);
+    EXPECT_EQ(pc::vga::card().attr[6], 0);
+    pc::outp(0x3C0, 0x11);
+    EXPECT_EQ(pc::inp(0x3C1), 0x11);
+    EXPECT_EQ(pc::vga::card().attr[5], 0x2A);
+}
+
+TEST_F(vga_card, retrace_bit_follows_virtual_time_while_a_program_spins_on_it) {
+    // Wait for the end of a retrace, then for the start of the next, twice: each loop ends
+    // because every read lets time pass.
+    auto wait_for = [](bool retrace) {
+        for (int reads = 0; reads < 100000; ++reads) {
+            uint8_t status = pc::inp(0x3DA);
+            if (status & 0x08) {
+                EXPECT_TRUE(status & 0x01) << "retrace is blanked";
+            }
+            if (bool(status & 0x08) == retrace) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(wait_for(false));
+    ASSERT_TRUE(wait_for(true));
+    uint64_t first = pc::clock_microseconds();
+    ASSERT_TRUE(wait_for(false));
+    uint64_t retrace_length = pc::clock_microseconds() - first;
+    ASSERT_TRUE(wait_for(true));
+    uint64_t frame = pc::clock_microseconds() - first;
+    EXPECT_NEAR(double(frame), 1e6 / 70, 20);
+    EXPECT_GT(retrace_length, frame / 20);
+    EXPECT_LT(retrace_length, frame / 5);
+}
+
+TEST_F(vga_card, index_ports_keep_and_return_their_index) {
+    pc::outpw(0x3CE, 0x3C08); // bit mask
+    EXPECT_EQ(pc::inp(0x3CE), 0x08);
+    EXPECT_EQ(pc::inp(0x3CF), 0x3C);
+    EXPECT_EQ(pc::inp(0x3CF), 0x3C);
+    pc::outpw(0x3C4, 0x0702);
+    EXPECT_EQ(pc::inp(0x3C4), 0x02);
+    EXPECT_EQ(pc::inp(0x3C5), 0x07);
+    pc::outpw(0x3D4, 0x2813);
+    EXPECT_EQ(pc::inp(0x3D4), 0x13);
+    EXPECT_EQ(pc::inp(0x3D5), 0x28);
+    // GENERIC has no extended registers: an index past the standard set keeps 0.
+    pc::outpw(0x3C4, 0x550E);
+    EXPECT_EQ(pc::inp(0x3C5), 0);
+}
+
+TEST_F(vga_card, crt_controller_moves_to_3b4h_with_misc_output_bit_0_clear) {
+    pc::outp(0x3C2, 0x66);
+    EXPECT_EQ(pc::inp(0x3CC), 0x66);
+    pc::outpw(0x3B4, 0x200C);
+    EXPECT_EQ(pc::inp(0x3D5), 0xFF) << "3D5h floats";
+    pc::outpw(0x3D4, 0x100C);
+    pc::outp(0x3C2, 0x67);
+    pc::outp(0x3D4, 0x0C);
+    EXPECT_EQ(pc::inp(0x3D5), 0x20);
+    EXPECT_EQ(pc::inp(0x3BA), 0xFF) << "3BAh floats in colour mode";
+}
+
+TEST_F(vga_card, crtc_protect_bit_locks_the_timing_registers) {
+    pc::outpw(0x3D4, 0x5F00);
+    pc::outpw(0x3D4, 0x8E11);
+    pc::outpw(0x3D4, 0x1200);
+    pc::outpw(0x3D4, 0xFF07);
+    EXPECT_EQ(pc::inp(0x3D5), 0x10) << "only line compare bit 8 of 07h";
+    pc::outp(0x3D4, 0x00);
+    EXPECT_EQ(pc::inp(0x3D5), 0x5F);
+    pc::outpw(0x3D4, 0x0E11);
+    pc::outpw(0x3D4, 0x1200);
+    EXPECT_EQ(pc::inp(0x3D5), 0x12);
+}
+
+TEST_F(vga_card, start_and_pitch_count_in_the_units_of_the_address_mode) {
+    struct unit_case {
+        uint8_t underline, mode_control, factor, offset_high;
+        uint32_t start, pitch; // for start 1234h, offset 28h
+    };
+    const unit_case cases[] = {
+        {0x00, 0xE3, 1, 0, 0x1234, 0x50},         // byte mode (planar)
+        {0x1F, 0xA3, 1, 0, 0x2468, 0xA0},         // word mode (text)
+        {0x40, 0xA3, 1, 0, 0x48D0, 0x140},        // doubleword mode (mode 13h)
+        {0x40, 0xA3, 2, 0, 0x91A0, 0x280},        // boards counting 8-byte units
+        {0x40, 0xA3, 1, 2, 0x48D0, (0x228u) * 8}, // offset past 8 bits
+    };
+    for (const unit_case& c : cases) {
+        pc::outpw(0x3D4, uint16_t(c.underline << 8 | 0x14));
+        pc::outpw(0x3D4, uint16_t(c.mode_control << 8 | 0x17));
+        pc::outpw(0x3D4, 0x120C);
+        pc::outpw(0x3D4, 0x340D);
+        pc::outpw(0x3D4, 0x2813);
+        pc::vga::display_timing t;
+        t.address_factor = c.factor;
+        t.offset_high = c.offset_high;
+        pc::vga::set_timing(t);
+        EXPECT_EQ(pc::vga::display_start(), c.start);
+        EXPECT_EQ(pc::vga::line_pitch(), c.pitch);
+    }
+}
+
+struct glyph_case {
+    uint8_t code;
+    std::array<uint8_t, 16> rows_8x16;
+    std::array<uint8_t, 8> rows_8x8;
+};
+
+TEST(pc_font, glyphs_sit_in_their_code_page_437_places) {
+    const glyph_case cases[] = {
+        {0x41, // A
+         {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0, 0, 0, 0},
+         {0x38, 0x6C, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0x00}},
+        {0xC9, // double box corner, open to the right and down
+         {0, 0, 0, 0, 0, 0x3F, 0x30, 0x37, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36},
+         {0x00, 0x00, 0x3F, 0x30, 0x37, 0x36, 0x36, 0x36}},
+        {0xDB, // full block
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+          0xFF},
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x00, {}, {}},
+    };
+    for (const glyph_case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        for (size_t row = 0; row < 16; ++row)
+            EXPECT_EQ(pc::vga::font_8x16[c.code * 16u + row], c.rows_8x16[row]) << row;
+        for (size_t row = 0; row < 8; ++row)
+            EXPECT_EQ(pc::vga::font_8x8[c.code * 8u + row], c.rows_8x8[row]) << row;
+    }
+    // The three places where the 8 x 8 source's code page differs from 437: cent, yen and the
+    // right guillemet, not the Nordic o-slash, O-slash and currency sign.
+    EXPECT_EQ(pc::vga::font_8x8[0x9B * 8 + 0], 0x18); // the cent sign's stroke above the c
+    EXPECT_NE(pc::vga::font_8x8[0xAF * 8 + 1], pc::vga::font_8x8[0xAE * 8 + 1]);
+}
+
+} // namespace
