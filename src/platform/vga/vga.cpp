@@ -8,6 +8,8 @@
 #include "platform/ports.h"
 #include "platform/svga/chipset.h"
 
+#include <algorithm>
+
 namespace pc::vga {
 
 namespace {
@@ -383,6 +385,30 @@ uint8_t plane_byte(uint32_t address, int plane) {
 
 uint8_t packed_byte(uint32_t address) {
     return plane_byte(address >> 2, int(address & 3));
+}
+
+void read_plane(uint32_t address, int plane, uint8_t* out, size_t count) {
+    uint32_t size = plane_size();
+    if (size == 0) {
+        std::fill_n(out, count, uint8_t(0));
+        return;
+    }
+    const uint8_t* planes = card().vram.data() + (plane & 3);
+    for (uint32_t a = address % size; count > 0; --count, a = a + 1 == size ? 0 : a + 1)
+        *out++ = planes[a * 4];
+}
+
+void read_packed(uint32_t address, uint8_t* out, size_t count) {
+    size_t size = size_t(plane_size()) * 4;
+    if (size == 0) {
+        std::fill_n(out, count, uint8_t(0));
+        return;
+    }
+    for (size_t a = address % size; count > 0; a = 0) {
+        size_t piece = std::min(count, size - a);
+        out = std::copy_n(card().vram.data() + a, piece, out);
+        count -= piece;
+    }
 }
 
 } // namespace pc::vga

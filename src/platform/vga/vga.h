@@ -71,6 +71,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -154,8 +155,11 @@ uint32_t display_start();
 uint32_t line_pitch();
 
 // Video memory as the display reads it, wrapping within vram: byte `address` of a plane, and
-// byte `address` of the chain-4 / packed-pixel view (vram[address]).
+// byte `address` of the chain-4 / packed-pixel view (vram[address]); and `count` bytes of them
+// from `address` on.
 uint8_t plane_byte(uint32_t address, int plane);
 uint8_t packed_byte(uint32_t address);
+void read_plane(uint32_t address, int plane, uint8_t* out, size_t count);
+void read_packed(uint32_t address, uint8_t* out, size_t count);
 
 } // namespace pc::vga
