@@ -1,4 +1,6 @@
+#include "platform/adapter_8514.h"
 #include "platform/clock.h"
+#include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/svga/chipset.h"
@@ -319,6 +321,61 @@ TEST_F(scan_out, screen_shows_the_overscan_colour_until_the_palette_is_released)
     EXPECT_EQ(pixel(pc::vga::scan_out(), 0, 0), 0xFF0000u);
     sequencer(0x01, 0x20); // screen off
     EXPECT_EQ(pixel(pc::vga::scan_out(), 0, 0), black);
+}
+
+TEST_F(scan_out, open_8514_adapter_shows_its_own_frame_through_its_palette) {
+    namespace a = pc::adapter_8514;
+    pc::reset_routines();
+    a::reset(true);
+    mode_13h();
+    pc::regs r;
+    r.ax = a::interface_query;
+    pc::int86(0x7F, r);
+    ASSERT_FALSE(r.carry());
+    const uint32_t table = pc::linear(r.cx, r.dx);
+    constexpr uint16_t block_segment = 0x5000, task_segment = 0x6000;
+    const uint32_t block = pc::linear(block_segment, 0), data = pc::linear(block_segment, 0x100);
+    auto call = [&](uint8_t function) {
+        pc::regs call_regs;
+        call_regs.es = block_segment;
+        call_regs.bx = 0;
+        pc::far_ptr entry{pc::peek16(table + function * 4u + 2), pc::peek16(table + function * 4u)};
+        pc::call_far(entry, call_regs);
+    };
+    pc::poke8(block + a::open_block::flags, 0);
+    pc::poke8(block + a::open_block::mode, 0);
+    call(a::function_open);
+    ASSERT_EQ(pc::peek8(block + a::open_block::status), a::open_done);
+    pc::poke16(block + a::init_state_block::segment, task_segment);
+    call(a::function_init_state);
+    // Entry 7: red 255, blue 16, green 128 (the adapter's order).
+    const uint8_t entry[4] = {0xFF, 0x10, 0x80, 0};
+    pc::write_block(data, entry, 4);
+    pc::poke16(block + a::palette_block::first, 7);
+    pc::poke16(block + a::palette_block::count, 1);
+    pc::poke16(block + a::palette_block::entries_offset, 0x100);
+    pc::poke16(block + a::palette_block::entries_segment, block_segment);
+    call(a::function_load_palette);
+    pc::poke16(block + a::block_setup::bits_per_pixel, 8);
+    pc::poke16(block + a::block_setup::width, 1);
+    pc::poke16(block + a::block_setup::height, 1);
+    pc::poke16(block + a::block_setup::x, 1000);
+    pc::poke16(block + a::block_setup::y, 700);
+    call(a::function_block_write);
+    pc::poke8(data, 7);
+    pc::poke16(block + a::transfer_block::data_offset, 0x100);
+    pc::poke16(block + a::transfer_block::data_segment, block_segment);
+    pc::poke16(block + a::transfer_block::bytes, 1);
+    call(a::function_transfer);
+    ASSERT_TRUE(a::is_open());
+
+    pc::vga::screen_image image = pc::vga::scan_out();
+    ASSERT_EQ(image.width, 1024);
+    ASSERT_EQ(image.height, 768);
+    EXPECT_EQ(pixel(image, 1000, 700), 0xFF8010u);
+    EXPECT_EQ(pixel(image, 999, 700), black);
+    call(a::function_close);
+    EXPECT_EQ(pc::vga::scan_out().width, 320) << "the VGA's screen again";
 }
 
 } // namespace

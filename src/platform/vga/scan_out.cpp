@@ -168,16 +168,19 @@ void draw_bytes(const card_state& c, const dac_colours& dac, const byte_format& 
     }
 }
 
+// The 8514/A's own display: the top left of its frame buffer through its palette.
 screen_image frame_8514() {
-    screen_image image{adapter_8514::frame_width, adapter_8514::frame_height, {}};
-    image.pixels.assign(size_t(image.width) * image.height, 0);
+    int width = std::clamp(adapter_8514::display_width(), 0, adapter_8514::frame_width);
+    int height = std::clamp(adapter_8514::display_height(), 0, adapter_8514::frame_height);
+    screen_image image{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
     const std::vector<uint8_t>& frame = adapter_8514::frame();
     const std::array<uint8_t, 768>& palette = adapter_8514::palette();
-    size_t count = std::min(frame.size(), image.pixels.size());
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* entry = &palette[frame[i] * 3];
-        image.pixels[i] = rgb(entry[0], entry[1], entry[2]);
-    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            size_t at = size_t(y) * adapter_8514::frame_width + size_t(x);
+            const uint8_t* entry = &palette[(at < frame.size() ? frame[at] : 0) * 3u];
+            image.pixels[size_t(y) * size_t(width) + size_t(x)] = rgb(entry[0], entry[1], entry[2]);
+        }
     return image;
 }
 
