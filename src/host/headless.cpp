@@ -1,0 +1,101 @@
+#include "host/headless.h"
+
+#include "host/host.h"
+#include "host/screenshot.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+constexpr uint64_t tick_microseconds = 54925; // one BIOS tick, 1/18.2 s
+
+void note(const headless_run& run, const std::string& text) {
+    std::fprintf(stderr, "%s%s\n", run.note_prefix.c_str(), text.c_str());
+}
+
+bool write_noted(const headless_run& run, const std::string& path) {
+    std::string error;
+    if (write_screenshot(path, error)) return true;
+    note(run, error);
+    return false;
+}
+
+void shoot(const headless_run& run, const std::string& path) {
+    if (!write_noted(run, path)) throw pc::process_exit{status_host_failure};
+}
+
+void take_screenshot(headless_run& run) {
+    run.screenshot_written = true;
+    shoot(run, run.screenshot);
+}
+
+void perform(headless_run& run, const script_step& step) {
+    switch (step.kind) {
+    case step_kind::key:
+        // A full buffer loses the key, as the PC does (it beeps).
+        pc::keyboard::push(step.key.ascii, step.key.scan);
+        return;
+    case step_kind::ctrl_break: pc::keyboard::press_break(); return;
+    case step_kind::click:
+        pc::mouse::move_to(step.x, step.y);
+        pc::mouse::set_buttons(step.buttons);
+        run.button_held = true;
+        return;
+    case step_kind::wait: pc::clock_advance(uint64_t(step.milliseconds) * 1000); return;
+    case step_kind::shot: shoot(run, step.file); return;
+    }
+}
+
+} // namespace
+
+void headless_idle(headless_run& run, pc::wait_kind kind) {
+    // The release of a click takes a turn of its own, so the program sees the button up before
+    // the next step.
+    if (run.button_held) {
+        pc::mouse::set_buttons(0);
+        run.button_held = false;
+        return;
+    }
+    if (run.next < run.steps.size()) {
+        const script_step& step = run.steps[run.next];
+        // A loop that waits for time sees the next key only once it has taken the last one.
+        if (kind == pc::wait_kind::timed && step.kind == step_kind::key &&
+            pc::keyboard::key_waiting()) {
+            pc::clock_advance(tick_microseconds);
+            return;
+        }
+        ++run.next;
+        perform(run, step);
+        return;
+    }
+
+    if (!run.script_done_at) run.script_done_at = pc::clock_microseconds();
+    if (kind == pc::wait_kind::input) {
+        if (!run.screenshot.empty())
+            take_screenshot(run);
+        else
+            note(run, "the program waits for a key and --keys has none left; the run ends");
+        throw pc::process_exit{0};
+    }
+    if (pc::clock_microseconds() - *run.script_done_at >= headless_time_cap_microseconds) {
+        note(run, "the program still waits after " +
+                      std::to_string(headless_time_cap_microseconds / 60'000'000) +
+                      " minutes of virtual time with no key left; the run ends");
+        if (!run.screenshot.empty()) take_screenshot(run);
+        throw pc::process_exit{status_time_cap};
+    }
+    pc::clock_advance(tick_microseconds);
+}
+
+bool headless_finish(headless_run& run) {
+    if (run.screenshot.empty() || run.screenshot_written) return true;
+    run.screenshot_written = true;
+    return write_noted(run, run.screenshot);
+}
+
+} // namespace host

@@ -1,0 +1,38 @@
+// The headless runner: no window, virtual time, keys from the script.  The script moves on only
+// when the program waits (the idle service), never at a poll: each wait performs the next step.
+#pragma once
+
+#include "host/key_script.h"
+#include "platform/clock.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// How much virtual time a program may spend waiting for time once the script is done.
+constexpr uint64_t headless_time_cap_microseconds = 10ull * 60 * 1000 * 1000;
+
+struct headless_run {
+    std::vector<script_step> steps;
+    size_t next = 0;
+    std::string screenshot; // --screenshot; empty: none
+    bool screenshot_written = false;
+    bool button_held = false;               // a click's button, released at the next wait
+    std::optional<uint64_t> script_done_at; // virtual microseconds when the script ran out
+    std::string note_prefix;                // "zelk: " before the notes on standard error
+};
+
+// One turn of a waiting loop.  Ends the run by throwing pc::process_exit: with status 0 when
+// the program waits for input and the script is done (after writing the --screenshot), with
+// `status_time_cap` when it has waited for time too long, with `status_host_failure` when a
+// screenshot cannot be written.
+void headless_idle(headless_run& run, pc::wait_kind kind);
+
+// The end of the run: writes the --screenshot when no wait has written it; false when it
+// cannot be written.
+bool headless_finish(headless_run& run);
+
+} // namespace host

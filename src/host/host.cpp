@@ -1,0 +1,190 @@
+#include "host/host.h"
+
+#include "host/headless.h"
+#include "host/options.h"
+#include "host/window.h"
+#include "platform/dos.h"
+#include "platform/interrupts.h"
+#include "platform/machine.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace host {
+
+namespace {
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = char(std::tolower(uint8_t(c)));
+    return out;
+}
+
+void print_help(const program_description& program) {
+    std::string command = lower(program.name);
+    std::printf(
+        "Usage: %s [host options] [program arguments]\n"
+        "\n"
+        "Runs %s on a stand-in PC (DOS, BIOS, mouse driver, VGA/SuperVGA board).  Arguments\n"
+        "that begin with \"--\" are host options; every other argument goes to %s unchanged\n"
+        "(\"%s /?\" shows its own usage).\n"
+        "\n"
+        "Host options:\n"
+        "  --headless            no window; keys only from --keys; virtual time\n"
+        "  --keys \"K K ...\"      keys typed, one each time the program waits (headless)\n"
+        "  --screenshot FILE.png headless: when the program waits for a key with none left,\n"
+        "                        write the screen and end the run with status 0; a run that\n"
+        "                        ends without waiting writes the screen as it was at its end\n"
+        "  --machine NAME        the stand-in PC's profile (--machine help lists them)\n"
+        "  --drive X=DIR         map drive X: to the host folder DIR (repeatable)\n"
+        "  --scale N             window scale, 1 to %d (default: 2 up to 640 pixels wide, 1 "
+        "above)\n"
+        "  --help, --version\n"
+        "\n"
+        "Key tokens for --keys, separated by blanks:\n"
+        "  a single character types itself (y S /); Enter Esc Space Tab Backspace Up Down\n"
+        "  Left Right PgUp PgDn Home End Ins Del F1-F12; Alt+A-Alt+Z, Alt+F1-Alt+F10,\n"
+        "  Alt+Enter, Ctrl+Enter, Ctrl+Break (Alt+ and Ctrl+ go with the named keys and the\n"
+        "  letters, Shift+ with the named keys); text:WORD types WORD; click:X,Y and\n"
+        "  rclick:X,Y press and release a mouse button at pixel (X, Y) of the screen mode\n"
+        "  (text mode: 640 x 400); wait:MS lets MS milliseconds pass; shot:FILE.png writes\n"
+        "  the screen at the next wait.\n"
+        "\n"
+        "Exit status: the program's own; %d bad host option; %d no display or a screenshot\n"
+        "not written; %d a headless program waited for time too long; %d the window closed\n"
+        "twice; %d machine fault.\n",
+        command.c_str(), program.name, program.name, command.c_str(), max_scale, status_bad_option,
+        status_host_failure, status_time_cap, status_stopped, status_machine_fault);
+}
+
+void print_machines() {
+    std::printf("Machines for --machine NAME (the first is the default):\n");
+    for (const pc::machine_profile& profile : pc::machine_profiles())
+        std::printf("  %-9s %s\n", profile.name, profile.summary);
+}
+
+// DOS ends its lines with CR LF; the terminal gets LF alone, and a CR on its own stays.
+struct console_echo {
+    bool held_cr = false;
+};
+
+void echo_char(console_echo& echo, char c) {
+    if (echo.held_cr) {
+        echo.held_cr = false;
+        if (c != '\n') std::fputc('\r', stdout);
+    }
+    if (c == '\r')
+        echo.held_cr = true;
+    else
+        std::fputc(c, stdout);
+}
+
+void echo_end(console_echo& echo) {
+    if (echo.held_cr) std::fputc('\r', stdout);
+    echo.held_cr = false;
+    std::fflush(stdout);
+}
+
+bool have_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+pc::machine_setup setup_for(const host_options& options, const program_description& program) {
+    pc::machine_setup setup;
+    setup.profile = options.profile;
+    setup.mode_block = program.mode_block;
+    setup.drives = options.drives;
+    std::error_code failure;
+    setup.current_folder = std::filesystem::current_path(failure).string();
+    setup.program_file = std::filesystem::read_symlink("/proc/self/exe", failure).string();
+    setup.time = options.headless ? pc::time_source::virtual_time : pc::time_source::real;
+    return setup;
+}
+
+int run_program(const program_description& program, const host_options& options,
+                const std::string& prefix) {
+    try {
+        return program.entry(options.program_args);
+    } catch (const pc::process_exit& end) {
+        return end.status;
+    } catch (const pc::machine_fault& fault) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%smachine fault: %s\n", prefix.c_str(),
+                     fault.what ? fault.what : "(no description)");
+        return status_machine_fault;
+    }
+}
+
+} // namespace
+
+int run_host(int argc, char** argv, const program_description& program) {
+    std::string prefix = lower(program.name) + ": ";
+    host_options options =
+        parse_host_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s%s\n%s--help lists the host options.\n", prefix.c_str(),
+                     options.error.c_str(), prefix.c_str());
+        return status_bad_option;
+    }
+    if (options.help) {
+        print_help(program);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s on the stand-in PC\n", program.name, program.version);
+        return 0;
+    }
+    if (options.list_machines) {
+        print_machines();
+        return 0;
+    }
+    if (!options.headless && !have_display()) {
+        std::fprintf(stderr,
+                     "%sno display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                     "set); run with --headless\n",
+                     prefix.c_str());
+        return status_host_failure;
+    }
+
+    pc::machine_start(setup_for(options, program));
+    console_echo echo;
+    pc::dos::set_console_echo([&echo](char c) { echo_char(echo, c); });
+
+    int status = 0;
+    if (options.headless) {
+        headless_run run;
+        run.steps = options.keys;
+        run.screenshot = options.screenshot;
+        run.note_prefix = prefix;
+        pc::set_idle_handler([&run](pc::wait_kind kind) { headless_idle(run, kind); });
+        status = run_program(program, options, prefix);
+        echo_end(echo);
+        if (!headless_finish(run)) status = status_host_failure;
+    } else {
+        window_run window;
+        window.program_name = program.name;
+        window.note_prefix = prefix;
+        window.fixed_scale = options.scale;
+        std::string error;
+        if (!window_open(window, error)) {
+            std::fprintf(stderr, "%scannot open a window (%s); run with --headless\n",
+                         prefix.c_str(), error.c_str());
+            pc::dos::set_console_echo({});
+            return status_host_failure;
+        }
+        pc::set_idle_handler([&window](pc::wait_kind kind) { window_idle(window, kind); });
+        status = run_program(program, options, prefix);
+        echo_end(echo);
+        window_close(window);
+    }
+    pc::set_idle_handler({});
+    pc::dos::set_console_echo({});
+    return status;
+}
+
+} // namespace host

@@ -1,0 +1,36 @@
+// The entry of a program on the stand-in PC.  The program's main hands its description and the
+// host's command line to run_host, which reads the host options, builds the machine, runs the
+// program in the window or headless, and returns the exit status:
+//
+//     int main(int argc, char** argv) { return host::run_host(argc, argv, zelk_program); }
+//
+// Arguments that begin with "--" are host options; every other argument is handed to the
+// program unchanged and in order.  The exit status is the program's return value, or the status
+// of its end of process (int 21h AH=4Ch), or one of the host's own below.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct program_description {
+    const char* name;    // "ZELK": the window title, the host's messages, --version
+    const char* version; // shown by --version
+    std::function<int(std::vector<std::string> args)> entry;
+    std::span<const uint8_t> mode_block; // the program's mode table (may be empty)
+};
+
+// The host's own exit statuses.
+constexpr int status_host_failure = 1;    // no display for the window; a screenshot not written
+constexpr int status_bad_option = 2;      // the command line was refused before the program ran
+constexpr int status_time_cap = 124;      // headless: the program waited for time too long
+constexpr int status_stopped = 130;       // the window was closed twice
+constexpr int status_machine_fault = 253; // the program did what no PC survives
+
+int run_host(int argc, char** argv, const program_description& program);
+
+} // namespace host

@@ -1,0 +1,142 @@
+// The window front end under a virtual X server: real key and mouse events through xdotool,
+// the window's content captured with ImageMagick's import, closing through the window manager's
+// close message.
+#include "child.h"
+#include "png_read.h"
+#include "x_close.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int scale = 2; // the window's scale for a 320 x 200 screen
+
+// Polls `ready` every 50 ms for at most `seconds`.
+template <typename F>
+bool eventually(double seconds, F ready) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return ready();
+}
+
+// The pixels of `capture` that are not the scan-out `screen` enlarged by `scale`.
+size_t differing_pixels(const pc::vga::screen_image& capture, const pc::vga::screen_image& screen) {
+    if (capture.width != screen.width * scale || capture.height != screen.height * scale)
+        return capture.pixels.size() + screen.pixels.size();
+    size_t differing = 0;
+    for (int y = 0; y < capture.height; ++y)
+        for (int x = 0; x < capture.width; ++x)
+            if (capture.pixels[size_t(y * capture.width + x)] !=
+                screen.pixels[size_t(y / scale * screen.width + x / scale)])
+                ++differing;
+    return differing;
+}
+
+class HostWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (!program_on_path(tool))
+                GTEST_SKIP() << tool << " is missing: install xvfb, xdotool and imagemagick";
+        std::string pattern = (fs::temp_directory_path() / "host_window_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+
+        // Xvfb picks a free display and writes its number to descriptor 3.
+        std::string number_file = path("display");
+        server = spawn_child(
+            {"sh", "-c",
+             "exec Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>" + number_file},
+            {}, path("xvfb.log"));
+        ASSERT_TRUE(eventually(10, [&] { return read_file(number_file).ends_with("\n"); }))
+            << read_file(path("xvfb.log"));
+        display = ":" + read_file(number_file).substr(0, read_file(number_file).size() - 1);
+    }
+
+    void TearDown() override {
+        if (program > 0) wait_child(program, 0);
+        if (server > 0) {
+            kill(server, SIGTERM);
+            wait_child(server, 5);
+        }
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+
+    std::string path(const char* name) const { return (folder / name).string(); }
+
+    // A tool run against the virtual display.
+    child_result x_tool(std::vector<std::string> argv, int timeout_seconds = 10) {
+        child_options options;
+        options.set_env = {"DISPLAY=" + display};
+        options.timeout_seconds = timeout_seconds;
+        return run_child(argv, options);
+    }
+
+    std::string log() const { return read_file(path("probe.log")); }
+
+    fs::path folder;
+    std::string display;
+    pid_t server = 0;
+    pid_t program = 0;
+};
+
+TEST_F(HostWindow, ShowsTheScreenTakesKeysAndMouseAndClosesAsCtrlBreak) {
+    child_options options;
+    options.set_env = {"DISPLAY=" + display};
+    options.unset_env = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    program = spawn_child({HOST_PROBE, "window", path("screen.png")}, options, path("probe.log"));
+
+    child_result found = x_tool({"xdotool", "search", "--sync", "--name", "^HOSTPROBE - BANDS$"});
+    ASSERT_EQ(found.status, 0) << "no window titled HOSTPROBE - BANDS\n" << log();
+    std::string window = found.out.substr(0, found.out.find('\n'));
+
+    // A real key press; the probe draws a block in its colour and writes its scan-out.
+    ASSERT_EQ(x_tool({"xdotool", "key", "--window", window, "x"}).status, 0);
+    ASSERT_TRUE(eventually(10, [&] { return log().find("drawn 2D78\n") != std::string::npos; }))
+        << log();
+    std::optional<pc::vga::screen_image> screen = read_png(path("screen.png"));
+    ASSERT_TRUE(screen.has_value());
+
+    // The window shows that screen, each pixel as a scale x scale square.
+    size_t differing = 0;
+    bool same = eventually(10, [&] {
+        if (x_tool({"import", "-window", window, path("window.png")}).status != 0) return false;
+        std::optional<pc::vga::screen_image> capture = read_png(path("window.png"));
+        differing = capture ? differing_pixels(*capture, *screen) : ~size_t(0);
+        return differing == 0;
+    });
+    EXPECT_TRUE(same) << differing << " window pixels differ from the scan-out";
+
+    // Window pixels reach the mouse driver divided by the scale; keys as the BIOS stores them.
+    ASSERT_EQ(
+        x_tool({"xdotool", "mousemove", "--window", window, "201", "101", "click", "1"}).status, 0);
+    ASSERT_EQ(x_tool({"xdotool", "key", "--window", window, "F1", "ctrl+Return", "alt+x"}).status,
+              0);
+    EXPECT_TRUE(eventually(10, [&] { return log().find("key 2D00\n") != std::string::npos; }))
+        << log();
+    EXPECT_NE(log().find("mouse 100,50 buttons 1\nmouse 100,50 buttons 0\n"), std::string::npos)
+        << log();
+    EXPECT_NE(log().find("key 3B00\nkey 1C0A\nkey 2D00\n"), std::string::npos) << log();
+
+    // Closing the window is Ctrl-Break: the probe sees the break key and ends with status 9.
+    ASSERT_TRUE(send_close(display, std::stoul(window)));
+    int status = wait_child(program, 10);
+    program = 0;
+    EXPECT_EQ(status, 9) << log();
+    EXPECT_NE(log().find("break\n"), std::string::npos) << log();
+}
+
+} // namespace
