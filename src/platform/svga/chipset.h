@@ -3,6 +3,10 @@
 // chipset's own ports, says which extended register indexes the board accepts, decodes the
 // bank registers into the card's read and write windows, and gives the extended bits 16-18 of
 // the display start address.
+//
+// The windows count as vga.h says: vram bytes when the sequencer is in chain-4 (sequencer 04h
+// bit 3: the 256-colour and hi-colour modes), plane bytes otherwise.  The B000h half of the CPU
+// window continues 64 KB after the A000h half, except on the VESA board, where it is window B.
 #pragma once
 
 #include "platform/interrupts.h"
@@ -28,6 +32,12 @@ struct chipset_record {
     bool (*accepts)(register_unit unit, uint8_t index);
     // The chipset's own BIOS functions (service 10h); true when handled.  nullptr: none.
     bool (*bios_service)(regs& r);
+    // Returns the extended registers to their power-on values (bank 0, no display-start
+    // extension, extensions locked); part of install.
+    void (*reset_registers)();
+    // The step of the bank registers in KB: 64 where a bank number counts 64 KB windows; 0 on
+    // the VESA board, whose BIOS reports it (vesa_set_window).
+    uint8_t granularity_kb;
 };
 
 const chipset_record& chipset(int index);
@@ -44,9 +54,19 @@ uint32_t display_start_high();
 bool accepts(register_unit unit, uint8_t index);
 bool bios_service(regs& r);
 
+// The video BIOS calls this at every mode set, after it has programmed the standard registers:
+// the board's BIOS leaves its extended registers as after power-on, so a new mode starts with
+// bank 0 in both windows and no display-start extension.
+void bios_mode_set();
+
 // VESA window control (function 4F05h) on boards with a VESA BIOS: window 0 (A) or 1 (B),
-// position in granularity units.
+// position in granularity units.  Window A decodes the A000h half of the CPU window, window B
+// the B000h half; both read and write.
 void vesa_set_window(uint8_t window, uint16_t position, uint8_t granularity_kb);
 uint16_t vesa_window(uint8_t window);
+
+// The extended register index/data ports of the ATI boards (index at 01CEh, data at 01CFh); the
+// video BIOS of an ATI board keeps this address as the word at C000h:0010h.
+constexpr uint16_t ati_extended_port = 0x01CE;
 
 } // namespace pc::svga
