@@ -1,8 +1,12 @@
-// The VESA BIOS extension (functions 4F00h, 4F01h, 4F02h, 4F05h) of the profiles that have one.
+// The VESA BIOS extension (functions 4F00h, 4F01h, 4F02h, 4F03h, 4F05h) of the profiles that
+// have one.
 #pragma once
 
 #include "platform/interrupts.h"
 #include "platform/machine.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace pc::vesa {
 
@@ -12,5 +16,20 @@ void reset(const machine_profile& profile);
 bool present();
 // Called by the video BIOS for AH=4Fh; true when handled.
 bool service(regs& r);
+
+// One mode of the VESA board.
+struct vesa_mode {
+    uint16_t number;
+    uint16_t width;
+    uint16_t height;
+    uint8_t bits_per_pixel; // 4 (planar), 8, 15, 16, 24, 32
+    bool oem;               // a number of the board maker's own (reported by VBE 1.2 only)
+};
+
+// The modes the BIOS reports, in the order of its mode list: those of the board's mode table
+// that its version knows and its memory holds.
+const std::vector<vesa_mode>& modes();
+// A mode as the video BIOS sets it: AX=4F02h, BX = the number.
+board_mode board_mode_of(const vesa_mode& mode);
 
 } // namespace pc::vesa
