@@ -1,0 +1,328 @@
+// The built configurator run on stand-ins for the viewer's executable: the names it reads, its
+// failures (each leaving the executable as it was), and the tables it writes.
+#include "configurator/czelk_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t block_size = sizeof(mode_block_record);
+
+// A scratch folder with a stand-in executable "zelk.exe" in it.
+struct configurator_run : testing::Test {
+    scratch_folder folder;
+    viewer_image image = make_viewer(40000, 3000);
+
+    void SetUp() override { write_bytes(folder.path / "zelk.exe", image.bytes); }
+    void config(const std::string& name, const std::string& text) {
+        write_text(folder.path / name, text);
+    }
+    mode_block_record written() const {
+        return block_at(read_bytes(folder.path / "zelk.exe"), image.offset);
+    }
+};
+
+std::string board(const std::string& description, const std::vector<std::string>& modes = {}) {
+    std::vector<std::string> lines{description, "VGA", "4", "7"};
+    lines.insert(lines.end(), modes.begin(), modes.end());
+    return dos_lines(lines);
+}
+
+// ---- The configuration file's name.
+
+struct name_case {
+    std::vector<std::string> args;
+    std::string file; // the configuration file read
+};
+void PrintTo(const name_case& c, std::ostream* os) {
+    *os << c.file;
+}
+
+class ConfigName : public configurator_run, public testing::WithParamInterface<name_case> {};
+
+TEST_P(ConfigName, ReadsTheNamedFile) {
+    const auto& [args, file] = GetParam();
+    config(file, board("read from " + file));
+    czelk_result run = run_czelk(folder.path, args);
+    EXPECT_EQ(run.out, "Configuring zelk.exe with " + file + "\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_STREQ(written().description, ("read from " + file).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ConfigName,
+                         testing::Values(name_case{{}, "vga.cfg"},
+                                         name_case{{"ET4000"}, "ET4000.cfg"},
+                                         name_case{{"BOARD.TXT"}, "BOARD.TXT"},
+                                         name_case{{"MY.CONF"}, "MY.CONF.cfg"}));
+
+// ---- Failures: the message, the status, and the executable left byte for byte.
+
+struct failure_case {
+    const char* what;
+    std::function<void(configurator_run&)> prepare;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+};
+void PrintTo(const failure_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class Failure : public configurator_run, public testing::WithParamInterface<failure_case> {};
+
+TEST_P(Failure, EndsWithItsStatusAndLeavesTheExecutable) {
+    GetParam().prepare(*this);
+    const auto before = read_bytes(folder.path / "zelk.exe");
+    czelk_result run = run_czelk(folder.path, GetParam().args);
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(read_bytes(folder.path / "zelk.exe"), before);
+}
+
+const std::string configuring = "Configuring zelk.exe with vga.cfg\n";
+const std::string file_error = configuring + "Configuration file error\n";
+
+std::string eleven_modes() {
+    std::vector<std::string> modes;
+    for (int i = 0; i < 11; ++i)
+        modes.push_back("1 1 0x13 0 0 0 " + std::to_string(320 + i) + " 200 256 320 0 64 1 0");
+    return board("eleven", modes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Failure,
+    testing::Values(
+        failure_case{"no_executable",
+                     [](configurator_run& t) { fs::remove(t.folder.path / "zelk.exe"); },
+                     {},
+                     "Can't open zelk.exe\n",
+                     255},
+        failure_case{"no_marker",
+                     [](configurator_run& t) {
+                         auto bytes = t.image.bytes;
+                         bytes[t.image.offset + 15] = '!';
+                         write_bytes(t.folder.path / "zelk.exe", bytes);
+                         t.config("vga.cfg", board("unused"));
+                     },
+                     {},
+                     "No mode table in zelk.exe\n",
+                     255},
+        failure_case{"marker_near_the_end",
+                     [](configurator_run& t) {
+                         write_bytes(t.folder.path / "zelk.exe",
+                                     make_viewer(5000, 0, block_size - 17).bytes);
+                         t.config("vga.cfg", board("unused"));
+                     },
+                     {},
+                     "",
+                     255},
+        failure_case{
+            "no_config", [](configurator_run&) {}, {}, configuring + "Can't open vga.cfg\n", 255},
+        failure_case{"named_config_missing",
+                     [](configurator_run& t) { t.config("vga.cfg", board("unused")); },
+                     {"BOARD"},
+                     "Configuring zelk.exe with BOARD.cfg\nCan't open BOARD.cfg\n",
+                     255},
+        failure_case{"empty_config",
+                     [](configurator_run& t) { t.config("vga.cfg", ""); },
+                     {},
+                     file_error,
+                     255},
+        failure_case{"three_lines",
+                     [](configurator_run& t) {
+                         t.config("vga.cfg", dos_lines({"Board", "VGA", "4"}));
+                     },
+                     {},
+                     file_error,
+                     255},
+        failure_case{"line_four_is_a_blank",
+                     [](configurator_run& t) {
+                         t.config("vga.cfg", dos_lines({"Board", "; c", "VGA", "4", "   ", ""}));
+                     },
+                     {},
+                     file_error,
+                     255},
+        failure_case{"eleven_modes_in_a_list",
+                     [](configurator_run& t) { t.config("vga.cfg", eleven_modes()); },
+                     {},
+                     file_error,
+                     255}),
+    [](const testing::TestParamInfo<failure_case>& info) { return info.param.what; });
+
+// ---- Tables written.
+
+// Everything but the table's 871 bytes is as it was; the marker too.
+void expect_only_the_table_rewritten(const std::vector<uint8_t>& before,
+                                     const std::vector<uint8_t>& after, size_t offset) {
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + long(offset + 16), after.begin()));
+    EXPECT_TRUE(std::equal(before.begin() + long(offset + block_size), before.end(),
+                           after.begin() + long(offset + block_size)));
+}
+
+TEST_F(configurator_run, TheShippedConfigurationReproducesTheShippedTable) {
+    fs::copy_file(CONFIGS_DIR "/vga.cfg", folder.path / "vga.cfg");
+    czelk_result run = run_czelk(folder.path, {});
+    EXPECT_EQ(run.out, configuring);
+    ASSERT_EQ(run.status, 0);
+    const auto after = read_bytes(folder.path / "zelk.exe");
+    expect_only_the_table_rewritten(image.bytes, after, image.offset);
+    const auto shipped = mode_block_bytes();
+    const uint8_t* table = after.data() + image.offset;
+    EXPECT_TRUE(std::equal(shipped.begin() + 16, shipped.begin() + 868, table + 16));
+    EXPECT_EQ(table[869], 0x1E);
+    EXPECT_EQ(table[868], 0); // zeroed like everything after the marker
+    EXPECT_EQ(table[870], 0);
+}
+
+TEST_F(configurator_run, AParadiseConfigurationRewritesTheTable) {
+    fs::copy_file(CONFIGS_DIR "/paradise.cfg", folder.path / "paradise.cfg");
+    czelk_result run = run_czelk(folder.path, {"paradise"});
+    EXPECT_EQ(run.out, "Configuring zelk.exe with paradise.cfg\n");
+    ASSERT_EQ(run.status, 0);
+    expect_only_the_table_rewritten(image.bytes, read_bytes(folder.path / "zelk.exe"),
+                                    image.offset);
+    mode_block_record b = written();
+    EXPECT_STREQ(b.description, "Paradise VGA Professional, 512K");
+    EXPECT_STREQ(b.chipset, "PARADISE");
+    EXPECT_EQ(chipset_index(b.chipset), 12);
+    EXPECT_EQ(b.video_mem, 8);
+    EXPECT_EQ(b.menu_attr, 0x17);
+    const uint16_t ax256[] = {0x13, 0x5E, 0x5F, 0x5C, 0};
+    const uint16_t height256[] = {200, 400, 480, 600, 0};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(b.modes256[i].bios_ax, ax256[i]) << i;
+        EXPECT_EQ(b.modes256[i].height, height256[i]) << i;
+    }
+    const uint16_t ax16[] = {0x10, 0x12, 0x58, 0x5D, 0};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(b.modes16[i].bios_ax, ax16[i]) << i;
+    EXPECT_EQ(b.modes16[2].line_bytes, 100);
+    EXPECT_EQ(b.modes16[2].planes, 4);
+    EXPECT_EQ(b.modes16[2].granularity, 4);
+    EXPECT_EQ(b.modes16[0].dac, 0);
+    EXPECT_EQ(b.modes_hi[0].width, 0);
+}
+
+TEST_F(configurator_run, ModeLinesAreReadSortedAndEndAtTheEndOfFileCharacter) {
+    config("vga.cfg", dos_lines({
+                          "; a board for the test",
+                          "  Test Board   ; described",
+                          "ts4000hi",
+                          "0x10",
+                          "0x1f",
+                          "",
+                          "2 1 0x10f0 0x2e 0 0 640 480 0 1280 819 64 1 0        ; 32K",
+                          "4 1 0x10f0 0x2e 0 0 640 480 123 1920 0 64 1 0 1 0    ; 24-bit",
+                          "   3 1 0x10f0 0x2e 0 0 640 480 0 1280 0 64 1 0 7     ; 64K",
+                          "2 1 0x10F0 0x30 0 0 800 600 0 1600 655 64 1 0",
+                          "1 1 0x30 0 0 0 800 600 256 800 0 64 1 0",
+                          "1 1 0x2e 0 0 0 640 480 256 640 0 64 1 0 3 2",
+                          "0 1 0x12 0 0 0 640 480 16 80 819 64 4 1",
+                          "\x1a",
+                          "1 1 0x13 0 0 0 320 200 256 320 0 64 1 0",
+                      }));
+    czelk_result run = run_czelk(folder.path, {});
+    ASSERT_EQ(run.status, 0) << run.out;
+    mode_block_record b = written();
+    EXPECT_STREQ(b.description, "Test Board");
+    EXPECT_STREQ(b.chipset, "TS4000HI");
+    EXPECT_EQ(b.video_mem, 16);
+    EXPECT_EQ(b.menu_attr, 0x1F);
+
+    // Hi-colour: deeper colours first at 640x480, then the wider mode.
+    const uint8_t kinds[] = {4, 3, 2, 2, 0};
+    const uint16_t widths[] = {640, 640, 640, 800, 0};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(b.modes_hi[i].kind, kinds[i]) << i;
+        EXPECT_EQ(b.modes_hi[i].width, widths[i]) << i;
+    }
+    EXPECT_EQ(b.modes_hi[0].bios_ax, 0x10F0);
+    EXPECT_EQ(b.modes_hi[0].bios_bx, 0x2E);
+    EXPECT_EQ(b.modes_hi[0].colors, 123);
+    EXPECT_EQ(b.modes_hi[0].line_bytes, 1920);
+    EXPECT_EQ(b.modes_hi[1].win_a, 7); // fifteen numbers
+    EXPECT_EQ(b.modes_hi[1].win_b, 0);
+    EXPECT_EQ(b.modes_hi[2].win_a, 1); // fourteen numbers
+    EXPECT_EQ(b.modes_hi[2].max_rows, 819);
+    EXPECT_EQ(b.modes_hi[3].bios_bx, 0x30);
+
+    // 256 colours: 640x480 before 800x600; the line after the end-of-file character is not read.
+    EXPECT_EQ(b.modes256[0].width, 640);
+    EXPECT_EQ(b.modes256[0].win_a, 3); // sixteen numbers
+    EXPECT_EQ(b.modes256[0].win_b, 2);
+    EXPECT_EQ(b.modes256[1].width, 800);
+    EXPECT_EQ(b.modes256[2].width, 0);
+
+    EXPECT_EQ(b.modes16[0].bios_ax, 0x12);
+    EXPECT_EQ(b.modes16[0].planes, 4);
+    EXPECT_EQ(b.modes16[1].width, 0);
+    for (const mode_entry& e : b.modes16)
+        EXPECT_EQ(e.ext_info, 0);
+}
+
+TEST_F(configurator_run, LongTextsAreCutAndKeepTheirEnd) {
+    const std::string description(60, 'd');
+    config("vga.cfg", dos_lines({description, std::string(25, 'c'), "16", "30"}));
+    ASSERT_EQ(run_czelk(folder.path, {}).status, 0);
+    mode_block_record b = written();
+    EXPECT_EQ(std::string(b.description), description.substr(0, 49));
+    EXPECT_EQ(std::string(b.chipset), std::string(19, 'C'));
+    EXPECT_EQ(b.video_mem, 16);
+    EXPECT_EQ(b.menu_attr, 30);
+}
+
+TEST_F(configurator_run, ATableEndingTheFileIsRewritten) {
+    image = make_viewer(100, 0);
+    write_bytes(folder.path / "zelk.exe", image.bytes);
+    config("vga.cfg", board("at the end"));
+    ASSERT_EQ(run_czelk(folder.path, {}).status, 0);
+    expect_only_the_table_rewritten(image.bytes, read_bytes(folder.path / "zelk.exe"),
+                                    image.offset);
+    EXPECT_STREQ(written().description, "at the end");
+}
+
+TEST_F(configurator_run, ConfiguresTheViewerFileOfThisSystemWhenThereIsNoExe) {
+    fs::rename(folder.path / "zelk.exe", folder.path / "zelk");
+    config("vga.cfg", board("unix name"));
+    czelk_result run = run_czelk(folder.path, {});
+    EXPECT_EQ(run.out, "Configuring zelk with vga.cfg\n");
+    ASSERT_EQ(run.status, 0);
+    auto after = read_bytes(folder.path / "zelk");
+    EXPECT_STREQ(block_at(after, image.offset).description, "unix name");
+}
+
+// The built viewer carries its table once, and a copy of it is configured for another board.
+TEST(BuiltViewer, CarriesOneTableThatTheConfiguratorRewrites) {
+    ASSERT_TRUE(fs::exists(ZELK_PATH)) << "build the viewer first";
+    scratch_folder folder;
+    fs::copy_file(ZELK_PATH, folder.path / "zelk");
+    const auto before = read_bytes(folder.path / "zelk");
+    const auto marker = marker_bytes();
+    std::vector<size_t> found;
+    for (auto at = before.begin();
+         (at = std::search(at, before.end(), marker.begin(), marker.end())) != before.end(); ++at)
+        found.push_back(size_t(at - before.begin()));
+    if (found.empty()) GTEST_SKIP() << "the viewer's entry does not link its mode table yet";
+    ASSERT_EQ(found.size(), 1u);
+    const auto shipped = mode_block_bytes();
+    EXPECT_TRUE(std::equal(shipped.begin(), shipped.end(), before.begin() + long(found[0])));
+
+    fs::copy_file(CONFIGS_DIR "/paradise.cfg", folder.path / "paradise.cfg");
+    czelk_result run = run_czelk(folder.path, {"paradise.cfg"});
+    EXPECT_EQ(run.out, "Configuring zelk with paradise.cfg\n");
+    ASSERT_EQ(run.status, 0);
+    const auto after = read_bytes(folder.path / "zelk");
+    expect_only_the_table_rewritten(before, after, found[0]);
+    EXPECT_STREQ(block_at(after, found[0]).chipset, "PARADISE");
+}
+
+} // namespace
