@@ -12,8 +12,6 @@ namespace host {
 
 namespace {
 
-constexpr uint64_t tick_microseconds = 54925; // one BIOS tick, 1/18.2 s
-
 void note(const headless_run& run, const std::string& text) {
     std::fprintf(stderr, "%s%s\n", run.note_prefix.c_str(), text.c_str());
 }
@@ -51,6 +49,19 @@ void perform(headless_run& run, const script_step& step) {
     }
 }
 
+// A turn of a loop that waits for time with no step to take: one BIOS tick passes, until the
+// program has waited so long that it will not go on by itself.
+void pass_tick(headless_run& run) {
+    if (pc::clock_microseconds() - run.last_step_at >= headless_time_cap_microseconds) {
+        note(run, "the program has waited for time for " +
+                      std::to_string(headless_time_cap_microseconds / 60'000'000) +
+                      " minutes of virtual time without taking a key; the run ends");
+        if (!run.screenshot.empty()) take_screenshot(run);
+        throw pc::process_exit{status_time_cap};
+    }
+    pc::clock_advance(pc::microseconds_per_tick);
+}
+
 } // namespace
 
 void headless_idle(headless_run& run, pc::wait_kind kind) {
@@ -66,15 +77,14 @@ void headless_idle(headless_run& run, pc::wait_kind kind) {
         // A loop that waits for time sees the next key only once it has taken the last one.
         if (kind == pc::wait_kind::timed && step.kind == step_kind::key &&
             pc::keyboard::key_waiting()) {
-            pc::clock_advance(tick_microseconds);
+            pass_tick(run);
             return;
         }
         ++run.next;
         perform(run, step);
+        run.last_step_at = pc::clock_microseconds();
         return;
     }
-
-    if (!run.script_done_at) run.script_done_at = pc::clock_microseconds();
     if (kind == pc::wait_kind::input) {
         if (!run.screenshot.empty())
             take_screenshot(run);
@@ -82,14 +92,7 @@ void headless_idle(headless_run& run, pc::wait_kind kind) {
             note(run, "the program waits for a key and --keys has none left; the run ends");
         throw pc::process_exit{0};
     }
-    if (pc::clock_microseconds() - *run.script_done_at >= headless_time_cap_microseconds) {
-        note(run, "the program still waits after " +
-                      std::to_string(headless_time_cap_microseconds / 60'000'000) +
-                      " minutes of virtual time with no key left; the run ends");
-        if (!run.screenshot.empty()) take_screenshot(run);
-        throw pc::process_exit{status_time_cap};
-    }
-    pc::clock_advance(tick_microseconds);
+    pass_tick(run);
 }
 
 bool headless_finish(headless_run& run) {

@@ -6,13 +6,13 @@
 #include "platform/clock.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace host {
 
-// How much virtual time a program may spend waiting for time once the script is done.
+// How much virtual time a program may spend waiting for time without taking a step of the
+// script (because the script is done, or because the program leaves its last key unread).
 constexpr uint64_t headless_time_cap_microseconds = 10ull * 60 * 1000 * 1000;
 
 struct headless_run {
@@ -20,9 +20,9 @@ struct headless_run {
     size_t next = 0;
     std::string screenshot; // --screenshot; empty: none
     bool screenshot_written = false;
-    bool button_held = false;               // a click's button, released at the next wait
-    std::optional<uint64_t> script_done_at; // virtual microseconds when the script ran out
-    std::string note_prefix;                // "zelk: " before the notes on standard error
+    bool button_held = false;  // a click's button, released at the next wait
+    uint64_t last_step_at = 0; // virtual microseconds after the last step taken
+    std::string note_prefix;   // "zelk: " before the notes on standard error
 };
 
 // One turn of a waiting loop.  Ends the run by throwing pc::process_exit: with status 0 when

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace host {
 
@@ -19,9 +20,15 @@ constexpr uint32_t show_interval_ms = 16; // about the monitor's 60 Hz
 constexpr uint32_t input_sleep_ms = 10;
 constexpr uint32_t timed_sleep_ms = 1;
 
-int scale_for(const window_run& w, int width) {
-    if (w.fixed_scale) return w.fixed_scale;
-    return width <= 640 ? 2 : 1;
+// The scale for a screen: --scale, or 2 up to 640 pixels wide and 1 above; made smaller when
+// the window would not fit on the display.
+int scale_for(const window_run& w, int width, int height) {
+    int scale = w.fixed_scale ? w.fixed_scale : width <= 640 ? 2 : 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        while (scale > 1 && (width * scale > usable.w || height * scale > usable.h))
+            --scale;
+    return scale;
 }
 
 std::string title_of(const window_run& w) {
@@ -29,32 +36,57 @@ std::string title_of(const window_run& w) {
     return shown.empty() ? w.program_name : w.program_name + " - " + shown;
 }
 
+// A new screen size: the window takes the size of the screen at its scale and moves back onto
+// the display when it would reach past its edges.
+void fit_window(window_run& w, int width, int height) {
+    w.width = width;
+    w.height = height;
+    w.scale = scale_for(w, width, height);
+    w.pixels.assign(size_t(width * w.scale) * size_t(height * w.scale), 0);
+    SDL_SetWindowSize(w.window, width * w.scale, height * w.scale);
+    SDL_Rect usable;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w.window, &x, &y);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        (x < usable.x || y < usable.y || x + width * w.scale > usable.x + usable.w ||
+         y + height * w.scale > usable.y + usable.h))
+        SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+// Each screen pixel as a square of scale x scale window pixels.
+void enlarge(window_run& w, const pc::vga::screen_image& image) {
+    size_t row = size_t(image.width * w.scale);
+    for (int y = 0; y < image.height; ++y) {
+        uint32_t* out = w.pixels.data() + size_t(y * w.scale) * row;
+        const uint32_t* in = image.pixels.data() + size_t(y * image.width);
+        for (int x = 0; x < image.width; ++x)
+            for (int i = 0; i < w.scale; ++i)
+                *out++ = in[x];
+        for (int i = 1; i < w.scale; ++i)
+            std::copy_n(out - row, row, out + (i - 1) * row);
+    }
+}
+
 void show(window_run& w) {
     pc::vga::screen_image image = pc::vga::scan_out();
     w.last_shown = SDL_GetTicks();
     if (image.width <= 0 || image.height <= 0) return;
-    if (image.width != w.width || image.height != w.height) {
-        w.width = image.width;
-        w.height = image.height;
-        w.scale = scale_for(w, w.width);
-        SDL_SetWindowSize(w.window, w.width * w.scale, w.height * w.scale);
-    }
+    if (image.width != w.width || image.height != w.height)
+        fit_window(w, image.width, image.height);
     if (std::string title = title_of(w); title != w.title) {
         w.title = title;
         SDL_SetWindowTitle(w.window, w.title.c_str());
     }
+    enlarge(w, image);
+    int width = image.width * w.scale, height = image.height * w.scale;
     SDL_Surface* target = SDL_GetWindowSurface(w.window);
-    SDL_Surface* source =
-        SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
-                                           image.width * 4, SDL_PIXELFORMAT_RGB888);
-    if (!target || !source) {
-        SDL_FreeSurface(source);
-        return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(w.pixels.data(), width, height, 32,
+                                                             width * 4, SDL_PIXELFORMAT_RGB888);
+    if (target && source) {
+        SDL_BlitSurface(source, nullptr, target, nullptr);
+        SDL_UpdateWindowSurface(w.window);
     }
-    SDL_Rect area{0, 0, image.width * w.scale, image.height * w.scale};
-    SDL_BlitScaled(source, nullptr, target, &area);
     SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(w.window);
 }
 
 key_shift shift_of(uint16_t mod) {
@@ -147,12 +179,19 @@ bool window_open(window_run& w, std::string& error) {
         error = SDL_GetError();
         return false;
     }
+    // SDL falls back on drivers that draw where nobody sees it.
+    std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+        error = "SDL reached no display, only its " + std::string(driver) + " driver";
+        SDL_Quit();
+        return false;
+    }
     w.window =
         SDL_CreateWindow(w.program_name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         640 * scale_for(w, 640), 400 * scale_for(w, 640), 0);
+                         640 * scale_for(w, 640, 400), 400 * scale_for(w, 640, 400), 0);
     if (!w.window) {
         error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         return false;
     }
     // The program draws its own mouse pointer.
@@ -181,7 +220,7 @@ void window_close(window_run& w) {
     if (!w.window) return;
     SDL_DestroyWindow(w.window);
     w.window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 } // namespace host

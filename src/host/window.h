@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -17,9 +18,10 @@ struct window_run {
     SDL_Window* window = nullptr;
     std::string program_name; // the title's first word
     std::string note_prefix;  // "zelk: " before notes on standard error
-    int fixed_scale = 0;      // --scale; 0: 2 up to 640 pixels wide, 1 above
+    int fixed_scale = 0;      // --scale; 0: chosen by the screen's width
     int scale = 1;
-    int width = 0, height = 0; // the screen image the window shows
+    int width = 0, height = 0;    // the screen image the window shows
+    std::vector<uint32_t> pixels; // that image at the scale
     std::string title;
     uint32_t last_shown = 0; // SDL ticks of the last presentation
     uint8_t buttons = 0;     // mouse buttons held: bit 0 left, 1 right, 2 middle

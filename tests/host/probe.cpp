@@ -111,6 +111,20 @@ int sleep(const args_t& args) {
     return 0;
 }
 
+// hold N: N times a second of waiting for time, then the keys that arrived in it.
+int hold(const args_t& args) {
+    for (int round = number(args, 1, 1); round > 0; --round) {
+        uint32_t start = pc::bios_ticks();
+        while (pc::bios_ticks() - start < 18)
+            pc::idle(pc::wait_kind::timed);
+        std::string keys;
+        while (!(call(0x16, 0x0100).flags & pc::flag_zero))
+            keys += char(read_key());
+        report("keys [%s]\n", keys.c_str());
+    }
+    return 0;
+}
+
 // draw: the bands; at a key, a block in the key's colour; then one more key.
 int draw(const args_t&) {
     draw_bands();
@@ -236,6 +250,7 @@ const scenario scenarios[] = {
     {"poll", poll},
     {"ticks", ticks},
     {"sleep", sleep},
+    {"hold", hold},
     {"draw", draw},
     {"draw-exit", draw_exit},
     {"mouse", mouse},

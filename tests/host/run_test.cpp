@@ -142,11 +142,21 @@ TEST_F(HostRun, WaitingForTimeLetsVirtualTicksPass) {
 }
 
 TEST_F(HostRun, WaitingForTimeForEverEndsAtTheCap) {
-    child_result r = probe({"--headless", "--screenshot", file("cap.png"), "sleep", "-1"});
-    EXPECT_EQ(r.status, host::status_time_cap);
-    EXPECT_NE(r.err.find("10 minutes of virtual time"), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::exists(file("cap.png")));
-    EXPECT_LT(r.seconds, 10.0);
+    // Once with the script done, once with a key the program never takes.
+    for (const char* keys : {"", "x"}) {
+        child_result r =
+            probe({"--headless", "--keys", keys, "--screenshot", file("cap.png"), "sleep", "-1"});
+        EXPECT_EQ(r.status, host::status_time_cap);
+        EXPECT_NE(r.err.find("10 minutes of virtual time"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::exists(file("cap.png")));
+        EXPECT_LT(r.seconds, 10.0);
+    }
+}
+
+TEST_F(HostRun, WaitingForTimeTakesOneKeyAtATime) {
+    child_result r = probe({"--headless", "--keys", "a b wait:100 c", "hold", "4"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "started\nkeys [a]\nkeys [b]\nkeys [c]\nkeys []\n");
 }
 
 TEST_F(HostRun, ScreenshotAtTheLastWaitShowsTheScreen) {
@@ -240,10 +250,21 @@ TEST_F(HostRun, HelpAndVersionDoNotRunTheProgram) {
 TEST_F(HostRun, WithoutADisplayTheWindowIsNotTried) {
     child_options no_display;
     no_display.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-    child_result r = probe({"status", "7"}, no_display);
-    EXPECT_EQ(r.status, host::status_host_failure);
-    EXPECT_EQ(r.out.find("started"), std::string::npos);
-    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    child_options dead_display;
+    dead_display.set_env = {"DISPLAY=:9999"};
+    dead_display.unset_env = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    struct display_case {
+        child_options options;
+        const char* message;
+    };
+    for (const display_case& c : {display_case{no_display, "no display to open a window on"},
+                                  display_case{dead_display, "cannot open a window"}}) {
+        child_result r = probe({"status", "7"}, c.options);
+        EXPECT_EQ(r.status, host::status_host_failure);
+        EXPECT_EQ(r.out.find("started"), std::string::npos);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("run with --headless"), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

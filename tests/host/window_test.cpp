@@ -19,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int scale = 2; // the window's scale for a 320 x 200 screen
-
 // Polls `ready` every 50 ms for at most `seconds`.
 template <typename F>
 bool eventually(double seconds, F ready) {
@@ -33,7 +31,8 @@ bool eventually(double seconds, F ready) {
 }
 
 // The pixels of `capture` that are not the scan-out `screen` enlarged by `scale`.
-size_t differing_pixels(const pc::vga::screen_image& capture, const pc::vga::screen_image& screen) {
+size_t differing_pixels(const pc::vga::screen_image& capture, const pc::vga::screen_image& screen,
+                        int scale) {
     if (capture.width != screen.width * scale || capture.height != screen.height * scale)
         return capture.pixels.size() + screen.pixels.size();
     size_t differing = 0;
@@ -45,7 +44,14 @@ size_t differing_pixels(const pc::vga::screen_image& capture, const pc::vga::scr
     return differing;
 }
 
-class HostWindow : public testing::Test {
+// The host options of a run, and the scale the window must have for a 320 x 200 screen.
+struct scale_case {
+    std::vector<std::string> options;
+    int scale;
+    friend void PrintTo(const scale_case& c, std::ostream* out) { *out << "scale " << c.scale; }
+};
+
+class HostWindow : public testing::TestWithParam<scale_case> {
   protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
@@ -93,11 +99,16 @@ class HostWindow : public testing::Test {
     pid_t program = 0;
 };
 
-TEST_F(HostWindow, ShowsTheScreenTakesKeysAndMouseAndClosesAsCtrlBreak) {
+TEST_P(HostWindow, ShowsTheScreenTakesKeysAndMouseAndClosesAsCtrlBreak) {
+    const int scale = GetParam().scale;
     child_options options;
-    options.set_env = {"DISPLAY=" + display};
+    // The X and D-Bus libraries that SDL loads keep a few blocks to the end: not the host's.
+    options.set_env = {"DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0"};
     options.unset_env = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    program = spawn_child({HOST_PROBE, "window", path("screen.png")}, options, path("probe.log"));
+    std::vector<std::string> line{HOST_PROBE};
+    line.insert(line.end(), GetParam().options.begin(), GetParam().options.end());
+    line.insert(line.end(), {"window", path("screen.png")});
+    program = spawn_child(line, options, path("probe.log"));
 
     child_result found = x_tool({"xdotool", "search", "--sync", "--name", "^HOSTPROBE - BANDS$"});
     ASSERT_EQ(found.status, 0) << "no window titled HOSTPROBE - BANDS\n" << log();
@@ -115,14 +126,14 @@ TEST_F(HostWindow, ShowsTheScreenTakesKeysAndMouseAndClosesAsCtrlBreak) {
     bool same = eventually(10, [&] {
         if (x_tool({"import", "-window", window, path("window.png")}).status != 0) return false;
         std::optional<pc::vga::screen_image> capture = read_png(path("window.png"));
-        differing = capture ? differing_pixels(*capture, *screen) : ~size_t(0);
+        differing = capture ? differing_pixels(*capture, *screen, scale) : ~size_t(0);
         return differing == 0;
     });
     EXPECT_TRUE(same) << differing << " window pixels differ from the scan-out";
 
     // Window pixels reach the mouse driver divided by the scale; keys as the BIOS stores them.
-    ASSERT_EQ(
-        x_tool({"xdotool", "mousemove", "--window", window, "201", "101", "click", "1"}).status, 0);
+    std::string x = std::to_string(100 * scale + scale - 1), y = std::to_string(50 * scale);
+    ASSERT_EQ(x_tool({"xdotool", "mousemove", "--window", window, x, y, "click", "1"}).status, 0);
     ASSERT_EQ(x_tool({"xdotool", "key", "--window", window, "F1", "ctrl+Return", "alt+x"}).status,
               0);
     EXPECT_TRUE(eventually(10, [&] { return log().find("key 2D00\n") != std::string::npos; }))
@@ -138,5 +149,12 @@ TEST_F(HostWindow, ShowsTheScreenTakesKeysAndMouseAndClosesAsCtrlBreak) {
     EXPECT_EQ(status, 9) << log();
     EXPECT_NE(log().find("break\n"), std::string::npos) << log();
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, HostWindow,
+                         testing::Values(scale_case{{}, 2}, scale_case{{"--scale", "1"}, 1},
+                                         scale_case{{"--scale=3"}, 3}),
+                         [](const testing::TestParamInfo<scale_case>& info) {
+                             return "Scale" + std::to_string(info.param.scale);
+                         });
 
 } // namespace
