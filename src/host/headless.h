@@ -1,5 +1,10 @@
 // The headless runner: no window, virtual time, keys from the script.  The script moves on only
-// when the program waits (the idle service), never at a poll: each wait performs the next step.
+// when the program waits (the idle service), never at a poll, one step at each wait:
+// - a key goes into the BIOS buffer; a loop that waits for time gets the next key only once it
+//   has taken the last one (until then its waits let ticks pass);
+// - a click moves the mouse and presses the button, and the next wait only releases it;
+// - wait:MS lets MS milliseconds of virtual time pass; shot:FILE writes the screen.
+// With no step left, a wait for input ends the run and a wait for time lets one tick pass.
 #pragma once
 
 #include "host/key_script.h"
