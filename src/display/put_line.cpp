@@ -1,0 +1,494 @@
+// Scan-line output: placement and scaling of a picture row, and its conversion to the memory
+// layout of the mode (a picture frame, the 8514/A, linear 256-colour and hi-colour memory,
+// packed 16-colour memory, planar 16-colour memory through write mode 2).
+
+#include "display/put_line.h"
+
+#include "display/adapter.h"
+#include "display/display_state.h"
+#include "platform/memory.h"
+#include "platform/ports.h"
+#include "readers/picture_info.h"
+#include "shell/dos_calls.h"
+#include "shell/line_buffer.h"
+#include "shell/options.h"
+#include "truecolour/colour_map.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t sequencer = 0x3C4;
+constexpr uint16_t graphics = 0x3CE;
+constexpr uint16_t bit_mask_data = 0x3CF;
+constexpr uint32_t window_size = 0x10000;
+constexpr uint64_t million = 1000000;
+// The 8514/A rows with a transparent colour keep the new row this far into `line_buffer` while
+// the screen row is read back below it.
+constexpr uint16_t spare_area = 1400;
+// The 8514/A moves a rectangle in chunks of at most this many rows.
+constexpr uint16_t chunk_rows = 48;
+
+uint16_t bytes_per_pixel() {
+    return display_state.bytes_pp ? display_state.bytes_pp : 1;
+}
+
+bool transparent_on() {
+    return picture_info.transparent != 0;
+}
+
+uint8_t transparent_colour() {
+    return uint8_t(picture_info.transparent_index);
+}
+
+bool planar_mode() {
+    return display.graphics_active && !display.active_8514 && !options.color256 &&
+           !display.packed16;
+}
+
+// Selects the bank of a video address and gives its offset in the window.
+uint16_t select_address(uint32_t address) {
+    banks.cur_bank = int16_t(address >> 16);
+    set_bank();
+    return uint16_t(address);
+}
+
+// One step along video memory: the offset wraps to 0 at the end of the window, and the next
+// bank is selected then.
+void step_offset(uint16_t& offset) {
+    if (++offset == 0) next_bank();
+}
+
+uint32_t window_address(uint16_t offset) {
+    return pc::linear(banks.window_segment, offset);
+}
+
+// Bytes from and to linear video memory, split at the end of the 64 KB window.
+void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count) {
+    uint16_t offset = select_address(address);
+    uint32_t first = std::min<uint32_t>(count, window_size - offset);
+    pc::write_block(window_address(offset), source, first);
+    if (first == count) return;
+    next_bank();
+    pc::write_block(window_address(0), source + first, count - first);
+}
+
+void copy_from_screen(uint32_t address, uint8_t* destination, uint32_t count) {
+    uint16_t offset = select_address(address);
+    uint32_t first = std::min<uint32_t>(count, window_size - offset);
+    pc::read_block(window_address(offset), destination, first);
+    if (first == count) return;
+    next_bank();
+    pc::read_block(window_address(0), destination + first, count - first);
+}
+
+uint8_t shown_value(uint8_t v, int16_t translate) {
+    return translate ? pixel_map[v] : v;
+}
+
+// ---- the paths of put_row, after translation and doubling -------------------------------------
+
+// A picture frame: rows of shown width x bytes per pixel from the frame segment.  Bytes that
+// would fall outside the frame are not written.
+void row_to_frame(uint16_t segment, uint16_t x_bytes, uint16_t y, uint16_t count,
+                  int16_t translate) {
+    uint32_t row_width = uint32_t(display_state.shown_w) * bytes_per_pixel();
+    if (y >= display_state.shown_h || x_bytes >= row_width) return;
+    uint32_t n = std::min<uint32_t>(count, row_width - x_bytes);
+    uint32_t at = pc::linear(segment, 0) + y * row_width + x_bytes;
+    if (!transparent_on()) {
+        pc::write_block(at, line_buffer, n);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        if (line_buffer[i] != transparent_colour())
+            pc::poke8(at + i, shown_value(line_buffer[i], translate));
+}
+
+// The 8514/A: the row is a block of count x 1 pixels.  With a transparent colour the screen row
+// is read back and only the other pixels of the new row replace it.
+void row_to_8514(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t translate) {
+    pc::far_ptr row = far_of(line_buffer);
+    if (transparent_on()) {
+        count = std::min(count, spare_area);
+        uint8_t* fresh = line_buffer + spare_area;
+        std::memmove(fresh, line_buffer, count);
+        ai_get_block(x_bytes, y, count, 1, row);
+        for (uint16_t i = 0; i < count; ++i)
+            if (fresh[i] != transparent_colour()) line_buffer[i] = shown_value(fresh[i], translate);
+    }
+    ai_put_block(x_bytes, y, count, 1, row);
+}
+
+// Linear 256-colour and hi-colour memory: one copy per window without transparency.
+void row_to_linear(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t translate) {
+    uint32_t address = uint32_t(y) * display_state.line_bytes + x_bytes;
+    if (!transparent_on()) {
+        copy_to_screen(address, line_buffer, count);
+        return;
+    }
+    uint16_t offset = select_address(address);
+    for (uint16_t i = 0; i < count; ++i) {
+        uint8_t v = line_buffer[i];
+        if (v != transparent_colour()) pc::poke8(window_address(offset), shown_value(v, translate));
+        step_offset(offset);
+    }
+}
+
+// Packed 16-colour memory: two pixels per byte, the left one in the low four bits.
+void row_to_packed(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t translate) {
+    uint32_t address = uint32_t(y) * display_state.line_bytes + x_bytes / 2;
+    uint16_t offset = select_address(address);
+    if (transparent_on()) {
+        uint16_t pixel = x_bytes;
+        for (uint16_t i = 0; i < count; ++i, ++pixel) {
+            uint8_t v = line_buffer[i];
+            if (v != transparent_colour()) {
+                v = shown_value(v, translate);
+                uint8_t old = pc::peek8(window_address(offset));
+                uint8_t merged =
+                    pixel & 1 ? uint8_t((old & 0x0F) | v << 4) : uint8_t((old & 0xF0) | (v & 0x0F));
+                pc::poke8(window_address(offset), merged);
+            }
+            if (pixel & 1) step_offset(offset);
+        }
+        return;
+    }
+    uint16_t i = 0;
+    if ((x_bytes & 1) && count > 0) {
+        uint8_t old = pc::peek8(window_address(offset));
+        pc::poke8(window_address(offset), uint8_t((old & 0x0F) | line_buffer[0] << 4));
+        step_offset(offset);
+        i = 1;
+    }
+    for (; i + 1 < count; i = uint16_t(i + 2)) {
+        pc::poke8(window_address(offset),
+                  uint8_t((line_buffer[i] & 0x0F) | line_buffer[i + 1] << 4));
+        step_offset(offset);
+    }
+    if (i < count) {
+        uint8_t old = pc::peek8(window_address(offset));
+        pc::poke8(window_address(offset), uint8_t((old & 0xF0) | (line_buffer[i] & 0x0F)));
+    }
+}
+
+// Planar 16-colour memory in write mode 2: for each pixel the bit mask selects its bit, a read
+// loads the latches, and the written value spreads its four bits over the planes.
+void row_to_planar(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t translate) {
+    if (banks.planar_pending) {
+        planar_state(1);
+        banks.planar_pending = 0;
+    }
+    uint32_t address = uint32_t(y) * display_state.line_bytes + x_bytes / 8;
+    uint8_t mask = uint8_t(0x80 >> (x_bytes & 7));
+    uint16_t offset = select_address(address);
+    bool transparent = transparent_on();
+    for (uint16_t i = 0; i < count; ++i) {
+        uint8_t v = line_buffer[i];
+        if (!transparent || v != transparent_colour()) {
+            if (transparent) v = shown_value(v, translate);
+            pc::outp(bit_mask_data, mask);
+            pc::peek8(window_address(offset));
+            pc::poke8(window_address(offset), v);
+        }
+        mask = uint8_t(mask >> 1 | mask << 7);
+        if (mask == 0x80) step_offset(offset);
+    }
+}
+
+bool row_dropped(uint16_t y) {
+    return y >= display_state.row_limit;
+}
+
+// Translation (once, in place, unless the transparent path translates per pixel) and then the
+// doubling of every byte.  A row that doubled would not fit `line_buffer` is cut to half of
+// it first.  Returns the bytes of the prepared row.
+uint16_t prepare_row(uint16_t count_bytes, int16_t translate) {
+    count_bytes = std::min<uint16_t>(count_bytes, line_buffer_size);
+    if (translate && !transparent_on())
+        for (uint16_t i = 0; i < count_bytes; ++i)
+            line_buffer[i] = pixel_map[line_buffer[i]];
+    if (display.double_size) {
+        count_bytes = std::min<uint16_t>(count_bytes, line_buffer_size / 2);
+        for (uint16_t i = count_bytes; i-- > 0;)
+            line_buffer[2 * i] = line_buffer[2 * i + 1] = line_buffer[i];
+        count_bytes = uint16_t(count_bytes * 2);
+    }
+    return count_bytes;
+}
+
+void write_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,
+               uint16_t count_bytes, int16_t translate) {
+    if (to_memory)
+        row_to_frame(segment, x_bytes, y, count_bytes, translate);
+    else if (display.active_8514)
+        row_to_8514(x_bytes, y, count_bytes, translate);
+    else if (options.color256)
+        row_to_linear(x_bytes, y, count_bytes, translate);
+    else if (display.packed16)
+        row_to_packed(x_bytes, y, count_bytes, translate);
+    else
+        row_to_planar(x_bytes, y, count_bytes, translate);
+}
+
+uint32_t scaled(uint32_t v) {
+    return uint32_t(v * uint64_t(display.scale) / million);
+}
+
+// Keeps the source pixels at which the accumulator passes a whole million, copied down to the
+// start of `line_buffer`; the number kept.
+uint16_t shrink_row(uint16_t count, uint16_t b) {
+    uint32_t accumulator = 0;
+    uint16_t kept = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        accumulator += display.scale;
+        if (accumulator < million) continue;
+        accumulator -= uint32_t(million);
+        std::memmove(line_buffer + kept * b, line_buffer + i * b, b);
+        ++kept;
+    }
+    return kept;
+}
+
+// Widens the row in place from its end: each source pixel is written once for every million
+// the accumulator passes.  Pixels past the end of `line_buffer` are cut.  The pixels written.
+uint16_t enlarge_row(uint16_t count, uint16_t b) {
+    uint32_t total = scaled(count);
+    uint32_t limit = line_buffer_size / b;
+    uint32_t end = total;
+    uint64_t accumulator = 0;
+    uint8_t pixel[4];
+    for (uint16_t i = count; i-- > 0;) {
+        std::memcpy(pixel, line_buffer + i * b, b);
+        accumulator += display.scale;
+        uint32_t copies = uint32_t(accumulator / million);
+        accumulator %= million;
+        for (uint32_t j = end - copies; j < end && j < limit; ++j)
+            std::memcpy(line_buffer + j * b, pixel, b);
+        end -= copies;
+    }
+    return uint16_t(std::min(total, limit));
+}
+
+void place_unscaled() {
+    if (!options.x_margin_set) {
+        int32_t left = (int32_t(display_state.screen_w) - display_state.shown_w) / 2;
+        display_state.left = int16_t(std::max(left, 0));
+    }
+    if (!options.y_margin_set) {
+        int32_t top = (int32_t(display_state.screen_h) - display_state.shown_h) / 2;
+        display_state.top = int16_t(std::max(top, 0));
+    }
+    banks.placement_pending = 0;
+}
+
+void place_scaled() {
+    display_state.left =
+        int16_t((int32_t(display_state.screen_w) - int32_t(scaled(picture_info.width))) / 2);
+    display_state.top =
+        int16_t((int32_t(display_state.screen_h) - int32_t(scaled(picture_info.height))) / 2);
+    banks.placement_pending = 0;
+}
+
+void put_scaled_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
+                     int16_t translate) {
+    uint16_t b = bytes_per_pixel();
+    if (banks.placement_pending) place_scaled();
+    int32_t left = to_memory ? 0 : display_state.left;
+    int32_t top = to_memory ? 0 : display_state.top;
+    uint32_t first = scaled(y);
+    uint16_t x_bytes = uint16_t((int32_t(scaled(x)) + left) * b);
+
+    if (display.scale < million) {
+        uint16_t kept = shrink_row(count, b);
+        if (first >= display_state.shown_h) return;
+        if (!display.first_row && first == uint32_t(display.last_row)) return;
+        put_row(segment, x_bytes, uint16_t(first + top), to_memory, uint16_t(kept * b), translate);
+        display.last_row = int16_t(first);
+        display.first_row = 0;
+        return;
+    }
+
+    // Each target row gets the widened pixels; the row is translated and doubled once, by the
+    // first row that is written.
+    uint16_t widened = uint16_t(enlarge_row(count, b) * b);
+    uint32_t last = std::min<uint32_t>(scaled(uint32_t(y) + 1), display_state.shown_h);
+    bool prepared = false;
+    for (uint32_t r = first; r < last; ++r) {
+        uint16_t row = uint16_t(r + top);
+        if (row_dropped(row)) continue;
+        if (!prepared) widened = prepare_row(widened, translate);
+        prepared = true;
+        write_row(segment, x_bytes, row, to_memory, widened, translate);
+        display.last_row = int16_t(r);
+        display.first_row = 0;
+    }
+}
+
+// Planar rows for the frame copies: one byte per pixel from the four planes.
+void planar_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* destination) {
+    std::memset(destination, 0, width);
+    planar_state(2);
+    uint32_t address = uint32_t(y) * display_state.line_bytes + left / 8;
+    for (uint8_t plane = 0; plane < 4; ++plane) {
+        pc::outp(bit_mask_data, plane); // read map select
+        uint16_t offset = select_address(address);
+        uint8_t mask = uint8_t(0x80 >> (left & 7));
+        uint8_t bits = pc::peek8(window_address(offset));
+        for (uint16_t i = 0; i < width; ++i) {
+            if (bits & mask) destination[i] = uint8_t(destination[i] | 1 << plane);
+            mask = uint8_t(mask >> 1 | mask << 7);
+            if (mask != 0x80 || i + 1 == width) continue;
+            step_offset(offset);
+            bits = pc::peek8(window_address(offset));
+        }
+    }
+}
+
+void packed_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* destination) {
+    uint32_t address = uint32_t(y) * display_state.line_bytes + left / 2;
+    uint16_t offset = select_address(address);
+    uint16_t pixel = left;
+    for (uint16_t i = 0; i < width; ++i, ++pixel) {
+        uint8_t v = pc::peek8(window_address(offset));
+        destination[i] = pixel & 1 ? uint8_t(v >> 4) : uint8_t(v & 0x0F);
+        if (pixel & 1) step_offset(offset);
+    }
+}
+
+// The far address of byte `offset` of a frame.
+pc::far_ptr frame_at(uint16_t frame_segment, uint32_t offset) {
+    return {uint16_t(frame_segment + (offset >> 4)), uint16_t(offset & 0x0F)};
+}
+
+} // namespace
+
+int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,
+                uint16_t count_bytes, int16_t translate) {
+    if (row_dropped(y)) return -1;
+    count_bytes = prepare_row(count_bytes, translate);
+    write_row(segment, x_bytes, y, to_memory, count_bytes, translate);
+    return 0;
+}
+
+int16_t put_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
+                 int16_t translate) {
+    uint16_t b = bytes_per_pixel();
+    count = std::min<uint16_t>(count, uint16_t(line_buffer_size / b));
+    if (display.scaling) {
+        put_scaled_line(segment, x, y, to_memory, count, translate);
+        return 0;
+    }
+    if (banks.placement_pending) place_unscaled();
+    int32_t left = to_memory ? 0 : display_state.left;
+    int32_t top = to_memory ? 0 : display_state.top;
+    put_row(segment, uint16_t((x + left) * b), uint16_t(y + top), to_memory, uint16_t(count * b),
+            translate);
+    return 0;
+}
+
+void clear_screen() {
+    banks.cur_bank = 0;
+    banks.last_bank = 99;
+    if (display.active_8514) {
+        std::memset(line_buffer, 0, 1024);
+        for (uint16_t row = 0; row < 768; ++row)
+            ai_put_block(0, row, 1024, 1, far_of(line_buffer));
+    } else {
+        uint32_t left = uint32_t(display_state.screen_h) * display_state.line_bytes;
+        for (int16_t k = 0; left > 0; ++k) {
+            banks.cur_bank = k;
+            set_bank();
+            uint32_t piece = std::min(left, window_size);
+            pc::fill_block(pc::linear(bank_segment(k), 0), 0, piece);
+            left -= piece;
+        }
+    }
+    banks.cur_bank = 99;
+    banks.last_bank = 99;
+}
+
+void frame_to_screen(uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t right,
+                     uint16_t bottom) {
+    if (right <= left || bottom <= top) return;
+    uint16_t width = uint16_t(right - left);
+    uint16_t rows = uint16_t(bottom - top);
+    uint32_t frame = pc::linear(frame_segment, 0);
+    banks.planar_pending = 1;
+    if (display.active_8514) {
+        for (uint16_t r = 0; r < rows; r = uint16_t(r + chunk_rows)) {
+            uint16_t n = std::min<uint16_t>(chunk_rows, uint16_t(rows - r));
+            ai_put_block(left, uint16_t(top + r), width, n,
+                         frame_at(frame_segment, uint32_t(r) * width));
+        }
+        return;
+    }
+    for (uint16_t r = 0; r < rows; ++r, frame += width) {
+        uint16_t y = uint16_t(top + r);
+        if (display.linear_layout && !display.packed16) {
+            uint8_t row[4096];
+            uint16_t piece = 0;
+            for (uint16_t done = 0; done < width; done = uint16_t(done + piece)) {
+                piece = std::min<uint16_t>(uint16_t(width - done), sizeof row);
+                pc::read_block(frame + done, row, piece);
+                copy_to_screen(uint32_t(y) * display_state.line_bytes + left + done, row, piece);
+            }
+            continue;
+        }
+        // Planar and packed rows are one byte per pixel in the frame: they go through put_row.
+        uint16_t n = std::min<uint16_t>(width, line_buffer_size);
+        pc::read_block(frame, line_buffer, n);
+        put_row(0xA000, left, y, 0, n, 0);
+    }
+}
+
+void screen_to_frame(uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t right,
+                     uint16_t bottom) {
+    if (right <= left || bottom <= top) return;
+    uint16_t width = uint16_t(right - left);
+    uint16_t rows = uint16_t(bottom - top);
+    uint32_t frame = pc::linear(frame_segment, 0);
+    banks.planar_pending = 1;
+    if (display.active_8514) {
+        for (uint16_t r = 0; r < rows; r = uint16_t(r + chunk_rows)) {
+            uint16_t n = std::min<uint16_t>(chunk_rows, uint16_t(rows - r));
+            ai_get_block(left, uint16_t(top + r), width, n,
+                         frame_at(frame_segment, uint32_t(r) * width));
+        }
+        return;
+    }
+    uint8_t row[4096];
+    for (uint16_t r = 0; r < rows; ++r, frame += width) {
+        uint16_t y = uint16_t(top + r);
+        uint16_t piece = 0;
+        for (uint16_t done = 0; done < width; done = uint16_t(done + piece)) {
+            piece = std::min<uint16_t>(uint16_t(width - done), sizeof row);
+            uint16_t at = uint16_t(left + done);
+            if (display.linear_layout && !display.packed16)
+                copy_from_screen(uint32_t(y) * display_state.line_bytes + at, row, piece);
+            else if (display.packed16)
+                packed_row_from_screen(at, y, piece, row);
+            else
+                planar_row_from_screen(at, y, piece, row);
+            pc::write_block(frame + done, row, piece);
+        }
+    }
+}
+
+void planar_state(uint8_t n) {
+    if (!planar_mode() || banks.planar == n) return;
+    reg_out(graphics, 0x05, 0x00);
+    reg_out(graphics, 0x08, 0xFF);
+    reg_out(graphics, 0x04, 0x00);
+    reg_out(sequencer, 0x02, 0x0F);
+    if (n == 1) {
+        reg_out(graphics, 0x05, 0x02);
+        pc::outp(graphics, 0x08);
+    } else if (n == 2) {
+        pc::outp(graphics, 0x04);
+    } else if (n == 3) {
+        pc::outp(sequencer, 0x02);
+    }
+    banks.planar = n;
+}

@@ -1,0 +1,7 @@
+#include "readers/picture_info.h"
+
+picture_info_record picture_info;
+
+void reset_picture_info() {
+    picture_info = picture_info_record{};
+}
