@@ -1,11 +1,49 @@
 // Int 21h over the host file system: handles, find first/next with the DTA, drives mapped to
 // host folders under 8.3 names, the current drive and directories, memory blocks, vectors,
 // console input and output, end of process, int 23h and 24h; and the COMSPEC stand-in.
+//
+// Drives.  C: is the host root "/" unless the setup maps C: elsewhere; every mapping X=DIR of
+// the setup adds or moves a drive.  A: and B: are floppy drives without a disk: every call that
+// needs the disk asks the critical-error handler (int 24h: AH=3Ch/3Dh, AL = drive, DI = 0002h
+// "drive not ready", BP:SI the drive's device header) and fails with error 15h unless the
+// handler aborts.  A letter that is neither answers error 0Fh.  The current directory starts as
+// the DOS path of `setup.current_folder` (the host's working directory when empty); a folder no
+// drive reaches, or one deeper than the 63 characters DOS keeps, becomes the root of a drive of
+// its own (the first free letter from D:).
+//
+// Names.  A host name that is a valid 8.3 name (in any case, and not a device name) appears
+// upper-cased; any other gets an alias of up to six of its characters, "~" and a number
+// (longfilename.gif: LONGFI~1.GIF), which the same host name keeps for the whole run; when two
+// host names differ only in case, the later one in byte order gets the alias.  Lookups are
+// case-insensitive; new files and folders are created in lower case.
+//
+// Attributes.  A host name starting with "." is a hidden entry, named without that dot (.notes
+// is NOTES with attribute 02h); setting or clearing the hidden bit (43h) renames it.  A file
+// whose owner may not write it is read-only (01h); 43h changes the owner's write permission.
+// Every file has the archive bit (20h); there are no system files.  Host entries that are
+// neither files nor folders, and symbolic links whose target lies outside the drive's folder,
+// do not exist for DOS.
+//
+// Confinement.  Every DOS path is resolved name by name against the entries of real host
+// folders, starting at the drive's folder: ".." at a drive's root stays at the root, characters
+// DOS forbids in names give error 3, and no path reaches outside its drive's folder.
+//
+// Memory.  DOS keeps its data at segment 0060h, the program's environment at 0100h (COMSPEC,
+// PATH, then the program's full DOS path) and its PSP at 0120h, below the program's data segment.
+//
+// The command interpreter.  EXEC (4B00h) knows one program, C:\COMMAND.COM, the stand-in that
+// COMSPEC names.  Its command tail "/c COPY source destination", optionally followed by "> NUL",
+// copies one file with host file calls (names resolved through the drives as above; a
+// destination folder takes the source's DOS name); no host shell is ever started.  Its return
+// code (4Dh) is 0 when the copy was made and 1 otherwise; a command line it does not understand
+// prints "Bad command or file name" and returns 1.
 #pragma once
 
 #include "platform/machine.h"
 
 #include <functional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace pc::dos {
@@ -15,6 +53,11 @@ namespace pc::dos {
 void reset(const machine_setup& setup);
 
 // Where DOS character output goes besides the screen (the host writes it to standard output).
+// It stays set across resets.
 void set_console_echo(std::function<void(char)> echo);
+
+// The program's command tail in its PSP (80h: length, 81h: text, then CR): each argument
+// after a blank, as COMMAND.COM passes them, cut to the 126 characters a tail holds.
+void set_command_line(std::span<const std::string> arguments);
 
 } // namespace pc::dos

@@ -1,0 +1,455 @@
+// Handles: the system file table of open files and devices, the process's 20-entry handle
+// table in its PSP (PSP:18h, one byte per handle: the file table entry or FFh), and the file
+// functions of int 21h over host files.
+#include "platform/dos_internal.h"
+
+#include "platform/memory.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pc::dos {
+
+namespace {
+
+enum class file_kind : uint8_t { closed, host_file, device };
+
+struct file_record {
+    file_kind kind = file_kind::closed;
+    device unit = device::none;
+    int fd = -1;
+    uint8_t users = 0;  // handles that refer to it
+    uint8_t access = 0; // 0 read, 1 write, 2 both
+    uint8_t drive = 0;
+    bool written = false;
+    uint32_t position = 0;
+    std::optional<time_t> stamp; // set by 57h: the date and time the file keeps when closed
+};
+
+constexpr size_t file_table_size = 40; // FILES=40
+constexpr uint16_t handle_count = 20;
+constexpr uint8_t no_file = 0xFF;
+constexpr uint16_t psp_handle_table = 0x18;
+constexpr uint8_t access_read = 0;
+constexpr uint8_t access_write = 1;
+constexpr uint8_t access_both = 2;
+constexpr uint32_t largest_position = 0x7FFFFFFF;
+
+// The standard handles: 0-2 CON, 3 AUX, 4 PRN.
+constexpr size_t con_entry = 0;
+constexpr size_t aux_entry = 1;
+constexpr size_t prn_entry = 2;
+
+std::array<file_record, file_table_size> files;
+
+// 44h/00h device information: bit 7 a device; devices: bit 0 console input, 1 console output,
+// 2 NUL, 4 int 29h output, 6 not at end of input; files: bits 0-5 the drive, bit 6 not written.
+struct device_row {
+    device unit;
+    uint16_t information;
+};
+constexpr std::array<device_row, 4> device_information{{
+    {device::con, 0x80D3},
+    {device::nul, 0x8084},
+    {device::aux, 0x80C0},
+    {device::prn, 0xA8C0},
+}};
+
+uint32_t handle_slot(uint16_t handle) {
+    return linear(psp_segment, uint16_t(psp_handle_table + handle));
+}
+
+file_record* file_of(uint16_t handle) {
+    if (handle >= handle_count) return nullptr;
+    uint8_t entry = peek8(handle_slot(handle));
+    if (entry >= file_table_size || files[entry].kind == file_kind::closed) return nullptr;
+    return &files[entry];
+}
+
+int free_handle() {
+    for (uint16_t h = 0; h < handle_count; ++h)
+        if (peek8(handle_slot(h)) == no_file) return h;
+    return -1;
+}
+
+int free_entry() {
+    for (size_t i = 0; i < file_table_size; ++i)
+        if (files[i].kind == file_kind::closed) return int(i);
+    return -1;
+}
+
+// Gives an open file the lowest free handle: AX, or error 4 (the host descriptor is closed).
+void hand_out(regs& r, const file_record& file) {
+    int handle = free_handle();
+    int entry = free_entry();
+    if (handle < 0 || entry < 0) {
+        if (file.fd >= 0) close(file.fd);
+        return fail(r, error_too_many_open_files);
+    }
+    files[size_t(entry)] = file;
+    files[size_t(entry)].users = 1;
+    poke8(handle_slot(uint16_t(handle)), uint8_t(entry));
+    r.ax = uint16_t(handle);
+}
+
+file_record device_record(device unit, uint8_t access) {
+    file_record file;
+    file.kind = file_kind::device;
+    file.unit = unit;
+    file.access = access;
+    return file;
+}
+
+void open_device(regs& r, device unit, uint8_t access) {
+    hand_out(r, device_record(unit, access));
+}
+
+void hand_out_host_file(regs& r, int fd, uint8_t access, int drive) {
+    file_record file;
+    file.kind = file_kind::host_file;
+    file.fd = fd;
+    file.access = access;
+    file.drive = uint8_t(drive);
+    hand_out(r, file);
+}
+
+// Opens a host file, never waiting on what is not a regular file.
+int open_regular(const std::string& path, int flags, mode_t mode = 0) {
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+void release(file_record& file) {
+    if (--file.users > 0) return;
+    if (file.kind == file_kind::host_file) {
+        if (file.stamp) {
+            timespec times[2] = {{0, UTIME_OMIT}, {*file.stamp, 0}};
+            futimens(file.fd, times);
+        }
+        close(file.fd);
+    }
+    file = {};
+}
+
+void free_handle_slot(uint16_t handle) {
+    file_record* file = file_of(handle);
+    poke8(handle_slot(handle), no_file);
+    if (file) release(*file);
+}
+
+uint16_t device_info(const file_record& file) {
+    if (file.kind == file_kind::host_file) return uint16_t(file.drive | (file.written ? 0 : 0x40));
+    for (const device_row& row : device_information)
+        if (row.unit == file.unit) return row.information;
+    return 0x8080;
+}
+
+// Host file names for a hidden mark set or cleared.
+std::string with_hidden_mark(const dir_entry& entry, bool hidden) {
+    if (entry.hidden == hidden) return entry.host;
+    return hidden ? "." + entry.host : entry.host.substr(1);
+}
+
+bool rename_keeping(const std::string& from, const std::string& to) {
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+} // namespace
+
+void reset_files() {
+    for (file_record& file : files)
+        if (file.kind == file_kind::host_file) close(file.fd);
+    files = {};
+    files[con_entry] = device_record(device::con, access_both);
+    files[con_entry].users = 3;
+    files[aux_entry] = device_record(device::aux, access_both);
+    files[aux_entry].users = 1;
+    files[prn_entry] = device_record(device::prn, access_write);
+    files[prn_entry].users = 1;
+    fill_block(handle_slot(0), no_file, handle_count);
+    poke8(handle_slot(0), con_entry);
+    poke8(handle_slot(1), con_entry);
+    poke8(handle_slot(2), con_entry);
+    poke8(handle_slot(3), aux_entry);
+    poke8(handle_slot(4), prn_entry);
+}
+
+void close_process_files() {
+    for (uint16_t h = 0; h < handle_count; ++h)
+        if (peek8(handle_slot(h)) != no_file) free_handle_slot(h);
+}
+
+int create_host_file(const located& at, const fcb_name& name, uint8_t attributes, uint16_t& error) {
+    error = error_access_denied;
+    if (attributes & (attr_volume | attr_directory)) return -1;
+    int fd = -1;
+    if (at.index >= 0) {
+        const dir_entry& e = at.entry();
+        entry_info info;
+        if (e.directory || e.hidden || !read_entry_info(at.host_path(), e.hidden, info) ||
+            (info.attributes & attr_read_only)) {
+            return -1;
+        }
+        fd = open_regular(at.host_path(), O_RDWR | O_TRUNC);
+    } else {
+        std::string host = (attributes & attr_hidden ? "." : "") + host_spelling(name);
+        fd = open_regular(host_join(at.folder, host), O_RDWR | O_CREAT | O_EXCL, 0666);
+    }
+    if (fd < 0) {
+        error = host_error(errno);
+        return -1;
+    }
+    struct stat st;
+    if ((attributes & attr_read_only) && fstat(fd, &st) == 0) fchmod(fd, st.st_mode & ~0222);
+    return fd;
+}
+
+// 3Ch: create or truncate the file DS:DX with the attributes CX; AX = handle.
+void create_handle(regs& r) {
+    dos_path path;
+    located at;
+    if (uint16_t error = locate_name(r.ds, r.dx, true, path, at)) return fail(r, error);
+    if (device unit = device_named(path.name); unit != device::none) {
+        return open_device(r, unit, access_both);
+    }
+    if (free_handle() < 0) return fail(r, error_too_many_open_files);
+    uint16_t error = 0;
+    int fd = create_host_file(at, path.name, r.cl(), error);
+    if (fd < 0) return fail(r, error);
+    hand_out_host_file(r, fd, access_both, path.drive);
+}
+
+// 3Dh: open the file DS:DX; AL bits 0-2: 0 read, 1 write, 2 both (sharing bits are not
+// looked at); AX = handle.
+void open_handle(regs& r) {
+    static constexpr int host_access[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    uint8_t access = r.al() & 0x07;
+    if (access > access_both) return fail(r, error_invalid_access_code);
+    dos_path path;
+    located at;
+    if (uint16_t error = locate_name(r.ds, r.dx, access != access_read, path, at)) {
+        return fail(r, error);
+    }
+    if (device unit = device_named(path.name); unit != device::none) {
+        return open_device(r, unit, access);
+    }
+    if (at.index < 0) return fail(r, error_file_not_found);
+    entry_info info;
+    if (at.entry().directory || !read_entry_info(at.host_path(), at.entry().hidden, info)) {
+        return fail(r, error_access_denied);
+    }
+    if (access != access_read && (info.attributes & attr_read_only)) {
+        return fail(r, error_access_denied);
+    }
+    if (free_handle() < 0) return fail(r, error_too_many_open_files);
+    int fd = open_regular(at.host_path(), host_access[access]);
+    if (fd < 0) return fail(r, host_error(errno));
+    hand_out_host_file(r, fd, access, path.drive);
+}
+
+// 3Eh: close handle BX.
+void close_handle(regs& r) {
+    if (!file_of(r.bx)) return fail(r, error_invalid_handle);
+    free_handle_slot(r.bx);
+}
+
+// 3Fh: read CX bytes from handle BX to DS:DX; AX = bytes read (0 at the end of the file).
+void read_handle(regs& r) {
+    file_record* file = file_of(r.bx);
+    if (!file) return fail(r, error_invalid_handle);
+    if (file->access == access_write) return fail(r, error_access_denied);
+    uint32_t address = linear(r.ds, r.dx);
+    if (file->kind == file_kind::device) {
+        r.ax = file->unit == device::con ? console_read(address, r.cx, r) : 0;
+        return;
+    }
+    std::vector<uint8_t> bytes(r.cx);
+    ssize_t n = pread(file->fd, bytes.data(), bytes.size(), off_t(file->position));
+    if (n < 0) return fail(r, error_access_denied);
+    if (n > 0) write_block(address, bytes.data(), size_t(n));
+    file->position += uint32_t(n);
+    r.ax = uint16_t(n);
+}
+
+// 40h: write CX bytes from DS:DX to handle BX; AX = bytes written (fewer: the disk is full).
+// CX = 0 cuts or extends the file at the file pointer.
+void write_handle(regs& r) {
+    file_record* file = file_of(r.bx);
+    if (!file) return fail(r, error_invalid_handle);
+    if (file->access == access_read) return fail(r, error_access_denied);
+    std::vector<uint8_t> bytes(r.cx);
+    if (!bytes.empty()) read_block(linear(r.ds, r.dx), bytes.data(), bytes.size());
+    if (file->kind == file_kind::device) {
+        if (file->unit == device::con)
+            for (uint8_t c : bytes)
+                console_out(c);
+        r.ax = r.cx;
+        return;
+    }
+    file->written = true;
+    if (r.cx == 0) {
+        if (ftruncate(file->fd, off_t(file->position)) != 0) return fail(r, error_access_denied);
+        r.ax = 0;
+        return;
+    }
+    r.ax = 0;
+    if (file->position > largest_position - r.cx) return;
+    ssize_t n = pwrite(file->fd, bytes.data(), bytes.size(), off_t(file->position));
+    if (n < 0) return;
+    file->position += uint32_t(n);
+    r.ax = uint16_t(n);
+}
+
+// 41h: delete the file DS:DX.
+void delete_file(regs& r) {
+    dos_path path;
+    located at;
+    if (uint16_t error = locate_name(r.ds, r.dx, true, path, at)) return fail(r, error);
+    if (device_named(path.name) != device::none) return fail(r, error_access_denied);
+    if (at.index < 0 || at.entry().directory) return fail(r, error_file_not_found);
+    entry_info info;
+    if (!read_entry_info(at.host_path(), at.entry().hidden, info) ||
+        (info.attributes & attr_read_only)) {
+        return fail(r, error_access_denied);
+    }
+    if (unlink(at.host_path().c_str()) != 0) fail(r, host_error(errno));
+}
+
+// 42h: move the file pointer of handle BX by CX:DX from the start (AL=0), the pointer (1) or
+// the end (2); DX:AX = the new position.
+void seek_handle(regs& r) {
+    file_record* file = file_of(r.bx);
+    if (!file) return fail(r, error_invalid_handle);
+    if (r.al() > 2) return fail(r, error_invalid_function);
+    if (file->kind == file_kind::device) {
+        r.ax = r.dx = 0;
+        return;
+    }
+    int64_t base = 0;
+    if (r.al() == 1) base = file->position;
+    struct stat st;
+    if (r.al() == 2) base = fstat(file->fd, &st) == 0 ? st.st_size : 0;
+    auto offset = int32_t(uint32_t(r.cx) << 16 | r.dx);
+    file->position = uint32_t(base + offset);
+    r.ax = uint16_t(file->position);
+    r.dx = uint16_t(file->position >> 16);
+}
+
+// 43h: AL=0: CX = the attributes of DS:DX; AL=1: set them from CX (read-only and hidden; the
+// archive and system bits are not kept).
+void file_attributes(regs& r) {
+    if (r.al() > 1) return fail(r, error_invalid_function);
+    dos_path path;
+    located at;
+    if (uint16_t error = locate_name(r.ds, r.dx, r.al() == 1, path, at)) return fail(r, error);
+    if (at.index < 0) return fail(r, error_file_not_found);
+    const dir_entry& e = at.entry();
+    entry_info info;
+    if (!read_entry_info(at.host_path(), e.hidden, info)) return fail(r, error_file_not_found);
+    if (r.al() == 0) {
+        r.cx = info.attributes;
+        return;
+    }
+    if ((r.cx & attr_volume) || ((r.cx & attr_directory) && !e.directory)) {
+        return fail(r, error_access_denied);
+    }
+    if (!e.directory) {
+        struct stat st;
+        if (stat(at.host_path().c_str(), &st) != 0) return fail(r, error_access_denied);
+        mode_t mode = r.cx & attr_read_only ? st.st_mode & ~0222 : st.st_mode | S_IWUSR;
+        if (chmod(at.host_path().c_str(), mode) != 0) return fail(r, host_error(errno));
+    }
+    std::string host = with_hidden_mark(e, r.cx & attr_hidden);
+    if (host != e.host && !rename_keeping(at.host_path(), host_join(at.folder, host))) {
+        fail(r, error_access_denied);
+    }
+}
+
+// 44h: device control.  00h: DX = the information word of handle BX; 01h: set it (devices);
+// 06h/07h: AL = FFh when handle BX is ready for input / output; 08h: AX = 0 when drive BL
+// (0 = current) has removable media, 1 when it is fixed.
+void device_control(regs& r) {
+    uint8_t function = r.al();
+    if (function == 0x08) {
+        int drive = r.bl() == 0 ? current_drive() : r.bl() - 1;
+        if (drive >= drive_count || drive_at(drive).kind == drive_kind::absent) {
+            return fail(r, error_invalid_drive);
+        }
+        r.ax = drive_at(drive).kind == drive_kind::not_ready ? 0 : 1;
+        return;
+    }
+    file_record* file = file_of(r.bx);
+    if (!file) return fail(r, error_invalid_handle);
+    switch (function) {
+    case 0x00: r.dx = device_info(*file); return;
+    case 0x01:
+        if (file->kind != file_kind::device || r.dh() != 0) return fail(r, error_invalid_function);
+        return;
+    case 0x06: {
+        bool ready = file->unit == device::con && console_input_ready();
+        struct stat st;
+        if (file->kind == file_kind::host_file)
+            ready = fstat(file->fd, &st) == 0 && file->position < uint64_t(st.st_size);
+        r.set_al(ready ? 0xFF : 0x00);
+        return;
+    }
+    case 0x07: r.set_al(0xFF); return;
+    default: fail(r, error_invalid_function);
+    }
+}
+
+// 56h: rename DS:DX to ES:DI on the same drive; a file may move to another folder, a folder
+// keeps its place.
+void rename_file(regs& r) {
+    dos_path old_path;
+    located old_at;
+    if (uint16_t error = locate_name(r.ds, r.dx, true, old_path, old_at)) return fail(r, error);
+    dos_path new_path;
+    if (uint16_t error = read_path(r.es, r.di, false, new_path)) return fail(r, error);
+    if (!new_path.has_name) return fail(r, error_path_not_found);
+    if (new_path.drive != old_path.drive) return fail(r, error_not_same_device);
+    if (old_at.index < 0 || device_named(old_path.name) != device::none) {
+        return fail(r, error_file_not_found);
+    }
+    located new_at;
+    if (uint16_t error = locate(new_path, true, new_at)) return fail(r, error);
+    const dir_entry& e = old_at.entry();
+    if (new_at.index >= 0 || device_named(new_path.name) != device::none ||
+        (e.directory && new_at.folder != old_at.folder)) {
+        return fail(r, error_access_denied);
+    }
+    std::string host = (e.hidden ? "." : "") + host_spelling(new_path.name);
+    if (!rename_keeping(old_at.host_path(), host_join(new_at.folder, host))) {
+        fail(r, host_error(errno));
+    }
+}
+
+// 57h: AL=0: CX = time, DX = date of handle BX; AL=1: set them (kept when the file closes).
+void file_date_time(regs& r) {
+    file_record* file = file_of(r.bx);
+    if (!file) return fail(r, error_invalid_handle);
+    if (r.al() > 1 || file->kind != file_kind::host_file) return fail(r, error_invalid_function);
+    if (r.al() == 0) {
+        struct stat st;
+        if (fstat(file->fd, &st) != 0) return fail(r, error_access_denied);
+        dos_stamp(file->stamp ? *file->stamp : st.st_mtime, r.cx, r.dx);
+        return;
+    }
+    file->stamp = host_moment(r.cx, r.dx);
+    timespec times[2] = {{0, UTIME_OMIT}, {*file->stamp, 0}};
+    futimens(file->fd, times);
+}
+
+} // namespace pc::dos

@@ -1,0 +1,332 @@
+// 8.3 names over host folders: the names DOS allows, the aliases of host names that are not
+// 8.3 names, and what DOS reports of a host entry (attributes, size, date and time).
+#include "platform/dos_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+namespace pc::dos {
+
+namespace {
+
+constexpr size_t base_width = 8;
+constexpr size_t extension_width = 3;
+constexpr std::string_view name_punctuation = "!#$%&'()-@^_`{}~";
+
+struct device_row {
+    std::string_view name;
+    device kind;
+};
+
+constexpr std::array<device_row, 11> device_table{{
+    {"CON", device::con},
+    {"NUL", device::nul},
+    {"AUX", device::aux},
+    {"COM1", device::aux},
+    {"COM2", device::aux},
+    {"COM3", device::aux},
+    {"COM4", device::aux},
+    {"PRN", device::prn},
+    {"LPT1", device::prn},
+    {"LPT2", device::prn},
+    {"LPT3", device::prn},
+}};
+
+// The aliases given so far, per host folder and host name: an alias stays what it was for the
+// whole run, whatever comes and goes in the folder beside it.
+std::map<std::string, std::map<std::string, fcb_name>> given_aliases;
+
+uint8_t upper(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c;
+}
+
+uint8_t lower(uint8_t c) {
+    return c >= 'A' && c <= 'Z' ? uint8_t(c - 'A' + 'a') : c;
+}
+
+bool name_char(uint8_t c) {
+    c = upper(c);
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           name_punctuation.find(char(c)) != std::string_view::npos;
+}
+
+// One field of an 8.3 name, cut to its width; after "*" the field is all "?".
+bool fill_field(std::string_view text, bool wildcards, char* field, size_t width) {
+    size_t at = 0;
+    for (char ch : text) {
+        uint8_t c = upper(uint8_t(ch));
+        if (wildcards && c == '*') {
+            while (at < width)
+                field[at++] = '?';
+            continue;
+        }
+        if (!name_char(c) && !(wildcards && c == '?')) return false;
+        if (at < width) field[at++] = char(c);
+    }
+    return true;
+}
+
+std::string trimmed_field(const char* field, size_t width) {
+    std::string text(field, width);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// The DOS name of a host name that is an 8.3 name as it stands (no cutting, any case).
+bool plain_name(std::string_view host, fcb_name& out) {
+    size_t dot = host.find('.');
+    std::string_view base = host.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? "" : host.substr(dot + 1);
+    if (base.empty() || base.size() > base_width || extension.size() > extension_width) {
+        return false;
+    }
+    if (dot != std::string_view::npos && extension.empty()) return false;
+    if (!parse_name(host, false, out)) return false;
+    return device_named(out) == device::none;
+}
+
+// What an alias keeps of a host name: its characters upper-cased, blanks and dots dropped,
+// anything DOS cannot hold made "_".
+std::string alias_characters(std::string_view text) {
+    std::string kept;
+    for (char ch : text) {
+        uint8_t c = upper(uint8_t(ch));
+        if (c == ' ' || c == '.') continue;
+        kept += name_char(c) ? char(c) : '_';
+    }
+    return kept;
+}
+
+// The alias number `number` of a host name: up to six characters of the name before its last
+// dot, "~" and the number, and up to three of the extension (longfilename.gif: LONGFI~1.GIF).
+fcb_name make_alias(std::string_view host, int number) {
+    size_t dot = host.rfind('.');
+    if (dot == 0) dot = std::string_view::npos;
+    std::string base = alias_characters(host.substr(0, dot));
+    std::string extension =
+        dot == std::string_view::npos ? "" : alias_characters(host.substr(dot + 1));
+    if (base.empty()) base = "_";
+    std::string tail = "~" + std::to_string(number);
+    base = base.substr(0, base_width - tail.size()) + tail;
+    fcb_name alias;
+    alias.fill(' ');
+    std::copy(base.begin(), base.end(), alias.begin());
+    std::copy_n(extension.begin(), std::min(extension.size(), extension_width),
+                alias.begin() + base_width);
+    return alias;
+}
+
+// The name a host entry goes by before its hidden mark: ".notes" is "notes".
+std::string_view dos_spelling(const dir_entry& entry) {
+    return entry.hidden ? std::string_view(entry.host).substr(1) : std::string_view(entry.host);
+}
+
+// Names every entry of a folder: aliases given earlier first, then the host names that are 8.3
+// names, then new aliases for the rest.
+void assign_names(const std::string& folder, std::vector<dir_entry>& entries) {
+    std::map<std::string, fcb_name>& aliases = given_aliases[folder];
+    std::set<fcb_name> taken;
+    std::vector<bool> named(entries.size(), false);
+    std::set<std::string> present;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        present.insert(entries[i].host);
+        auto given = aliases.find(entries[i].host);
+        if (given == aliases.end()) continue;
+        entries[i].name = given->second;
+        taken.insert(given->second);
+        named[i] = true;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        fcb_name plain;
+        if (named[i] || !plain_name(dos_spelling(entries[i]), plain) || taken.count(plain)) {
+            continue;
+        }
+        entries[i].name = plain;
+        taken.insert(plain);
+        named[i] = true;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (named[i]) continue;
+        for (int number = 1;; ++number) {
+            fcb_name alias = make_alias(dos_spelling(entries[i]), number);
+            if (taken.count(alias)) continue;
+            entries[i].name = alias;
+            taken.insert(alias);
+            aliases[entries[i].host] = alias;
+            break;
+        }
+    }
+    std::erase_if(aliases, [&](const auto& given) { return !present.count(given.first); });
+    if (aliases.empty()) given_aliases.erase(folder);
+}
+
+std::string real_path(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string text = real;
+    std::free(real);
+    return text;
+}
+
+// Whether a host entry exists for DOS, and as what: regular files and folders only, and
+// symbolic links only when they lead to one inside the drive.
+bool visible_kind(const std::string& path, unsigned char type, const std::string& root,
+                  bool& directory) {
+    if (type == DT_REG || type == DT_DIR) {
+        directory = type == DT_DIR;
+        return true;
+    }
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0) return false;
+    if (S_ISLNK(link.st_mode)) {
+        std::string target = real_path(path);
+        if (target.empty() || !inside_root(root, target)) return false;
+    }
+    struct stat target;
+    if (stat(path.c_str(), &target) != 0) return false;
+    if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) return false;
+    directory = S_ISDIR(target.st_mode);
+    return true;
+}
+
+} // namespace
+
+bool parse_name(std::string_view text, bool wildcards, fcb_name& out) {
+    out.fill(' ');
+    size_t dot = text.find('.');
+    std::string_view base = text.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? "" : text.substr(dot + 1);
+    if (base.empty() || extension.find('.') != std::string_view::npos) return false;
+    return fill_field(base, wildcards, out.data(), base_width) &&
+           fill_field(extension, wildcards, out.data() + base_width, extension_width);
+}
+
+std::string name_text(const fcb_name& name) {
+    std::string base = trimmed_field(name.data(), base_width);
+    std::string extension = trimmed_field(name.data() + base_width, extension_width);
+    return extension.empty() ? base : base + "." + extension;
+}
+
+std::string host_spelling(const fcb_name& name) {
+    std::string text = name_text(name);
+    for (char& c : text)
+        c = char(lower(uint8_t(c)));
+    return text;
+}
+
+bool name_matches(const fcb_name& pattern, const fcb_name& name) {
+    for (size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    return true;
+}
+
+device device_named(const fcb_name& name) {
+    std::string base = trimmed_field(name.data(), base_width);
+    for (const device_row& row : device_table)
+        if (base == row.name) return row.kind;
+    return device::none;
+}
+
+std::vector<dir_entry> list_folder(const std::string& folder, const std::string& root) {
+    std::vector<dir_entry> entries;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return entries;
+    while (dirent* d = readdir(dir)) {
+        std::string_view host = d->d_name;
+        if (host == "." || host == "..") continue;
+        bool directory = false;
+        if (!visible_kind(host_join(folder, host), d->d_type, root, directory)) continue;
+        entries.push_back({std::string(host), {}, directory, host[0] == '.'});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const dir_entry& a, const dir_entry& b) {
+        return a.hidden != b.hidden ? b.hidden : a.host < b.host;
+    });
+    assign_names(folder, entries);
+    return entries;
+}
+
+int find_entry(const std::vector<dir_entry>& entries, const fcb_name& name) {
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name == name) return int(i);
+    return -1;
+}
+
+std::string host_join(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+bool inside_root(const std::string& root, const std::string& real) {
+    if (root == "/") return !real.empty() && real[0] == '/';
+    return real == root || (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+                            real[root.size()] == '/');
+}
+
+void forget_aliases() {
+    given_aliases.clear();
+}
+
+bool read_entry_info(const std::string& host_path, bool hidden, entry_info& out) {
+    struct stat st;
+    if (stat(host_path.c_str(), &st) != 0) return false;
+    bool directory = S_ISDIR(st.st_mode);
+    out.attributes = directory ? attr_directory : attr_archive;
+    if (!directory && !(st.st_mode & S_IWUSR)) out.attributes |= attr_read_only;
+    if (hidden) out.attributes |= attr_hidden;
+    out.size = directory ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX));
+    dos_stamp(st.st_mtime, out.time, out.date);
+    return true;
+}
+
+// Date: bits 9-15 year - 1980, 5-8 month, 0-4 day; time: bits 11-15 hours, 5-10 minutes, 0-4
+// seconds / 2; in local time, from 1980 to 2107.
+void dos_stamp(time_t moment, uint16_t& time, uint16_t& date) {
+    tm local{};
+    localtime_r(&moment, &local);
+    int year = local.tm_year + 1900;
+    if (year < 1980) {
+        date = 1 << 5 | 1;
+        time = 0;
+        return;
+    }
+    if (year > 2107) {
+        date = uint16_t(127 << 9 | 12 << 5 | 31);
+        time = uint16_t(23 << 11 | 59 << 5 | 29);
+        return;
+    }
+    date = uint16_t((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    time = uint16_t(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+}
+
+time_t host_moment(uint16_t time, uint16_t date) {
+    tm local{};
+    local.tm_year = (date >> 9) + 80;
+    local.tm_mon = ((date >> 5) & 0x0F) - 1;
+    local.tm_mday = date & 0x1F;
+    local.tm_hour = time >> 11;
+    local.tm_min = (time >> 5) & 0x3F;
+    local.tm_sec = (time & 0x1F) * 2;
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
+uint16_t host_error(int error_number) {
+    switch (error_number) {
+    case ENOENT:
+    case ENOTDIR: return error_path_not_found;
+    case EMFILE:
+    case ENFILE: return error_too_many_open_files;
+    default: return error_access_denied;
+    }
+}
+
+} // namespace pc::dos

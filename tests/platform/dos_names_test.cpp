@@ -1,0 +1,200 @@
+// DOS names over host folders: 8.3 names, aliases, case, hidden files, folders, the DTA.
+#include "dos_test_fixture.h"
+
+#include <algorithm>
+#include <ctime>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace dos_test {
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(dos_machine, host_names_appear_as_8_3_names_or_aliases_that_open_them) {
+    struct row {
+        const char* host;
+        const char* dos;
+    };
+    const row rows[] = {
+        {"Dog.Gif", "DOG.GIF"},
+        {"UPPER.TXT", "UPPER.TXT"},
+        {"noext", "NOEXT"},
+        {"$(id).gif", "$(ID).GIF"},
+        {"it's.pcx", "IT'S.PCX"},
+        {"longfilename.gif", "LONGFI~1.GIF"},
+        {"longfilename2.gif", "LONGFI~2.GIF"},
+        {"two.dots.txt", "TWODOT~1.TXT"},
+        {"archive.jpeg", "ARCHIV~1.JPE"},
+        {"a b.c", "AB~1.C"},
+        {"x;y", "X_Y~1"},
+        {"trailing.", "TRAILI~1"},
+        {"\xC3\xBC"
+         "ber.txt",
+         "__BER~1.TXT"},
+        // device names cannot be file names on DOS
+        {"con.txt", "CON~1.TXT"},
+        {"nul", "NUL~1"},
+        // two names that differ only in case: the later in byte order gets the alias
+        {"Cat.GIF", "CAT.GIF"},
+        {"cat.gif", "CAT~1.GIF"},
+    };
+    std::vector<std::string> expected;
+    for (const row& r : rows) {
+        write_host(drive / r.host, r.host);
+        expected.push_back(r.dos);
+    }
+    EXPECT_EQ(sorted(names_found("*.*", 0)), sorted(expected));
+    for (const row& r : rows)
+        EXPECT_EQ(dos_content(r.dos), r.host) << r.dos;
+}
+
+TEST_F(dos_machine, an_alias_stays_with_its_file_while_the_folder_changes) {
+    write_host(drive / "longfilename.gif", "one");
+    write_host(drive / "longfilename2.gif", "two");
+    ASSERT_EQ(names_found("*.GIF", 0), (std::vector<std::string>{"LONGFI~1.GIF", "LONGFI~2.GIF"}));
+    // The file that had ~1 goes; the other keeps its ~2.
+    fs::remove(drive / "longfilename.gif");
+    EXPECT_EQ(names_found("*.GIF", 0), std::vector<std::string>{"LONGFI~2.GIF"});
+    // A name that sorts first arrives and takes the free ~1.
+    write_host(drive / "longfil_x.gif", "three");
+    std::vector<std::string> after = sorted(names_found("*.GIF", 0));
+    EXPECT_EQ(after, (std::vector<std::string>{"LONGFI~1.GIF", "LONGFI~2.GIF"}));
+    EXPECT_EQ(dos_content("LONGFI~2.GIF"), "two");
+    EXPECT_EQ(dos_content("LONGFI~1.GIF"), "three");
+    EXPECT_EQ(sorted(names_found("*.GIF", 0)), after);
+}
+
+TEST_F(dos_machine, lookups_ignore_case) {
+    write_host(drive / "Dog.Gif", "woof");
+    for (const char* name : {"dog.gif", "DOG.GIF", "C:\\dOg.GiF", "c:Dog.gif", "C:/DOG.GIF"})
+        EXPECT_EQ(dos_content(name), "woof") << name;
+}
+
+TEST_F(dos_machine, new_files_and_folders_get_lower_case_host_names) {
+    int handle = create_file("NewFile.TXT");
+    ASSERT_GE(handle, 0);
+    write_file(handle, "first");
+    close_file(handle);
+    EXPECT_EQ(read_host(drive / "newfile.txt"), "first");
+    // Creating it again by another spelling truncates the same file.
+    handle = create_file("NEWFILE.TXT");
+    ASSERT_GE(handle, 0);
+    write_file(handle, "second");
+    close_file(handle);
+    EXPECT_EQ(read_host(drive / "newfile.txt"), "second");
+    EXPECT_EQ(std::distance(fs::directory_iterator(drive), fs::directory_iterator()), 1);
+
+    EXPECT_EQ(error_of(call(named(0x39, "PICTURES"))), carry_error);
+    EXPECT_TRUE(fs::is_directory(drive / "pictures"));
+}
+
+TEST_F(dos_machine, hidden_files_are_found_only_when_asked_for) {
+    write_host(drive / ".secret.gif", "hidden");
+    write_host(drive / "plain.gif", "plain");
+    EXPECT_EQ(names_found("*.*", 0), std::vector<std::string>{"PLAIN.GIF"});
+    std::vector<found> all = find_all("*.*", 0x02);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].name, "SECRET.GIF");
+    EXPECT_EQ(all[1].attribute, 0x22);
+    EXPECT_EQ(dos_content("SECRET.GIF"), "hidden");
+    // DOS does not create over a hidden file.
+    EXPECT_EQ(create_file("SECRET.GIF"), -5);
+
+    // The hidden bit is the host name's dot.
+    pc::regs r = named(0x43, "PLAIN.GIF", 1);
+    r.cx = 0x02;
+    ASSERT_EQ(error_of(call(r)), carry_error);
+    EXPECT_TRUE(fs::exists(drive / ".plain.gif"));
+    EXPECT_TRUE(names_found("*.*", 0).empty());
+    r = named(0x43, "PLAIN.GIF", 0);
+    EXPECT_EQ(call(r).cx, 0x22);
+    r = named(0x43, "PLAIN.GIF", 1);
+    r.cx = 0x20;
+    ASSERT_EQ(error_of(call(r)), carry_error);
+    EXPECT_TRUE(fs::exists(drive / "plain.gif"));
+}
+
+TEST_F(dos_machine, folders_are_found_only_with_the_directory_attribute) {
+    fs::create_directories(drive / "pics");
+    write_host(drive / "a.gif", "a");
+    write_host(drive / "pics" / "b.gif", "b");
+    EXPECT_EQ(names_found("*.*", 0), std::vector<std::string>{"A.GIF"});
+    std::vector<found> all = find_all("*.*", 0x10);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].name, "PICS");
+    EXPECT_EQ(all[1].attribute, 0x10);
+    EXPECT_EQ(all[1].size, 0u);
+    // A folder below the root holds "." and ".." as DOS folders do.
+    EXPECT_EQ(names_found("C:\\PICS\\*.*", 0x10), (std::vector<std::string>{".", "..", "B.GIF"}));
+    EXPECT_EQ(names_found("C:\\PICS\\*.*", 0), std::vector<std::string>{"B.GIF"});
+    EXPECT_EQ(names_found("PICS\\*", 0x10), (std::vector<std::string>{".", ".."}));
+}
+
+TEST_F(dos_machine, the_dta_holds_attribute_time_date_size_and_name_where_dos_puts_them) {
+    write_host(drive / "stamp.gif", std::string(1234, 'x'));
+    tm local{};
+    local.tm_year = 95;
+    local.tm_mon = 5;
+    local.tm_mday = 15;
+    local.tm_hour = 13;
+    local.tm_min = 45;
+    local.tm_sec = 30;
+    local.tm_isdst = -1;
+    utimbuf times{mktime(&local), mktime(&local)};
+    ASSERT_EQ(utime((drive / "stamp.gif").c_str(), &times), 0);
+    write_host(drive / "other.pcx", "");
+
+    pc::regs dta;
+    dta.set_ah(0x1A);
+    dta.ds = data_segment;
+    dta.dx = dta_offset;
+    call(dta);
+    pc::regs r = named(0x4E, "S*.G?F");
+    r.cx = 0;
+    ASSERT_EQ(error_of(call(r)), carry_error);
+    uint32_t at = pc::linear(data_segment, dta_offset);
+    EXPECT_EQ(pc::peek8(at + 0x15), 0x20);
+    EXPECT_EQ(pc::peek16(at + 0x16), 13 << 11 | 45 << 5 | 15);
+    EXPECT_EQ(pc::peek16(at + 0x18), (1995 - 1980) << 9 | 6 << 5 | 15);
+    EXPECT_EQ(pc::peek32(at + 0x1A), 1234u);
+    EXPECT_EQ(text_at(data_segment, dta_offset + 0x1E), "STAMP.GIF");
+    r = pc::regs{};
+    r.set_ah(0x4F);
+    EXPECT_EQ(error_of(call(r)), 0x12);
+    EXPECT_EQ(error_of(call(named(0x4E, "*.TIF"))), 0x12);
+    EXPECT_EQ(names_found("*.PCX", 0), std::vector<std::string>{"OTHER.PCX"});
+}
+
+TEST_F(dos_machine, read_only_comes_from_the_owner_write_permission) {
+    write_host(drive / "locked.gif", "locked");
+    fs::permissions(drive / "locked.gif", fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(find_all("LOCKED.GIF", 0).at(0).attribute, 0x21);
+    EXPECT_EQ(open_file("LOCKED.GIF", 1), -5);
+    EXPECT_EQ(open_file("LOCKED.GIF", 2), -5);
+    EXPECT_EQ(create_file("LOCKED.GIF"), -5);
+    EXPECT_EQ(error_of(call(named(0x41, "LOCKED.GIF"))), 5);
+    EXPECT_EQ(dos_content("LOCKED.GIF"), "locked");
+
+    pc::regs r = named(0x43, "LOCKED.GIF", 1);
+    r.cx = 0x20;
+    ASSERT_EQ(error_of(call(r)), carry_error);
+    EXPECT_NE(fs::status(drive / "locked.gif").permissions() & fs::perms::owner_write,
+              fs::perms::none);
+    EXPECT_EQ(error_of(call(named(0x41, "LOCKED.GIF"))), carry_error);
+    EXPECT_FALSE(fs::exists(drive / "locked.gif"));
+}
+
+TEST_F(dos_machine, the_root_has_the_folder_name_as_volume_label) {
+    write_host(drive / "a.gif", "a");
+    std::vector<found> label = find_all("C:\\*.*", 0x08);
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_EQ(label[0].name, "DRIVE");
+    EXPECT_EQ(label[0].attribute, 0x08);
+}
+
+} // namespace
+} // namespace dos_test
