@@ -178,11 +178,13 @@ int run_host(int argc, char** argv, const program_description& program) {
             return status_host_failure;
         }
         pc::set_idle_handler([&window](pc::wait_kind kind) { window_idle(window, kind); });
+        pc::set_poll_handler([&window] { window_poll(window); });
         status = run_program(program, options, prefix);
         echo_end(echo);
         window_close(window);
     }
     pc::set_idle_handler({});
+    pc::set_poll_handler({});
     pc::dos::set_console_echo({});
     return status;
 }

@@ -17,6 +17,7 @@ namespace host {
 namespace {
 
 constexpr uint32_t show_interval_ms = 16; // about the monitor's 60 Hz
+constexpr uint32_t poll_interval_ms = 20; // a busy program takes events this often
 constexpr uint32_t input_sleep_ms = 10;
 constexpr uint32_t timed_sleep_ms = 1;
 
@@ -214,6 +215,17 @@ void window_idle(window_run& w, pc::wait_kind kind) {
     if (!pending && SDL_WaitEventTimeout(&event, kind == pc::wait_kind::input ? input_sleep_ms
                                                                               : timed_sleep_ms))
         handle(w, event);
+}
+
+void window_poll(window_run& w) {
+    if (SDL_GetTicks() - w.last_polled < poll_interval_ms) return;
+    w.last_polled = SDL_GetTicks();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        handle(w, event);
+        if (event.type == SDL_MOUSEBUTTONDOWN) break;
+    }
+    if (SDL_GetTicks() - w.last_shown >= show_interval_ms) show(w);
 }
 
 void window_close(window_run& w) {

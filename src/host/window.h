@@ -23,8 +23,9 @@ struct window_run {
     int width = 0, height = 0;    // the screen image the window shows
     std::vector<uint32_t> pixels; // that image at the scale
     std::string title;
-    uint32_t last_shown = 0; // SDL ticks of the last presentation
-    uint8_t buttons = 0;     // mouse buttons held: bit 0 left, 1 right, 2 middle
+    uint32_t last_shown = 0;  // SDL ticks of the last presentation
+    uint32_t last_polled = 0; // SDL ticks of the last poll that took events
+    uint8_t buttons = 0;      // mouse buttons held: bit 0 left, 1 right, 2 middle
     int close_requests = 0;
 };
 
@@ -35,6 +36,8 @@ bool window_open(window_run& w, std::string& error);
 // One turn of a waiting loop.  A second close of the window, while the program goes on after
 // the Ctrl-Break of the first, ends the run (pc::process_exit with `status_stopped`).
 void window_idle(window_run& w, pc::wait_kind kind);
+// At a poll of the keyboard: takes the events and redraws, at most every few milliseconds.
+void window_poll(window_run& w);
 
 void window_close(window_run& w);
 

@@ -32,6 +32,7 @@ struct clock_state {
     uint32_t days_passed = 0; // midnights since the start, for the date
     std::chrono::sys_days start_date;
     idle_handler handler;
+    poll_handler poller;
     std::vector<deferred_event> deferred;
 };
 
@@ -181,6 +182,14 @@ uint32_t bios_ticks() {
 
 void set_idle_handler(idle_handler handler) {
     state().handler = std::move(handler);
+}
+
+void set_poll_handler(poll_handler handler) {
+    state().poller = std::move(handler);
+}
+
+void poll() {
+    if (state().poller) state().poller();
 }
 
 void idle(wait_kind kind) {

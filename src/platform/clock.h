@@ -44,6 +44,13 @@ using idle_handler = std::function<void(wait_kind)>;
 void set_idle_handler(idle_handler handler);
 void idle(wait_kind kind);
 
+// A poll of the keyboard (int 16h AH=01h, DOS 0Bh) is no wait: it never delivers a scripted key
+// and lets no virtual time pass.  The window still takes the host's events there now and then,
+// so that keys typed during a long decode reach the program and the screen is redrawn.
+using poll_handler = std::function<void()>;
+void set_poll_handler(poll_handler handler);
+void poll();
+
 // Asynchronous events that arrived while interrupts were disabled (the mouse driver's handler
 // call) wait here.  idle delivers them, before and after the host's handler, once interrupts
 // are enabled again; the host may also deliver them itself after it fed events in.

@@ -131,6 +131,7 @@ void press_break() {
 }
 
 bool key_waiting() {
+    poll();
     return data_word(buffer_head) != data_word(buffer_tail);
 }
 
