@@ -68,10 +68,12 @@ TEST_F(dos_machine, an_alias_stays_with_its_file_while_the_folder_changes) {
     EXPECT_EQ(sorted(names_found("*.GIF", 0)), after);
 }
 
-TEST_F(dos_machine, lookups_ignore_case) {
+TEST_F(dos_machine, lookups_ignore_case_and_cut_names_to_8_3_as_dos_does) {
     write_host(drive / "Dog.Gif", "woof");
     for (const char* name : {"dog.gif", "DOG.GIF", "C:\\dOg.GiF", "c:Dog.gif", "C:/DOG.GIF"})
         EXPECT_EQ(dos_content(name), "woof") << name;
+    write_host(drive / "longname.gif", "cut");
+    EXPECT_EQ(dos_content("LONGNAMEFILE.GIFS"), "cut");
 }
 
 TEST_F(dos_machine, new_files_and_folders_get_lower_case_host_names) {

@@ -2,6 +2,9 @@
 // blocks, the process, and the console.
 #include "dos_test_fixture.h"
 
+#include "platform/clock.h"
+#include "platform/machine.h"
+
 namespace dos_test {
 namespace {
 
@@ -461,6 +464,54 @@ TEST_F(dos_machine, ctrl_c_calls_int_23h_where_dos_checks_for_it) {
     pc::keyboard::push(0x03, 0x2E);
     r.set_ah(0x01);
     EXPECT_THROW(call(r), pc::process_exit);
+}
+
+} // namespace
+} // namespace dos_test
+
+namespace dos_test {
+namespace {
+
+// ---- with the whole machine ---------------------------------------------------------------------
+
+class whole_machine : public dos_machine {
+  protected:
+    void SetUp() override {
+        dos_machine::SetUp();
+        pc::machine_setup setup;
+        setup.drives = {{'C', drive.string()}};
+        setup.current_folder = drive.string();
+        pc::machine_start(setup);
+    }
+};
+
+TEST_F(whole_machine, date_and_time_come_from_the_machine_clock) {
+    pc::regs r;
+    r.set_ah(0x2A);
+    r = call(r);
+    EXPECT_EQ(r.cx, 1992);
+    EXPECT_EQ(r.dh(), 6);
+    EXPECT_EQ(r.dl(), 1);
+    EXPECT_EQ(r.al(), 1);                                     // a Monday
+    pc::clock_advance(uint64_t(90) * 60 * 1000000 + 2500000); // 1 h 30 min 2.5 s later
+    r = pc::regs{};
+    r.set_ah(0x2C);
+    r = call(r);
+    int hundredths = ((r.ch() * 60 + r.cl()) * 60 + r.dh()) * 100 + r.dl();
+    // The tick count moves in steps of 5.5 hundredths, and it started on one.
+    EXPECT_NEAR(hundredths, ((9 * 60 + 30) * 60 + 2) * 100 + 50, 11);
+}
+
+TEST_F(whole_machine, character_output_goes_to_the_screen_through_the_teletype) {
+    put_text(name_offset, "DOS$");
+    pc::regs r;
+    r.set_ah(0x09);
+    r.ds = data_segment;
+    r.dx = name_offset;
+    call(r);
+    EXPECT_EQ(pc::peek8(pc::linear(0xB800, 0)), 'D');
+    EXPECT_EQ(pc::peek8(pc::linear(0xB800, 2)), 'O');
+    EXPECT_EQ(pc::peek8(pc::linear(0xB800, 4)), 'S');
 }
 
 } // namespace
