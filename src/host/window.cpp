@@ -220,11 +220,12 @@ void window_idle(window_run& w, pc::wait_kind kind) {
 void window_poll(window_run& w) {
     if (SDL_GetTicks() - w.last_polled < poll_interval_ms) return;
     w.last_polled = SDL_GetTicks();
+    // Keys, window and quit events only: mouse events wait for the next turn of a waiting loop,
+    // where the program looks at the buttons between a press and its release.
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_MOUSEMOTION - 1) > 0)
         handle(w, event);
-        if (event.type == SDL_MOUSEBUTTONDOWN) break;
-    }
     if (SDL_GetTicks() - w.last_shown >= show_interval_ms) show(w);
 }
 
