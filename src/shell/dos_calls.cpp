@@ -37,6 +37,18 @@ pc::regs with_name(uint8_t function, const char* name) {
     return r;
 }
 
+// Read (3Fh) or write (40h) through a handle: the bytes moved, or -1.
+int32_t transfer(uint8_t function, uint16_t handle, pc::far_ptr buffer, uint16_t count) {
+    pc::regs r;
+    r.set_ah(function);
+    r.bx = handle;
+    r.cx = count;
+    r.ds = buffer.segment;
+    r.dx = buffer.offset;
+    r = call(r);
+    return r.carry() ? -1 : r.ax;
+}
+
 } // namespace
 
 pc::far_ptr far_of(const void* near_pointer) {
@@ -102,25 +114,11 @@ void close_file(uint16_t handle) {
 }
 
 int32_t read_file(uint16_t handle, pc::far_ptr buffer, uint16_t count) {
-    pc::regs r;
-    r.set_ah(0x3F);
-    r.bx = handle;
-    r.cx = count;
-    r.ds = buffer.segment;
-    r.dx = buffer.offset;
-    r = call(r);
-    return r.carry() ? -1 : r.ax;
+    return transfer(0x3F, handle, buffer, count);
 }
 
 int32_t write_file(uint16_t handle, pc::far_ptr buffer, uint16_t count) {
-    pc::regs r;
-    r.set_ah(0x40);
-    r.bx = handle;
-    r.cx = count;
-    r.ds = buffer.segment;
-    r.dx = buffer.offset;
-    r = call(r);
-    return r.carry() ? -1 : r.ax;
+    return transfer(0x40, handle, buffer, count);
 }
 
 int32_t read_file(uint16_t handle, void* near_buffer, uint16_t count) {
@@ -153,25 +151,25 @@ bool rename_file(const char* old_name, const char* new_name) {
     return !call(r).carry();
 }
 
-bool find_first(const char* spec, uint8_t attributes, find_record* record) {
-    pc::regs dta;
-    dta.set_ah(0x1A);
+// Function 1Ah: the disk transfer area becomes the record.
+static void set_dta(find_record* record) {
+    pc::regs r;
+    r.set_ah(0x1A);
     pc::far_ptr at = far_of(record);
-    dta.ds = at.segment;
-    dta.dx = at.offset;
-    call(dta);
+    r.ds = at.segment;
+    r.dx = at.offset;
+    call(r);
+}
+
+bool find_first(const char* spec, uint8_t attributes, find_record* record) {
+    set_dta(record);
     pc::regs r = with_name(0x4E, spec);
     r.cx = attributes;
     return !call(r).carry();
 }
 
 bool find_next(find_record* record) {
-    pc::regs dta;
-    dta.set_ah(0x1A);
-    pc::far_ptr at = far_of(record);
-    dta.ds = at.segment;
-    dta.dx = at.offset;
-    call(dta);
+    set_dta(record);
     pc::regs r;
     r.set_ah(0x4F);
     return !call(r).carry();
@@ -209,6 +207,23 @@ bool current_directory(uint8_t drive, char* out64, uint16_t* error) {
 
 bool change_directory(const char* path) {
     return !call(with_name(0x3B, path)).carry();
+}
+
+pc::far_ptr dos_get_vector(uint8_t number) {
+    pc::regs r;
+    r.set_ah(0x35);
+    r.set_al(number);
+    r = call(r);
+    return {r.es, r.bx};
+}
+
+void dos_set_vector(uint8_t number, pc::far_ptr target) {
+    pc::regs r;
+    r.set_ah(0x25);
+    r.set_al(number);
+    r.ds = target.segment;
+    r.dx = target.offset;
+    call(r);
 }
 
 void dos_put_char(char c) {
