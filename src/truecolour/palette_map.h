@@ -1,0 +1,41 @@
+// The mapping of a picture's palette onto the display palette: the palette a fresh picture is
+// shown with (its own colours, the 6 x 6 x 6 colour cube or the standard EGA palette when it has
+// none, black and white for two colours), `pixel_map` from picture index to palette index, the
+// EGA register values of the 16-colour modes, the GIF background moved to entry 0, and the
+// darkest, brightest and most contrasting entries.
+#pragma once
+
+#include <cstdint>
+
+// A second palette in which new palettes are put together.
+extern uint8_t scratch_palette[768];
+// `pixel_map` as the last fresh mapping left it.
+extern uint8_t pixel_map_copy[256];
+// Working palette entries in use, and whether the picture brought no palette of its own.
+extern int16_t used_colours;
+extern int16_t made_up_palette;
+// Set for a new picture unless it is drawn over the present screen (`keep_screen`); cleared by
+// the GIF reader after its first image: a fresh mapping builds a new palette.
+extern int16_t fresh_showing;
+// GIF: the background colour index of the logical screen (byte 11 of the GIF header), which
+// the GIF reader's header pass records.
+extern uint8_t gif_background;
+// Chosen for the finished palette: the darkest and brightest entries (text and pointer colours)
+// and the entry farthest from entry 0.
+extern uint8_t darkest_index;
+extern uint8_t brightest_index;
+extern uint8_t contrast_index;
+
+// Kind 0: the picture has no palette (count is its number of colours); 1: `palette` holds its
+// `count` colours; 2: merge `palette` into the screen's palette.  The used count.
+int16_t map_palette(uint8_t* palette, int16_t count, int16_t kind);
+// Over the picture's colours (at most 256, or 16 in 16-colour modes): sets the darkest and
+// brightest indexes and gives the contrast index.
+uint8_t find_extremes(const uint8_t* palette);
+// The 6-bit EGA colour of a red, green, blue colour.
+uint8_t ega_value(const uint8_t* colour);
+// Exchanges two palette entries (and their EGA register values without the DAC) and their
+// references in `pixel_map`.
+void swap_entries(uint8_t* palette, uint8_t a, uint8_t b);
+
+void reset_palette_map();

@@ -1,0 +1,214 @@
+// The fresh mappings of a picture's palette: its own colours in 256-colour and 16-colour modes,
+// the colour cube and the standard EGA palette for pictures without one, black and white for two
+// colours; the GIF background moved to entry 0; the extremes of a palette; EGA colour codes.
+#include "display/display_state.h"
+#include "display/palette.h"
+#include "readers/format.h"
+#include "readers/picture_info.h"
+#include "shell/options.h"
+#include "truecolour/colour_map.h"
+#include "truecolour/palette_map.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int16_t format_bmp = 11;
+
+class palette_map : public testing::Test {
+  protected:
+    void SetUp() override {
+        reset_options();
+        reset_display_state();
+        reset_picture_info();
+        reset_colour_map();
+        reset_palette();
+        reset_palette_map();
+        reset_format();
+        format_index = format_bmp;
+        options.color256 = 1;
+        display_state.dac = 1;
+        fresh_showing = 1;
+    }
+
+    // The picture's palette: entry i = (i, 255 - i, 3 i), and its colour count.
+    void picture(uint16_t colours) {
+        picture_info.colours = colours;
+        for (int i = 0; i < 256; ++i) {
+            picture_info.palette[i * 3 + 0] = uint8_t(i);
+            picture_info.palette[i * 3 + 1] = uint8_t(255 - i);
+            picture_info.palette[i * 3 + 2] = uint8_t(i * 3);
+        }
+    }
+
+    int16_t map(int16_t kind) {
+        return map_palette(picture_info.palette, int16_t(picture_info.colours), kind);
+    }
+
+    std::array<uint8_t, 3> entry(int i) const {
+        const uint8_t* p = picture_info.palette + i * 3;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+using rgb = std::array<uint8_t, 3>;
+
+TEST_F(palette_map, own_colours_in_256_colours) {
+    picture(256);
+    pixel_map[9] = 0; // a fresh mapping starts from the identity
+    EXPECT_EQ(map(1), 256);
+    EXPECT_EQ(entry(200), (rgb{200, 55, 88}));
+    EXPECT_EQ(pixel_map[9], 9);
+    EXPECT_EQ(0, std::memcmp(pixel_map_copy, pixel_map, 256));
+    EXPECT_EQ(made_up_palette, 0);
+}
+
+TEST_F(palette_map, gif_uses_only_its_colour_count) {
+    format_index = format_gif;
+    picture(10);
+    EXPECT_EQ(map(1), 10);
+    options.color256 = 0;
+    picture(4);
+    EXPECT_EQ(map(0), 16); // the standard EGA palette, of which 4 entries are copied
+    EXPECT_EQ(entry(3), (rgb{0, 170, 170}));
+    EXPECT_EQ(entry(4), (rgb{4, 251, 12}));
+}
+
+TEST_F(palette_map, sixteen_colours_keep_their_colours_and_get_ega_values) {
+    options.color256 = 0;
+    display_state.dac = 0; // the EGA 640 x 350 mode
+    picture(16);
+    const uint8_t colours[] = {255, 255, 255, 128, 0, 0, 100, 0, 0, 0, 200, 70};
+    std::memcpy(picture_info.palette, colours, sizeof colours);
+    EXPECT_EQ(map(1), 16);
+    EXPECT_EQ(ega_registers[0], 0x3F);
+    EXPECT_EQ(ega_registers[1], 0x04);
+    EXPECT_EQ(ega_registers[2], 0x20);
+    EXPECT_EQ(ega_registers[3], 0x1A);
+    EXPECT_EQ(entry(1), (rgb{128, 0, 0}));
+    EXPECT_EQ(entry(15), (rgb{15, 240, 45}));
+}
+
+TEST_F(palette_map, colour_cube_without_a_palette) {
+    picture(256);
+    EXPECT_EQ(map(0), 216);
+    EXPECT_EQ(made_up_palette, 1);
+    EXPECT_EQ(entry(0), (rgb{21, 21, 21}));
+    EXPECT_EQ(entry(1), (rgb{21, 21, 63}));
+    EXPECT_EQ(entry(6), (rgb{21, 63, 21}));
+    EXPECT_EQ(entry(36), (rgb{63, 21, 21}));
+    EXPECT_EQ(entry(215), (rgb{231, 231, 231}));
+
+    picture(16);
+    EXPECT_EQ(map(0), 16);
+    EXPECT_EQ(entry(5), (rgb{21, 21, 231}));
+    EXPECT_EQ(entry(15), (rgb{21, 105, 147}));
+}
+
+TEST_F(palette_map, standard_ega_palette_without_a_palette) {
+    options.color256 = 0;
+    picture(16);
+    EXPECT_EQ(map(0), 16);
+    const uint8_t values[16] = {0,    1,    2,    3,    4,    5,    6,    7,
+                                0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    EXPECT_EQ(0, std::memcmp(ega_registers, values, 16));
+    EXPECT_EQ(entry(1), (rgb{0, 0, 170}));
+    EXPECT_EQ(entry(6), (rgb{170, 170, 0}));
+    EXPECT_EQ(entry(8), (rgb{85, 85, 85}));
+    EXPECT_EQ(entry(15), (rgb{255, 255, 255}));
+}
+
+TEST_F(palette_map, two_colours_black_and_white) {
+    picture(2);
+    EXPECT_EQ(map(0), 0);
+    EXPECT_EQ(entry(0), (rgb{0, 0, 0}));
+    EXPECT_EQ(entry(1), (rgb{255, 255, 255}));
+    EXPECT_EQ(made_up_palette, 0);
+}
+
+TEST_F(palette_map, gif_background_goes_to_entry_0) {
+    format_index = format_gif;
+    gif_background = 5;
+    picture(16);
+    EXPECT_EQ(map(1), 16);
+    EXPECT_EQ(entry(0), (rgb{5, 250, 15}));
+    EXPECT_EQ(entry(5), (rgb{0, 255, 0}));
+    EXPECT_EQ(pixel_map[0], 5);
+    EXPECT_EQ(pixel_map[5], 0);
+    EXPECT_EQ(pixel_map_copy[5], 0);
+
+    options.no_bg_swap = 1;
+    picture(16);
+    map(1);
+    EXPECT_EQ(entry(0), (rgb{0, 255, 0}));
+    EXPECT_EQ(pixel_map[5], 5);
+}
+
+TEST_F(palette_map, gif_background_on_the_ega) {
+    format_index = format_gif;
+    gif_background = 5;
+    options.color256 = 0;
+    display_state.dac = 0;
+    picture(16);
+    picture_info.palette[0] = 255; // entry 0 bright red and more
+    map(1);
+    EXPECT_EQ(ega_registers[0], 0);  // the background shows black
+    EXPECT_EQ(ega_registers[16], 0); // and so does the border
+    EXPECT_EQ(ega_registers[5], ega_value(picture_info.palette + 15));
+    EXPECT_EQ(ega_registers[5], 0x36);
+}
+
+TEST_F(palette_map, extremes) {
+    picture_info.colours = 6;
+    const uint8_t colours[] = {10,  10,  10,  200, 0,   0,   0, 0, 0,
+                               255, 255, 255, 255, 255, 255, 0, 0, 0};
+    EXPECT_EQ(find_extremes(colours), 3); // farthest from entry 0, the first of two
+    EXPECT_EQ(darkest_index, 2);
+    EXPECT_EQ(brightest_index, 3);
+
+    // In 16-colour modes only the first 16 entries count.
+    uint8_t many[768] = {};
+    many[20 * 3] = 255;
+    many[3 * 3 + 1] = 100;
+    picture_info.colours = 40;
+    options.color256 = 0;
+    EXPECT_EQ(find_extremes(many), 3);
+    EXPECT_EQ(brightest_index, 3);
+    EXPECT_EQ(darkest_index, 0);
+}
+
+TEST_F(palette_map, ega_values) {
+    struct ega_case {
+        rgb colour;
+        uint8_t value;
+    };
+    const ega_case cases[] = {
+        {{255, 255, 255}, 0x3F}, {{128, 0, 0}, 0x04}, {{100, 0, 0}, 0x20}, {{63, 63, 63}, 0x00},
+        {{0, 64, 0}, 0x10},      {{0, 191, 0}, 0x02}, {{0, 0, 192}, 0x09}, {{0, 0, 127}, 0x08},
+    };
+    for (const ega_case& c : cases)
+        EXPECT_EQ(ega_value(c.colour.data()), c.value)
+            << int(c.colour[0]) << " " << int(c.colour[1]) << " " << int(c.colour[2]);
+}
+
+TEST_F(palette_map, swap_entries_and_their_references) {
+    picture(8);
+    swap_entries(picture_info.palette, 2, 7);
+    EXPECT_EQ(entry(2), (rgb{7, 248, 21}));
+    EXPECT_EQ(entry(7), (rgb{2, 253, 6}));
+    EXPECT_EQ(pixel_map[2], 7);
+    EXPECT_EQ(pixel_map[7], 2);
+
+    // A reference beyond the picture's colours is not looked for.
+    picture(4);
+    reset_colour_map();
+    swap_entries(picture_info.palette, 1, 6);
+    EXPECT_EQ(entry(1), (rgb{6, 249, 18}));
+    EXPECT_EQ(pixel_map[1], 1);
+    EXPECT_EQ(pixel_map[6], 6);
+}
+
+} // namespace
