@@ -60,6 +60,10 @@ void select_drive(uint8_t drive);
 bool current_directory(uint8_t drive, char* out64, uint16_t* error = nullptr);
 bool change_directory(const char* path);
 
+// Interrupt vectors: functions 35h and 25h.
+pc::far_ptr dos_get_vector(uint8_t number);
+void dos_set_vector(uint8_t number, pc::far_ptr target);
+
 // Console and process.
 void dos_put_char(char c);        // function 02h
 void dos_print(const char* text); // function 09h: the text is terminated by "$"

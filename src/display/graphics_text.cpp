@@ -1,0 +1,73 @@
+#include "display/graphics_text.h"
+
+#include "display/display_state.h"
+#include "display/put_line.h"
+#include "platform/memory.h"
+#include "platform/vga/font.h"
+#include "shell/line_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kind_15_bit = 2;
+
+uint16_t font_height() {
+    return display.font.is_null() ? 16 : display.char_height;
+}
+
+// Row `row` of the glyph of character `c` in the current graphics font.
+uint8_t glyph_row(uint8_t c, uint16_t row) {
+    if (display.font.is_null()) return pc::vga::font_8x16[size_t(c) * 16 + row];
+    uint32_t glyphs = pc::linear(display.font.segment, display.font.offset);
+    return pc::peek8(glyphs + uint32_t(c) * display.char_height + row);
+}
+
+uint16_t pixel_bytes() {
+    return display_state.bytes_pp ? display_state.bytes_pp : 1;
+}
+
+// The pixels of one font row of the line, in `line_buffer`; the number of pixels.
+uint16_t build_row(const text_grid& grid, const uint8_t* text, uint16_t count, int font_row) {
+    uint16_t b = pixel_bytes();
+    uint16_t width = std::min<uint16_t>(grid.width, uint16_t(line_buffer_size / b));
+    std::memset(line_buffer, grid.background, size_t(width) * b);
+    if (font_row < 0) return width;
+    uint8_t ink = b == 1 ? grid.foreground : display_state.kind == kind_15_bit ? 0x7F : 0xFF;
+    uint16_t scale = std::max<uint16_t>(1, uint16_t(grid.cell_width / 8));
+    for (uint16_t i = 0; i < count; ++i) {
+        uint8_t bits = glyph_row(text[i], uint16_t(font_row));
+        uint32_t start = uint32_t(i) * grid.cell_width;
+        uint32_t end = std::min<uint32_t>(start + grid.cell_width, width);
+        for (uint32_t x = start; x < end; ++x) {
+            uint32_t bit = (x - start) / scale;
+            if (bit < 8 && (bits & (0x80 >> bit))) std::memset(line_buffer + x * b, ink, b);
+        }
+    }
+    return width;
+}
+
+} // namespace
+
+void draw_text_line(const text_grid& grid, const uint8_t* text, uint16_t count) {
+    uint16_t height = font_height();
+    uint16_t repeat = uint16_t(grid.cell_height / height);
+    uint16_t rest = uint16_t(grid.cell_height % height);
+    if (repeat == 0) {
+        repeat = 1;
+        rest = 0;
+    }
+    int16_t translate = grid.translate && pixel_bytes() == 1;
+    uint16_t y = grid.top;
+    // Each put gets the row afresh: put_line may translate, double or widen it in place.
+    auto put = [&](int font_row, uint16_t times) {
+        for (uint16_t k = 0; k < times; ++k) {
+            uint16_t width = build_row(grid, text, count, font_row);
+            put_line(grid.segment, grid.left, y++, grid.to_memory, width, translate);
+        }
+    };
+    for (uint16_t row = 0; row < height; ++row)
+        put(row, repeat);
+    if (!grid.transparent) put(-1, rest);
+}

@@ -1,0 +1,48 @@
+#include "menu/paths.h"
+
+#include <cstring>
+
+namespace {
+
+void copy_cut(char* out, const char* text, size_t n) {
+    if (n >= path_text_size) n = path_text_size - 1;
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+void append_cut(char* out, const char* text) {
+    size_t have = std::strlen(out);
+    size_t n = std::strlen(text);
+    if (have + n >= path_text_size) n = path_text_size - 1 - have;
+    std::memcpy(out + have, text, n);
+    out[have + n] = 0;
+}
+
+} // namespace
+
+path_parts split_path(const char* typed) {
+    path_parts out{};
+    const char* cut = std::strrchr(typed, '\\');
+    bool colon_only = false;
+    if (!cut) {
+        cut = std::strrchr(typed, ':');
+        colon_only = cut != nullptr;
+    }
+    if (cut) {
+        copy_cut(out.directory, typed, size_t(cut - typed) + 1);
+        if (colon_only) append_cut(out.directory, "\\");
+        copy_cut(out.pattern, cut + 1, std::strlen(cut + 1));
+    } else {
+        copy_cut(out.pattern, typed, std::strlen(typed));
+    }
+    if (out.pattern[0] == 0) copy_cut(out.pattern, "*.*", 3);
+    copy_cut(out.path, out.directory, std::strlen(out.directory));
+    append_cut(out.path, out.pattern);
+    return out;
+}
+
+const char* ext_of(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || std::strlen(dot + 1) > 3) return nullptr;
+    return dot + 1;
+}

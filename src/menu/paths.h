@@ -1,0 +1,22 @@
+// DOS paths as typed: a directory part (empty, or ending in a backslash) and a pattern or
+// file name part.
+#pragma once
+
+#include <cstddef>
+
+// Room for a path typed on a command line (a DOS command tail holds 126 characters).
+constexpr size_t path_text_size = 128;
+
+struct path_parts {
+    char directory[path_text_size]; // "C:\PICS\", "B:\", or empty
+    char pattern[path_text_size];   // "*.GIF", "CAT.GIF"; "*.*" when the path names no file
+    char path[path_text_size];      // directory followed by pattern
+};
+
+// Splits a path after its last backslash, or failing that after its last colon (a
+// lone drive "B:" becomes the directory "B:\").  Longer texts are cut to fit the fields.
+path_parts split_path(const char* typed);
+
+// The text after the last dot of `path`; nullptr when there is no dot or that text is longer
+// than three characters.
+const char* ext_of(const char* path);

@@ -1,0 +1,123 @@
+// The start-up of the viewer, the dispatch to the run mode and the end of the program.
+#include "display/adapter.h"
+#include "display/display_state.h"
+#include "display/put_line.h"
+#include "display/show_picture.h"
+#include "input/mouse.h"
+#include "menu/paths.h"
+#include "readers/picture_info.h"
+#include "shell/dos_calls.h"
+#include "shell/entry.h"
+#include "shell/handlers.h"
+#include "shell/line_buffer.h"
+#include "shell/messages.h"
+#include "shell/mode_scan.h"
+#include "shell/options.h"
+#include "shell/state_file.h"
+#include "shell/work.h"
+#include "viewing/view_commands.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t program_path_size = 128;
+constexpr char bell = 7;
+
+// The file menu, the slide-show player, the viewing commands on the picture the state file
+// describes and the PCX conversion from it are not part of this program yet: those run modes
+// answer "This mode not supported.".
+int16_t dispatch() {
+    switch (entry.run_mode) {
+    case run_file: return run_single(entry.current_path);
+    case run_slides: options.slide_show = 1; return result_not_supported;
+    case run_from_state: return result_not_supported;
+    default: return result_not_supported; // the file menu
+    }
+}
+
+// An end without /r: text mode, the mouse driver reset, the message of a failure.  The exit
+// status is 0, or the low byte of a negative result.
+[[noreturn]] void end_run(int16_t result) {
+    set_mode(3, 0, 0, 0);
+    mouse_restore();
+    free_memory(mouse.save_under);
+    mouse.save_under = nullptr;
+    show_error(result, entry.current_path);
+    leave_program(result < 0 ? uint8_t(result) : 0);
+}
+
+int start(int argc, char** argv) {
+    // The display state with the built-in font, the picture's description, nothing held.  (The
+    // message boxes of the save framework are not part of this program yet.)
+    reset_display_state();
+    reset_picture_info();
+    reset_work();
+
+    line_buffer = static_cast<uint8_t*>(get_memory(line_buffer_size));
+    if (!line_buffer) end_run(result_no_memory);
+    install_handlers();
+
+    upper_case_args(argc, argv);
+    pre_scan(argc, argv);
+    detect_adapter();
+
+    display.resize_toggle = 0;
+    options.hicolor = 0;
+    int16_t result = parse_args(argc, argv);
+    if (result < 0) end_run(result);
+
+    scan_modes();
+    if (options.ega_only || !display.vga_present) options.color256 = 0;
+
+    if (!options.return_mode) {
+        mouse_reset();
+        mouse_install();
+        if (entry.mouse_range) mouse_range();
+        if (display.mouse_present)
+            mouse.save_under = static_cast<uint8_t*>(get_memory(save_under_size));
+        // The drive table of the directory tree is not part of this program yet.
+    }
+
+    result = dispatch();
+
+    if (!options.return_mode) end_run(result);
+    if (result < 0) {
+        show_error(result, entry.current_path);
+        return uint8_t(result);
+    }
+    if (!options.no_state_file) write_state();
+    return uint8_t(result);
+}
+
+} // namespace
+
+int zelk_main(std::vector<std::string> args) {
+    char path[program_path_size];
+    program_path(path, sizeof path);
+    args.insert(args.begin(), path);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return start(int(args.size()), argv.data());
+}
+
+int16_t run_single(const char* path) {
+    char name[path_size];
+    std::strncpy(name, path, path_size - 5);
+    name[path_size - 5] = 0;
+    if (!ext_of(name)) std::strcat(name, ".GIF");
+    int16_t result = show_picture(name, 0, 0);
+    if (options.beep) dos_put_char(bell);
+    if (options.keep_screen) {
+        display_state.shown_h = display_state.rows_held = display_state.row_limit =
+            display_state.screen_h;
+        picture_info.height = display_state.screen_h;
+        display_state.shown_w = picture_info.width = display_state.screen_w;
+        display_state.left = display_state.top = 0;
+    }
+    if (options.return_mode || result < 0 || result == result_esc) return result;
+    result = view_commands(name, result);
+    return result > 0 ? 0 : result;
+}

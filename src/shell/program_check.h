@@ -1,0 +1,10 @@
+// The check of the viewer's own program file: the mode table that the configurator rewrites
+// must be in the file exactly once, at its marker, and well formed.
+#pragma once
+
+// True when the file holds the table's marker exactly once and the 871 bytes from there are a
+// well-formed table: the description and the chipset identifier each end with a NUL inside
+// their fields and are zero after it, and the two bytes reserved for this check (868 and 870)
+// are 0.  A file that cannot be opened or read fails.  The file is read through
+// `line_buffer`.
+bool program_file_intact(const char* path);
