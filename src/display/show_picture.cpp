@@ -31,8 +31,6 @@ constexpr uint16_t memory_reserve = 5000;
 // that puts it on the screen.
 struct showing_record {
     int16_t decode_wanted = 0;
-    int16_t given_x = 0; // the given margins, put back at the end
-    int16_t given_y = 0;
     int16_t index256 = 0; // the selection, put back at the end unless a frame was prepared
     int16_t index16 = 0;
     uint16_t frame_row_bytes = 0;
@@ -151,11 +149,10 @@ int16_t show_frame_on_screen(const char* path) {
                     uint16_t(display_state.top + display_state.shown_h));
     load_palette(working_palette);
     display.resize_toggle = 0;
-    options.x_margin = options.y_margin = 0;
     return 0;
 }
 
-// Steps 11 to 21 of a showing with the file open: header, mode, colours, placement, decode.
+// A showing with the file open: header, mode, colours, placement, decode.
 int16_t read_picture(int16_t how, int16_t mode_number) {
     picture_info.source_desc = source_desc_record{};
     picture_info.source_desc.bytes_pp = 1;
@@ -224,10 +221,7 @@ int16_t read_picture(int16_t how, int16_t mode_number) {
             }
         }
         result = reader(1, display.frame_segment, banks.frame_mode);
-        if (!banks.frame_mode) {
-            display.resize_toggle = 0;
-            options.x_margin = options.y_margin = 0;
-        }
+        if (!banks.frame_mode) display.resize_toggle = 0;
     }
     planar_state(0);
     return result;
@@ -246,8 +240,8 @@ int16_t show_picture(const char* path, int16_t how, int16_t mode_number) {
     } else {
         release_work(work_input_buffer | work_lzw_tables | work_gif_comment);
         picture_info.transparent = 0;
-        showing.given_x = options.x_margin;
-        showing.given_y = options.y_margin;
+        // The margins of the placement start as given, or at 0; the given values stay in
+        // `options`.
         display_state.left = options.x_margin_set ? options.x_margin : 0;
         display_state.top = options.y_margin_set ? options.y_margin : 0;
 
@@ -285,8 +279,6 @@ int16_t show_picture(const char* path, int16_t how, int16_t mode_number) {
         options.index16 = showing.index16;
         display.scaling = 0;
     }
-    options.x_margin = showing.given_x;
-    options.y_margin = showing.given_y;
     fresh_showing = 0;
     set_cursor(3, 0);
     planar_state(0);
