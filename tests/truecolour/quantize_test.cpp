@@ -1,0 +1,293 @@
+// The median-cut quantizer over a picture's rows (fetched through the row dispatcher from a test
+// row source) and over a list of colours, the lookup it leaves for the second pass, and the
+// quantized palette on the screen.
+#include "../display/display_fixture.h"
+
+#include "display/palette.h"
+#include "platform/vga/vga.h"
+#include "shell/dos_calls.h"
+#include "shell/screen_palette.h"
+#include "shell/work.h"
+#include "truecolour/convert.h"
+#include "truecolour/palette_map.h"
+#include "truecolour/quantize.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using colour = std::array<uint8_t, 3>;
+using picture_rows = std::vector<std::vector<colour>>;
+
+// The picture the test row fetch delivers, red first, one row per fetch from the top.
+picture_rows picture;
+int fetches = 0;
+// Each fetch also moves the picture file on by this many bytes (as a reader's fetch would).
+int32_t file_step = 0;
+
+int16_t picture_row(source_desc_record& source) {
+    const std::vector<colour>& row = picture[source.height - source.rows_left];
+    size_t bytes = std::min(row.size() * 3, line_buffer_size);
+    std::memcpy(source.row_buffer, row.data(), bytes);
+    if (file_step && picture_file) seek_file(picture_file, file_step, 1);
+    ++fetches;
+    return 0;
+}
+
+uint16_t rgb15(const colour& c) {
+    return uint16_t((c[0] & 0xF8) << 7 | (c[1] & 0xF8) << 2 | c[2] >> 3);
+}
+
+colour cleared(const colour& c) {
+    return {uint8_t(c[0] & 0xF8), uint8_t(c[1] & 0xF8), uint8_t(c[2] & 0xF8)};
+}
+
+colour scratch_entry(int i) {
+    return {scratch_palette[i * 3], scratch_palette[i * 3 + 1], scratch_palette[i * 3 + 2]};
+}
+
+class Quantize : public testing::Test {
+  protected:
+    void SetUp() override {
+        display_fixture::start_shipped();
+        reset_screen_palette();
+        reset_palette();
+        reset_palette_map();
+        reset_quantize();
+        reset_work();
+        kept = registered_row_fetch(source_targa);
+        register_row_fetch(source_targa, picture_row);
+        fetches = 0;
+        file_step = 0;
+    }
+    void TearDown() override { register_row_fetch(source_targa, kept); }
+
+    // The row source of a 24-bit Targa picture shown through the quantizer.
+    void use_picture(picture_rows rows) {
+        picture = std::move(rows);
+        picture_info.width = uint16_t(picture[0].size());
+        picture_info.height = uint16_t(picture.size());
+        source_desc_record& s = picture_info.source_desc;
+        s.row_buffer = line_buffer;
+        s.source_kind = source_targa;
+        s.source_class = class_rgb24;
+        s.rgb_order = red_first;
+        s.width = picture_info.width;
+        s.height = picture_info.height;
+        s.first_call = 1;
+        s.rows_left = s.height;
+        s.colour_mode = 3;
+    }
+
+    // A picture of `rows` rows of `width` pixels that repeats the colours.
+    void use_colours(const std::vector<colour>& colours, uint16_t width, uint16_t rows) {
+        picture_rows p(rows, std::vector<colour>(width));
+        for (uint16_t y = 0; y < rows; ++y)
+            for (uint16_t x = 0; x < width; ++x)
+                p[y][x] = colours[(x * 7 + y) % colours.size()];
+        use_picture(std::move(p));
+    }
+
+    row_fetch_function kept = nullptr;
+};
+
+TEST_F(Quantize, ten_distinct_colours_make_ten_boxes_of_one_colour_each) {
+    const std::vector<colour> colours = {
+        {13, 200, 77}, {250, 3, 9},   {0, 0, 0},     {255, 255, 255}, {100, 101, 102},
+        {7, 250, 130}, {64, 64, 200}, {129, 0, 255}, {33, 66, 99},    {200, 150, 100},
+    };
+    use_colours(colours, 6, 5);
+    EXPECT_EQ(median_cut(0, 256, nullptr, 1), 10);
+    EXPECT_EQ(fetches, 5);
+
+    std::set<colour> expected;
+    for (const colour& c : colours)
+        expected.insert(cleared(c));
+    std::vector<colour> palette;
+    for (int i = 0; i < 10; ++i)
+        palette.push_back(scratch_entry(i));
+    EXPECT_EQ(palette, std::vector<colour>(expected.begin(), expected.end()));
+
+    ASSERT_NE(colour_lookup, nullptr);
+    for (const colour& c : colours) {
+        uint8_t index = colour_lookup[rgb15(c)];
+        ASSERT_LT(index, 10);
+        EXPECT_EQ(scratch_entry(index), cleared(c));
+    }
+    EXPECT_EQ(picture_info.colours, 256);
+}
+
+TEST_F(Quantize, a_box_of_black_and_red_splits_on_red) {
+    const uint8_t list[] = {248, 0, 0, 0, 0, 0, 251, 6, 7};
+    uint16_t dos_room = dos_largest_block();
+    EXPECT_EQ(median_cut(3, 16, list, 0), 2);
+    EXPECT_EQ(scratch_entry(0), (colour{0, 0, 0}));
+    EXPECT_EQ(scratch_entry(1), (colour{248, 0, 0}));
+    EXPECT_EQ(pixel_map[0], 1);
+    EXPECT_EQ(pixel_map[1], 0);
+    EXPECT_EQ(pixel_map[2], 1);
+    EXPECT_EQ(picture_info.colours, 16);
+    EXPECT_EQ(colour_lookup, nullptr);
+    EXPECT_EQ(dos_largest_block(), dos_room);
+}
+
+// 32 levels of red into 16 boxes: the box with the most colours is halved each time, so every
+// box ends with two neighbouring levels and its colour between them.
+TEST_F(Quantize, boxes_are_halved_by_their_colour_count) {
+    std::vector<colour> reds;
+    for (int i = 0; i < 32; ++i)
+        reds.push_back({uint8_t(i * 8 + 3), 0, 0});
+    use_colours(reds, 32, 3);
+    EXPECT_EQ(median_cut(0, 16, nullptr, 1), 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(scratch_entry(i), (colour{uint8_t(16 * i + 4), 0, 0}));
+        EXPECT_EQ(colour_lookup[rgb15(reds[size_t(2 * i)])], i);
+        EXPECT_EQ(colour_lookup[rgb15(reds[size_t(2 * i + 1)])], i);
+    }
+}
+
+// Colours of no box take the nearest entry within 50 on every component, the first on ties.
+TEST_F(Quantize, colours_of_no_box_take_the_nearest_entry_within_50) {
+    struct fill_case {
+        const char* what;
+        std::vector<colour> picture;
+        colour asked;
+        uint8_t index;
+    };
+    const fill_case cases[] = {
+        // Entry 0 (0, 0, 56) has the smaller sum but is 56 away on blue.
+        {"an entry 51 or more away is passed over", {{0, 0, 56}, {40, 40, 40}}, {0, 0, 0}, 1},
+        {"the smaller sum wins", {{0, 0, 56}, {40, 40, 40}}, {0, 0, 48}, 0},
+        {"a box colour is its own entry", {{0, 0, 56}, {40, 40, 40}}, {40, 40, 40}, 1},
+        {"the first entry wins a tie", {{0, 248, 0}, {16, 0, 8}, {16, 8, 0}}, {16, 0, 0}, 1},
+        {"nothing within 50 gives entry 0", {{0, 0, 56}, {40, 40, 40}}, {248, 248, 248}, 0},
+    };
+    for (const fill_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use_colours(c.picture, 4, 2);
+        ASSERT_EQ(median_cut(0, 256, nullptr, 1), int16_t(c.picture.size()));
+        EXPECT_EQ(colour_lookup[rgb15(c.asked)], c.index);
+    }
+}
+
+TEST_F(Quantize, the_picture_file_is_put_back_after_the_first_pass) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "zqXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path file = fs::path(pattern) / "picture.tga";
+    std::ofstream(file, std::ios::binary) << std::string(2000, 'x');
+    std::string dos_name = "C:" + file.string();
+    std::replace(dos_name.begin(), dos_name.end(), '/', '\\');
+    picture_file = open_file(dos_name.c_str(), 0);
+    ASSERT_NE(picture_file, 0);
+    ASSERT_EQ(seek_file(picture_file, 300, 0), 300);
+
+    file_step = 40;
+    use_colours({{1, 2, 3}, {200, 100, 50}}, 8, 10);
+    EXPECT_EQ(median_cut(0, 16, nullptr, 1), 2);
+    EXPECT_EQ(seek_file(picture_file, 0, 1), 300);
+    close_file(picture_file);
+    picture_file = 0;
+    fs::remove_all(pattern);
+}
+
+// A true-colour picture on the EGA's 640 x 350 mode: the quantized colours go into the EGA
+// register values and the attribute controller, and the second pass finds their indexes.
+TEST_F(Quantize, a_picture_on_the_ega_mode_gets_ega_register_values) {
+    detect_adapter();
+    const mode_entry* ega = display_fixture::find_entry(mode_block.modes16, 640, 350, 16);
+    ASSERT_NE(ega, nullptr);
+    ASSERT_EQ(ega->dac, 0);
+    use_colours({{255, 255, 255}, {128, 0, 0}, {100, 0, 0}}, 3, 4);
+    display_fixture::show(*ega, 3, 4);
+    display.palette_applicable = 1;
+
+    EXPECT_EQ(quantize_picture(), 1);
+    const uint8_t values[] = {0x20, 0x04, 0x3F}; // (96, 0, 0), (128, 0, 0), (248, 248, 248)
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ega_registers[i], values[i]);
+        EXPECT_EQ(pc::vga::card().attr[size_t(i)], values[i]);
+    }
+    EXPECT_EQ(std::vector<uint8_t>(working_palette, working_palette + 9),
+              (std::vector<uint8_t>{96, 0, 0, 128, 0, 0, 248, 248, 248}));
+    EXPECT_EQ(contrast_index, 2);
+    EXPECT_EQ(brightest_index, 2);
+    EXPECT_EQ(picture_info.colours, 16);
+    EXPECT_EQ(picture_info.load_palette, 1);
+
+    source_desc_record& s = picture_info.source_desc;
+    EXPECT_EQ(s.colour_mode, 3);
+    EXPECT_EQ(s.palette_ref, working_palette);
+    EXPECT_EQ(s.first_call, 1);
+    ASSERT_EQ(s.rows_left, 4);
+    fetch_row(s);
+    lookup_row(line_buffer, picture_info.width);
+    uint8_t first[3];
+    std::memcpy(first, line_buffer, 3);
+    EXPECT_EQ(std::vector<uint8_t>(first, first + 3), (std::vector<uint8_t>{2, 1, 0}));
+}
+
+TEST_F(Quantize, a_256_colour_picture_loads_its_palette_into_the_dac) {
+    detect_adapter();
+    const mode_entry* vga = display_fixture::find_entry(mode_block.modes256, 320, 200, 256);
+    ASSERT_NE(vga, nullptr);
+    use_colours({{0, 0, 255}, {252, 128, 4}}, 5, 2);
+    display_fixture::show(*vga, 5, 2);
+    display.palette_applicable = 1;
+    options.color256 = 1;
+
+    quantize_picture();
+    EXPECT_EQ(picture_info.colours, 256);
+    const auto& dac = pc::vga::card().dac;
+    const uint8_t loaded[] = {0, 0, 248 / 4, 248 / 4, 128 / 4, 0};
+    EXPECT_TRUE(std::equal(loaded, loaded + 6, dac.begin()));
+}
+
+TEST_F(Quantize, no_memory_for_the_box_table_or_the_lookup) {
+    // No near memory for 16 boxes: nothing else happens.
+    std::vector<void*> taken;
+    while (pc::near_heap_available() >= 16 * 12)
+        taken.push_back(pc::near_alloc(pc::near_heap_available()));
+    uint16_t dos_room = dos_largest_block();
+    const uint8_t list[] = {0, 0, 0, 248, 0, 0};
+    picture_info.colours = 7;
+    EXPECT_EQ(median_cut(2, 16, list, 0), -5);
+    EXPECT_EQ(dos_largest_block(), dos_room);
+    EXPECT_EQ(picture_info.colours, 7);
+    for (void* block : taken)
+        pc::near_free(block);
+
+    // No DOS block for the lookup: no palette, and the box table is given back.
+    std::vector<uint16_t> blocks;
+    while (dos_largest_block() >= colour_lookup_size / 16) {
+        uint16_t segment = 0;
+        ASSERT_EQ(dos_allocate(dos_largest_block(), segment), 0);
+        blocks.push_back(segment);
+    }
+    size_t near_free = pc::near_heap_available();
+    EXPECT_EQ(median_cut(2, 16, list, 0), 0);
+    EXPECT_EQ(colour_lookup, nullptr);
+    EXPECT_EQ(pc::near_heap_available(), near_free);
+    for (uint16_t segment : blocks)
+        dos_free(segment);
+}
+
+// A picture wider than the row buffer holds as 15-bit values: the first pass reads and writes
+// nothing past the 4096 bytes of `line_buffer`.
+TEST_F(Quantize, a_picture_wider_than_the_row_buffer_stays_inside_it) {
+    auto* guard = static_cast<uint8_t*>(pc::near_alloc(64));
+    ASSERT_EQ(pc::near_offset(guard), pc::near_offset(line_buffer) + line_buffer_size);
+    std::memset(guard, 0xEE, 64);
+    use_colours({{10, 20, 30}, {90, 80, 70}, {250, 0, 250}}, 5000, 3);
+    EXPECT_EQ(median_cut(0, 256, nullptr, 1), 3);
+    EXPECT_TRUE(std::all_of(guard, guard + 64, [](uint8_t b) { return b == 0xEE; }));
+    pc::near_free(guard);
+}
+
+} // namespace
