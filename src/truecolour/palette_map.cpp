@@ -6,6 +6,8 @@
 #include "readers/picture_info.h"
 #include "shell/options.h"
 #include "truecolour/colour_map.h"
+#include "truecolour/convert.h"
+#include "truecolour/quantize.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,6 +65,27 @@ uint8_t background_step(uint8_t* palette) {
     return find_extremes(palette);
 }
 
+// Colours of a further palette onto the one on the screen: each goes to its nearest entry, or,
+// while there is room, a colour far from all of them gets an entry of its own.
+int16_t merge_palette(const uint8_t* palette, int16_t count, int16_t n) {
+    if (used_colours >= n) {
+        map_colours(palette, count, working_palette, used_colours, pixel_map);
+    } else {
+        for (int16_t i = 0; i < count; ++i) {
+            const uint8_t* colour = palette + i * 3;
+            nearest_result nearest = nearest_colour(colour, working_palette, used_colours);
+            if (nearest.far && used_colours < n) {
+                std::memcpy(working_palette + used_colours * 3, colour, 3);
+                pixel_map[i] = uint8_t(used_colours++);
+            } else {
+                pixel_map[i] = nearest.index;
+            }
+        }
+    }
+    set_ega_values(working_palette, 16);
+    return used_colours;
+}
+
 int component_distance(const uint8_t* a, const uint8_t* b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
@@ -78,19 +101,23 @@ int16_t map_palette(uint8_t* palette, int16_t count, int16_t kind) {
         for (int i = 0; i < 256; ++i)
             pixel_map[i] = uint8_t(i);
     if (options.keep_screen) used_colours = int16_t(picture_info.colours);
-    bool sixteen = !options.color256;
-    if (!fresh_showing || kind == 2 || (kind == 1 && sixteen && count > 16)) return used_colours;
-
-    if (count == 2 && kind == 0) {
+    if (fresh_showing && count == 2 && kind == 0) {
         std::memset(scratch_palette, 0, 3);
         std::memset(scratch_palette + 3, 255, 3);
     }
+    bool sixteen = !options.color256;
     int16_t n = palette_size();
     if (format_index == format_gif) n = std::min(count, n);
+    if (!fresh_showing || kind == 2) return merge_palette(palette, count, n);
 
     used_colours = 0;
     made_up_palette = 0;
-    if (kind == 1) {
+    if (kind == 1 && sixteen && count > 16) {
+        int16_t made = median_cut(count, 16, palette, 0);
+        if (made < 0) return made;
+        if (made == 0) standard_ega(scratch_palette);
+        used_colours = n;
+    } else if (kind == 1) {
         std::memcpy(scratch_palette, palette, size_t(n) * 3);
         if (sixteen) set_ega_values(palette, n);
         used_colours = n;

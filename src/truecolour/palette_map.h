@@ -1,8 +1,9 @@
 // The mapping of a picture's palette onto the display palette: the palette a fresh picture is
-// shown with (its own colours, the 6 x 6 x 6 colour cube or the standard EGA palette when it has
-// none, black and white for two colours), `pixel_map` from picture index to palette index, the
-// EGA register values of the 16-colour modes, the GIF background moved to entry 0, and the
-// darkest, brightest and most contrasting entries.
+// shown with (its own colours, reduced to 16 by the quantizer for a 16-colour screen; the
+// 6 x 6 x 6 colour cube or the standard EGA palette when it has none; black and white for two
+// colours), further palettes merged into the one on the screen, `pixel_map` from picture index to
+// palette index, the EGA register values of the 16-colour modes, the GIF background moved to
+// entry 0, and the darkest, brightest and most contrasting entries.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,9 @@ extern uint8_t brightest_index;
 extern uint8_t contrast_index;
 
 // Kind 0: the picture has no palette (count is its number of colours); 1: `palette` holds its
-// `count` colours; 2: merge `palette` into the screen's palette.  The used count.
+// `count` colours; 2: merge `palette` into the screen's palette (so is every palette after the
+// first image of a picture).  The used count, or -5 when the quantizer has no memory for its
+// boxes.
 int16_t map_palette(uint8_t* palette, int16_t count, int16_t kind);
 // Over the picture's colours (at most 256, or 16 in 16-colour modes): sets the darkest and
 // brightest indexes and gives the contrast index.

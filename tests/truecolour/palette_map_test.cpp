@@ -3,14 +3,18 @@
 // colours; the GIF background moved to entry 0; the extremes of a palette; EGA colour codes.
 #include "display/display_state.h"
 #include "display/palette.h"
+#include "platform/machine.h"
 #include "readers/format.h"
 #include "readers/picture_info.h"
+#include "shell/dos_calls.h"
 #include "shell/options.h"
 #include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
+#include "truecolour/quantize.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -21,6 +25,8 @@ constexpr int16_t format_bmp = 11;
 class palette_map : public testing::Test {
   protected:
     void SetUp() override {
+        pc::machine_start({}); // DOS and near memory for the quantizer
+        reset_quantize();
         reset_options();
         reset_display_state();
         reset_picture_info();
@@ -90,6 +96,89 @@ TEST_F(palette_map, sixteen_colours_keep_their_colours_and_get_ega_values) {
     EXPECT_EQ(ega_registers[3], 0x1A);
     EXPECT_EQ(entry(1), (rgb{128, 0, 0}));
     EXPECT_EQ(entry(15), (rgb{15, 240, 45}));
+}
+
+// 32 colours in 16 pairs, each pair one 15-bit colour: (k AND 3) x 64, (k / 4) x 64, 128, and
+// the same plus 3.
+void paired_colours(uint8_t* palette) {
+    for (int i = 0; i < 32; ++i) {
+        int k = i / 2, plus = i % 2 ? 3 : 0;
+        palette[i * 3 + 0] = uint8_t((k & 3) * 64 + plus);
+        palette[i * 3 + 1] = uint8_t((k / 4) * 64 + plus);
+        palette[i * 3 + 2] = uint8_t(128 + plus);
+    }
+}
+
+TEST_F(palette_map, more_than_16_colours_reduced_for_16_colour_modes) {
+    options.color256 = 0;
+    display_state.dac = 0;
+    picture(32);
+    paired_colours(picture_info.palette);
+    uint8_t colours[96];
+    std::memcpy(colours, picture_info.palette, sizeof colours);
+    EXPECT_EQ(map(1), 16);
+    EXPECT_EQ(picture_info.colours, 16);
+    bool used[16] = {};
+    for (int i = 0; i < 32; ++i) {
+        SCOPED_TRACE(i);
+        uint8_t p = pixel_map[i];
+        ASSERT_LT(p, 16);
+        EXPECT_EQ(p, pixel_map[i & ~1]); // both colours of a pair in one entry
+        used[p] = true;
+        for (int c = 0; c < 3; ++c) // the box colour: the low three bits cleared
+            EXPECT_EQ(picture_info.palette[p * 3 + c], colours[i * 3 + c] & 0xF8);
+        EXPECT_EQ(ega_registers[p], ega_value(picture_info.palette + p * 3));
+    }
+    EXPECT_EQ(std::count(used, used + 16, true), 16);
+    EXPECT_EQ(colour_lookup, nullptr);
+}
+
+TEST_F(palette_map, reduction_without_memory_takes_the_ega_palette) {
+    options.color256 = 0;
+    picture(32);
+    uint16_t hog = 0;
+    ASSERT_EQ(dos_allocate(dos_largest_block(), hog), 0); // no room for the colour lookup
+    EXPECT_EQ(map(1), 16);
+    EXPECT_EQ(ega_registers[9], 0x39);
+    EXPECT_EQ(entry(9), (rgb{85, 85, 255}));
+    dos_free(hog);
+}
+
+TEST_F(palette_map, merge_into_the_screen_palette) {
+    fresh_showing = 0;
+    used_colours = 4;
+    const uint8_t screen[] = {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 0};
+    std::memcpy(working_palette, screen, sizeof screen);
+    picture_info.colours = 3;
+    const uint8_t further[] = {250, 250, 250, 0, 0, 200, 255, 0, 0};
+    std::memcpy(picture_info.palette, further, sizeof further);
+    pixel_map[7] = 9;
+    EXPECT_EQ(map(1), 5);
+    EXPECT_EQ(pixel_map[0], 1); // near white
+    EXPECT_EQ(pixel_map[1], 4); // far from all: a new entry
+    EXPECT_EQ(pixel_map[2], 2); // red is there
+    EXPECT_EQ(pixel_map[7], 9); // not a fresh mapping: the rest stays
+    EXPECT_EQ(working_palette[4 * 3 + 2], 200);
+    EXPECT_EQ(ega_registers[4], 0x09);
+    EXPECT_EQ(ega_registers[1], 0x3F);
+
+    // The same colours again add nothing.
+    EXPECT_EQ(map(1), 5);
+    EXPECT_EQ(pixel_map[1], 4);
+}
+
+TEST_F(palette_map, merge_into_a_full_palette_takes_the_nearest) {
+    options.color256 = 0;
+    fresh_showing = 0;
+    used_colours = 16;
+    for (int i = 0; i < 16; ++i)
+        std::memset(working_palette + i * 3, i * 16, 3);
+    picture_info.colours = 2;
+    const uint8_t further[] = {0, 0, 250, 100, 100, 100};
+    std::memcpy(picture_info.palette, further, sizeof further);
+    EXPECT_EQ(map(2), 16);
+    EXPECT_EQ(pixel_map[1], 6); // grey 96
+    EXPECT_LT(pixel_map[0], 16);
 }
 
 TEST_F(palette_map, colour_cube_without_a_palette) {
