@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
+#include "shell/messages.h"
 #include "shell/options.h"
 
 #include <algorithm>
@@ -31,10 +32,7 @@ uint16_t word_at(const uint8_t* p) {
 }
 
 [[noreturn]] void fail_start(const char* message) {
-    for (const char* c = message; *c; ++c)
-        dos_put_char(*c);
-    dos_put_char('\r');
-    dos_put_char('\n');
+    print_line(message);
     end_process(255);
 }
 
@@ -201,7 +199,7 @@ struct interface_state {
 interface_state adapter;
 
 bool find_interface() {
-    if (pc::get_vector(0x7F).is_null()) return false;
+    if (dos_get_vector(0x7F).is_null()) return false;
     pc::regs r;
     r.ax = ai::interface_query;
     r.set_carry(true);
@@ -422,7 +420,7 @@ int16_t set_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
         } else {
             display.graphics_active = 1;
             if (options.color256 && ax == 0x13) {
-                display.font = pc::get_vector(0x43);
+                display.font = dos_get_vector(0x43);
                 display.char_height = pc::peek8(pc::linear(0x40, 0x85));
             } else {
                 display.font = {};
