@@ -1,0 +1,67 @@
+#include "readers/input.h"
+
+#include "platform/memory.h"
+#include "shell/dos_calls.h"
+#include "shell/line_buffer.h"
+#include "shell/work.h"
+
+#include <algorithm>
+#include <cstring>
+
+input_record input;
+
+namespace {
+
+// Whether a block lies wholly in the data segment, so that DOS can be given its DS offset.
+bool in_data_segment(const void* block, uint16_t count) {
+    const uint8_t* base = pc::near_pointer(0);
+    const auto* p = static_cast<const uint8_t*>(block);
+    return p >= base && p + count <= base + 0x10000;
+}
+
+} // namespace
+
+uint16_t fill_buffer() {
+    input.cursor = 0;
+    input.count = 0;
+    input.past_end = 0;
+    int32_t here = seek_file(picture_file, 0, 1);
+    if (here >= 0) input.position = uint32_t(here);
+    if (!input_buffer || here < 0) return 0;
+    uint16_t size = std::min(input_size, input_buffer_limit);
+    int32_t got = read_file(picture_file, input_buffer, size);
+    if (got <= 0) return 0;
+    input.count = uint16_t(got);
+    return input.count;
+}
+
+uint32_t input_offset() {
+    return input.position + input.cursor;
+}
+
+int32_t read_direct(void* destination, uint16_t count) {
+    if (in_data_segment(destination, count)) return read_file(picture_file, destination, count);
+    auto* out = static_cast<uint8_t*>(destination);
+    int32_t total = 0;
+    while (count > 0) {
+        auto piece = uint16_t(std::min<size_t>(count, line_buffer_size));
+        int32_t got = read_file(picture_file, line_buffer, piece);
+        if (got < 0) return -1;
+        std::memcpy(out + total, line_buffer, size_t(got));
+        total += got;
+        count = uint16_t(count - got);
+        if (got < piece) break;
+    }
+    return total;
+}
+
+int32_t seek_direct(int32_t offset, int origin) {
+    input.cursor = 0;
+    input.count = 0;
+    input.past_end = 0;
+    return seek_file(picture_file, offset, origin);
+}
+
+void reset_input() {
+    input = input_record{};
+}

@@ -1,0 +1,59 @@
+// The readers' input from the open picture file (`picture_file`): the buffered input of the
+// decode passes through `input_buffer` (held by the picture-showing step, at most 32767 bytes),
+// and the direct reads and seeks of the header passes.
+#pragma once
+
+#include "readers/format_table.h"
+
+#include <cstdint>
+
+// Bit 15 of a read_byte result: the file has ended after this byte (or, once that was
+// reported, before it: the low byte is then 0 and no byte of the file).
+constexpr uint16_t input_end = 0x8000;
+
+// The state of `input_buffer`.
+struct input_record {
+    uint16_t cursor = 0;   // offset of the next unread byte
+    uint16_t count = 0;    // unread bytes from the cursor on
+    uint32_t position = 0; // file position of the buffer's first byte
+    int16_t past_end = 0;  // a read_byte found nothing left: it delivered no byte of the file
+};
+
+extern input_record input;
+
+// Reads the next piece of the file (at most the buffer's size) into `input_buffer`, recording
+// the file position of its first byte: the bytes read, 0 at the end of the file, on a read
+// error, or when no buffer is held.
+uint16_t fill_buffer();
+
+// The byte at the cursor (0-255); when it was the last one the buffer held, the next piece is
+// read at once, and bit 15 is set when that brings nothing.  Every later call returns
+// `input_end` and sets `past_end`.
+inline uint16_t read_byte() {
+    if (input.count == 0) {
+        input.past_end = 1;
+        return input_end;
+    }
+    uint16_t b = input_buffer[input.cursor++];
+    if (--input.count == 0 && fill_buffer() == 0) b |= input_end;
+    return b;
+}
+
+// The file position of the next byte read_byte delivers.
+uint32_t input_offset();
+
+// Header passes (and a reader putting the file at its data): reads `count` bytes of the file
+// straight into `destination` (anywhere in the program: bytes outside the data segment come through
+// `line_buffer`): the bytes read, fewer on a short read, -1 on a read error.
+int32_t read_direct(void* destination, uint16_t count);
+// Moves the file position (origin 0 from the start, 1 from the current position, 2 from the
+// end): the new position, or -1.  The buffered input starts again with the next fill_buffer.
+int32_t seek_direct(int32_t offset, int origin);
+
+// Little-endian fields of a header.
+inline uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+// No buffered bytes, position 0.
+void reset_input();

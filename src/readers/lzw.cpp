@@ -1,0 +1,324 @@
+#include "readers/lzw.h"
+
+#include "display/display_state.h"
+#include "display/put_line.h"
+#include "readers/format_table.h"
+#include "readers/get_key.h"
+#include "readers/input.h"
+#include "readers/picture_info.h"
+#include "shell/line_buffer.h"
+#include "truecolour/convert.h"
+
+#include <algorithm>
+#include <cstring>
+
+lzw_output_record lzw_output;
+
+namespace {
+
+constexpr int max_code_bits = 12;
+constexpr int passes = 4;
+
+// What read_code gives besides a code.
+constexpr int blocks_ended = -1; // GIF: a zero-size sub-block
+constexpr int data_ended = -2;   // no byte of the file left
+
+// What emitting a row leads to.
+enum class row_end { go_on, escape, done };
+
+struct decoder {
+    bool tiff;
+    int root_bits;
+    int code_bits;
+    uint16_t clear;
+    uint16_t end;
+    uint16_t next;
+    uint16_t limit;
+    uint16_t mask;
+    int old_code; // -1 until the first code of the stream or after a clear
+    uint8_t first_byte;
+    uint16_t block_left; // GIF: bytes left in the current sub-block
+    bool terminated;     // GIF: the zero-size sub-block has been read
+    uint32_t bits;       // the bit reservoir
+    int held;            // bits held in it
+
+    uint8_t* stack;
+    uint8_t* suffix;
+    uint8_t* prefix;
+
+    // The row being assembled: `pending` counts every byte of it, of which the first `room`
+    // are kept in `line_buffer` (the bytes past them belong to a row too wide for it).
+    uint32_t row_bytes;
+    uint32_t pending;
+    uint32_t room;
+    uint16_t x, y, width, height;
+    uint16_t row_y;
+    int32_t rows_left;
+    int pass;
+    int step;
+    bool emitted;
+};
+
+uint16_t prefix_of(const decoder& d, uint16_t code) {
+    uint16_t p;
+    std::memcpy(&p, d.prefix + size_t(code) * 2, 2);
+    return p;
+}
+
+void set_prefix(decoder& d, uint16_t code, uint16_t value) {
+    std::memcpy(d.prefix + size_t(code) * 2, &value, 2);
+}
+
+void reset_table(decoder& d) {
+    d.clear = uint16_t(1u << d.root_bits);
+    d.end = uint16_t(d.clear + 1);
+    d.next = uint16_t(d.clear + 2);
+    d.code_bits = d.root_bits + 1;
+    d.limit = uint16_t(1u << d.code_bits);
+    d.mask = uint16_t(d.limit - 1);
+    d.old_code = -1;
+}
+
+// The next byte of the file; data_ended once none is left.
+int next_byte() {
+    uint16_t b = read_byte();
+    return input.past_end ? data_ended : int(b & 0xFF);
+}
+
+// GIF: codes from the data sub-blocks, least significant bits first.
+int read_gif_code(decoder& d) {
+    while (d.held < d.code_bits) {
+        if (d.block_left == 0) {
+            int size = next_byte();
+            if (size < 0) return data_ended;
+            if (size == 0) {
+                d.terminated = true;
+                return blocks_ended;
+            }
+            d.block_left = uint16_t(size);
+        }
+        int b = next_byte();
+        if (b < 0) return data_ended;
+        --d.block_left;
+        d.bits |= uint32_t(b) << d.held;
+        d.held += 8;
+    }
+    int code = int(d.bits & d.mask);
+    d.bits >>= d.code_bits;
+    d.held -= d.code_bits;
+    return code;
+}
+
+// TIFF: codes from a plain byte stream, most significant bits first.
+int read_tiff_code(decoder& d) {
+    while (d.held < d.code_bits) {
+        int b = next_byte();
+        if (b < 0) return data_ended;
+        d.bits = (d.bits << 8) | uint32_t(b);
+        d.held += 8;
+    }
+    d.held -= d.code_bits;
+    int code = int((d.bits >> d.held) & d.mask);
+    d.bits &= (1u << d.held) - 1;
+    return code;
+}
+
+int read_code(decoder& d) {
+    return d.tiff ? read_tiff_code(d) : read_gif_code(d);
+}
+
+// GIF: the rest of the image's sub-blocks, up to and including the terminator.
+void pass_over_blocks(decoder& d) {
+    while (!d.terminated) {
+        while (d.block_left > 0) {
+            if (next_byte() < 0) return;
+            --d.block_left;
+        }
+        int size = next_byte();
+        if (size < 0) return;
+        d.terminated = size == 0;
+        d.block_left = uint16_t(size);
+    }
+}
+
+// The pixels of a row that `line_buffer` holds in every form the row takes on its way out.
+uint32_t row_room(const decoder& d) {
+    if (!d.tiff) return line_buffer_size;
+    uint16_t bits = picture_info.code_size;
+    uint16_t samples = std::max<uint16_t>(picture_info.samples, 1);
+    if (bits < 8) {
+        uint32_t per_byte = 8u / std::max<uint16_t>(bits, 1);
+        return line_buffer_size / per_byte;
+    }
+    if (samples == 1) return line_buffer_size;
+    uint32_t widest = std::max<uint32_t>({samples, 4u, display_state.bytes_pp});
+    return line_buffer_size / widest * samples;
+}
+
+// Puts the assembled row (its first `bytes` bytes) through put_line in the form the variant
+// needs.
+void put_row_out(const decoder& d, uint32_t bytes) {
+    const lzw_output_record& out = lzw_output;
+    uint16_t bits = picture_info.code_size;
+    uint16_t samples = picture_info.samples;
+    if (!d.tiff || (bits == 8 && samples <= 1)) {
+        put_line(out.segment, d.x, d.row_y, out.to_memory, uint16_t(bytes), 1);
+        return;
+    }
+    if (bits < 8) {
+        uint8_t per_byte = uint8_t(8 / std::max<uint16_t>(bits, 1));
+        uint16_t pixels = unpack_pixels(line_buffer, uint16_t(bytes), per_byte);
+        put_line(out.segment, d.x, d.row_y, out.to_memory, std::min(pixels, d.width), 1);
+        return;
+    }
+    uint16_t pixels = uint16_t(bytes / samples);
+    int16_t source = samples == 4 ? class_rgb32 : class_rgb24;
+    convert_row(line_buffer, display_state.kind, source, pixels, red_first,
+                int16_t(display_state.rgb_order));
+    put_line(out.segment, d.x, d.row_y, out.to_memory, pixels, 0);
+}
+
+// Emits the row, moves to the next row of the interlace order and polls the keyboard.
+row_end emit_row(decoder& d, uint32_t bytes) {
+    put_row_out(d, bytes);
+    d.emitted = true;
+    d.row_y = uint16_t(d.row_y + d.step);
+    d.rows_left -= d.step;
+    // A pass without rows (an image of fewer than 8 rows) is passed over.
+    while (d.rows_left <= 0) {
+        if (++d.pass == passes) return row_end::done;
+        d.step = 16 >> d.pass;
+        d.row_y = uint16_t(d.y + d.step / 2);
+        d.rows_left = int32_t(d.height) - d.step / 2;
+    }
+    return get_key(key_poll) == key_esc ? row_end::escape : row_end::go_on;
+}
+
+// Appends a string to the row; every row it completes is emitted.
+row_end output(decoder& d, const uint8_t* s, uint32_t n) {
+    while (n > 0) {
+        uint32_t take = std::min(n, d.row_bytes - d.pending);
+        if (d.pending < d.room)
+            std::memcpy(line_buffer + d.pending, s, std::min(take, d.room - d.pending));
+        d.pending += take;
+        s += take;
+        n -= take;
+        if (d.pending < d.row_bytes) break;
+        d.pending = 0;
+        row_end e = emit_row(d, std::min(d.row_bytes, d.room));
+        if (e != row_end::go_on) return e;
+    }
+    return row_end::go_on;
+}
+
+// The string of a code, on the stack in output order from the returned position.
+uint8_t* expand(decoder& d, uint16_t code) {
+    uint8_t* sp = d.stack + lzw_stack_top;
+    if (code == d.next) {
+        *--sp = d.first_byte;
+        code = uint16_t(d.old_code);
+    }
+    while (code > d.end) {
+        *--sp = d.suffix[code];
+        code = prefix_of(d, code);
+    }
+    *--sp = uint8_t(code);
+    d.first_byte = uint8_t(code);
+    return sp;
+}
+
+void add_entry(decoder& d) {
+    if (d.next >= lzw_table_entries) return; // full: no entries until the next clear
+    d.suffix[d.next] = d.first_byte;
+    set_prefix(d, d.next, uint16_t(d.old_code));
+    ++d.next;
+    uint32_t reach = d.tiff ? d.next + 1u : d.next;
+    if (reach >= d.limit && d.code_bits < max_code_bits) {
+        ++d.code_bits;
+        d.limit = uint16_t(d.limit << 1);
+        d.mask = uint16_t(d.mask * 2 + 1);
+    }
+}
+
+int16_t end_code(decoder& d) {
+    if (!d.emitted && d.pending > 0) {
+        row_end e = emit_row(d, std::min(d.pending, d.room));
+        if (e == row_end::escape) return key_esc;
+    }
+    return 0;
+}
+
+int16_t decode(decoder& d) {
+    for (;;) {
+        int code = read_code(d);
+        if (code == blocks_ended) return 0;
+        if (code == data_ended) return lzw_data_ended;
+        if (code == d.end) return end_code(d);
+        row_end e;
+        if (code == d.clear || d.old_code < 0) {
+            if (code == d.clear) {
+                reset_table(d);
+                do
+                    code = read_code(d);
+                while (code == d.clear);
+                if (code == blocks_ended) return 0;
+                if (code == data_ended) return lzw_data_ended;
+                if (code == d.end) return end_code(d);
+            }
+            if (code > d.end) return lzw_bad_code;
+            d.old_code = code;
+            d.first_byte = uint8_t(code);
+            e = output(d, &d.first_byte, 1);
+        } else {
+            if (code > d.next) return lzw_bad_code;
+            uint8_t* sp = expand(d, uint16_t(code));
+            add_entry(d);
+            d.old_code = code;
+            e = output(d, sp, uint32_t(d.stack + lzw_stack_top - sp));
+        }
+        if (e == row_end::escape) return key_esc;
+        if (e == row_end::done) return 0;
+    }
+}
+
+} // namespace
+
+int16_t lzw_decode(uint16_t x, uint16_t y, uint16_t width, int16_t tiff_mode) {
+    decoder d{};
+    d.tiff = tiff_mode != 0;
+    d.root_bits = d.tiff ? 8 : picture_info.code_size;
+    d.stack = lzw_tables;
+    d.suffix = lzw_tables + lzw_suffix_offset;
+    d.prefix = lzw_tables + lzw_prefix_offset;
+    d.x = x;
+    d.y = d.row_y = y;
+    d.width = width;
+    d.height = picture_info.image_height;
+    d.rows_left = d.height;
+    d.step = picture_info.interlaced ? 8 : 1;
+    if (d.tiff) {
+        uint16_t bits = std::max<uint16_t>(picture_info.code_size, 1);
+        uint32_t per_byte = bits < 8 ? 8u / bits : 1u;
+        uint32_t samples = bits < 8 ? 1u : std::max<uint16_t>(picture_info.samples, 1);
+        d.row_bytes = (width + per_byte - 1) / per_byte * samples;
+    } else {
+        d.row_bytes = width;
+    }
+    d.room = row_room(d);
+
+    int16_t result;
+    if (!lzw_tables || (!d.tiff && (d.root_bits < 2 || d.root_bits > 9))) {
+        result = lzw_bad_code_size;
+    } else if (d.row_bytes == 0 || d.height == 0) {
+        // No pixel to place: the codes are passed over.
+        if (!d.tiff) pass_over_blocks(d);
+        result = 0;
+    } else {
+        reset_table(d);
+        result = decode(d);
+        if (result == 0 && !d.tiff) pass_over_blocks(d);
+    }
+    banks.cur_bank = 0;
+    set_bank();
+    return result;
+}

@@ -1,0 +1,137 @@
+// A stand-in PC for the readers' unit tests: the shipped board, the current directory a
+// temporary folder, the program's state as at start-up, `line_buffer`, the input buffer and
+// the LZW tables held as a showing holds them, and a picture frame in conventional memory that
+// rows can be decoded into (so that a test reads the pixels back byte for byte).
+#pragma once
+
+#include "display/display_state.h"
+#include "display/mode_table.h"
+#include "display/put_line.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "readers/format.h"
+#include "readers/format_table.h"
+#include "readers/get_key.h"
+#include "readers/input.h"
+#include "readers/lzw.h"
+#include "readers/picture_info.h"
+#include "shell/dos_calls.h"
+#include "shell/line_buffer.h"
+#include "shell/options.h"
+#include "shell/work.h"
+#include "truecolour/colour_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace reader_test {
+
+namespace fs = std::filesystem;
+using bytes = std::vector<uint8_t>;
+
+inline void write_host_file(const fs::path& path, const bytes& data) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+inline bytes read_host_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ReaderTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zrXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        reset_mode_block();
+        pc::machine_setup setup;
+        setup.mode_block = mode_block_bytes();
+        setup.current_folder = folder.string();
+        pc::machine_start(setup);
+        reset_options();
+        reset_display_state();
+        reset_banks();
+        reset_picture_info();
+        reset_colour_map();
+        reset_format();
+        reset_format_table();
+        reset_work();
+        reset_input();
+        reset_get_key();
+        line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
+        ASSERT_NE(line_buffer, nullptr);
+    }
+
+    void TearDown() override {
+        release_work(work_all);
+        pc::set_idle_handler({});
+        fs::remove_all(folder);
+    }
+
+    // The picture file as the picture-showing step leaves it for a reader: open, at offset 0.
+    void open_picture(const bytes& data, const char* name = "PIC.GIF") {
+        write_host_file(folder / name, data);
+        if (picture_file) close_file(picture_file);
+        picture_file = open_file(name, 0);
+        ASSERT_NE(picture_file, 0);
+    }
+
+    void hold_buffers(uint16_t input_bytes = input_buffer_limit) {
+        ASSERT_TRUE(hold_input_buffer(input_bytes));
+        ASSERT_TRUE(hold_lzw_tables());
+    }
+
+    // A frame of width x height one-byte pixels, every byte `fill`, that put_line writes into.
+    void make_frame(uint16_t width, uint16_t height, uint8_t fill = 0xEE, uint8_t bytes_pp = 1) {
+        uint32_t size = uint32_t(width) * height * bytes_pp;
+        ASSERT_EQ(dos_allocate(uint16_t(size / 16 + 1), frame_segment), 0);
+        pc::fill_block(pc::linear(frame_segment, 0), fill, size);
+        display.frame_segment = frame_segment;
+        banks.frame_mode = 1;
+        display_state.shown_w = width;
+        display_state.shown_h = display_state.rows_held = height;
+        display_state.row_limit = height;
+        display_state.bytes_pp = bytes_pp;
+        display_state.kind = bytes_pp == 1 ? 1 : 4;
+        options.color256 = 1;
+        frame_w = width;
+        frame_h = height;
+        frame_b = bytes_pp;
+        lzw_output = {frame_segment, 1};
+    }
+
+    bytes frame() const {
+        bytes out(size_t(frame_w) * frame_h * frame_b);
+        pc::read_block(pc::linear(frame_segment, 0), out.data(), out.size());
+        return out;
+    }
+
+    fs::path folder;
+    uint16_t frame_segment = 0;
+    uint16_t frame_w = 0, frame_h = 0;
+    uint8_t frame_b = 1;
+};
+
+// Pixels of a width x height image, value (x * a + y * b + c) mod colours (a simple pattern), or
+// pseudo-random ones (harder to compress) with a = 0.
+inline bytes pattern(int width, int height, int colours, int a = 0, int b = 0, uint32_t seed = 1) {
+    bytes p(size_t(width) * height);
+    uint32_t s = seed;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            s = s * 1103515245u + 12345u;
+            int v = a ? x * a + y * b + int(seed) : int(s >> 16);
+            p[size_t(y) * width + x] = uint8_t(v % colours);
+        }
+    return p;
+}
+
+} // namespace reader_test
