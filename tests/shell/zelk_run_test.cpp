@@ -1,0 +1,235 @@
+// The built zelk run headless end to end: the usage screen, the start-up
+// failures, the messages of a /r run, and a program file rewritten by czelk.
+// The executables sit in the build folder, one level above this test program;
+// screenshots are read back with ImageMagick.
+#include "display/mode_table.h"
+#include "platform/vga/font.h"
+#include "shell/usage.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path build_folder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+struct run_result {
+    int status = -1;
+    std::string out;
+};
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a program in `folder` with standard output captured (standard error
+// dropped).
+run_result run(const fs::path& folder, const fs::path& program,
+               const std::vector<std::string>& args) {
+    std::string command = "cd " + quoted(folder.string()) + " && " + quoted(program.string());
+    for (const std::string& a : args)
+        command += " " + quoted(a);
+    command += " 2>/dev/null";
+    run_result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> chunk;
+    size_t n;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        r.out.append(chunk.data(), n);
+    int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// A PNG through ImageMagick as a binary PPM.
+std::optional<image> read_png(const fs::path& path) {
+    std::string command = "convert-im6.q16 " + quoted(path.string()) + " -depth 8 ppm:-";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    image img;
+    int max = 0;
+    bool ok = std::fscanf(pipe, "P6 %d %d %d", &img.width, &img.height, &max) == 3 && max == 255 &&
+              std::fgetc(pipe) != EOF;
+    if (ok) {
+        std::vector<uint8_t> rgb(size_t(img.width) * size_t(img.height) * 3);
+        ok = std::fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size();
+        for (size_t i = 0; ok && i < rgb.size(); i += 3)
+            img.pixels.push_back(uint32_t(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
+    }
+    pclose(pipe);
+    if (!ok) return std::nullopt;
+    return img;
+}
+
+// The standard colours of the text mode's attribute nibbles.
+constexpr uint32_t text_colours[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The text screen shows `lines` from row 2 in `attribute` on blanks in its
+// background; the number of character cells that differ.
+int cells_differing(const image& shot, const char* const* lines, uint8_t attribute) {
+    uint32_t fg = text_colours[attribute & 0x0F];
+    uint32_t bg = text_colours[(attribute >> 4) & 0x07];
+    int differing = 0;
+    for (int row = 0; row < 25; ++row) {
+        if (row == 23) continue; // the cursor's row (the scan-out leaves it out anyway)
+        const char* line = "";
+        if (row >= 2) {
+            const char* const* l = lines;
+            for (int i = 2; i < row && **l; ++i)
+                ++l;
+            line = *l; // the empty entry that ends the list for the rows after it
+        }
+        size_t length = std::strlen(line);
+        for (int column = 0; column < 80; ++column) {
+            uint8_t c = size_t(column) < length ? uint8_t(line[column]) : ' ';
+            bool same = true;
+            for (int y = 0; y < 16 && same; ++y) {
+                uint8_t bits = pc::vga::font_8x16[size_t(c) * 16 + size_t(y)];
+                for (int x = 0; x < 8 && same; ++x)
+                    same = shot.at(column * 8 + x, row * 16 + y) == (bits & (0x80 >> x) ? fg : bg);
+            }
+            if (!same) ++differing;
+        }
+    }
+    return differing;
+}
+
+class ZelkRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        zelk = build_folder() / "zelk";
+        czelk = build_folder() / "czelk";
+        ASSERT_TRUE(fs::exists(zelk)) << zelk;
+        std::string pattern = (fs::temp_directory_path() / "zelk_run_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    run_result zelk_run(const std::vector<std::string>& args) { return run(folder, zelk, args); }
+
+    fs::path zelk, czelk, folder;
+};
+
+TEST_F(ZelkRun, UsageScreenInTheMenuColour) {
+    run_result r = zelk_run({"--headless", "--screenshot", "out.png", "/?"});
+    EXPECT_EQ(r.status, 0);
+    std::optional<image> shot = read_png(folder / "out.png");
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_EQ(shot->width, 640);
+    ASSERT_EQ(shot->height, 400);
+    EXPECT_EQ(cells_differing(*shot, usage_text, mode_block.menu_attr), 0);
+    EXPECT_EQ(shot->at(0, 0), 0x0000AAu) << "the shipped menu colour is yellow on blue";
+}
+
+TEST_F(ZelkRun, NoEgaEndsWith255AndItsMessage) {
+    run_result r = zelk_run({"--headless", "--machine", "cga"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "You need an EGA with 128K or more video memory to run this program\n");
+}
+
+TEST_F(ZelkRun, AnOverlongPathEndsWith255) {
+    run_result r =
+        zelk_run({"--headless", "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCD"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Filespec too long\n");
+}
+
+TEST_F(ZelkRun, WithReturnModeAFailureIsALineAndTheStatus) {
+    std::ofstream(folder / "cat.gif") << "not a picture";
+    run_result r = zelk_run({"--headless", "/r", "cat"});
+    EXPECT_EQ(r.status, 254) << "-2 as the exit status";
+    EXPECT_EQ(r.out, "CAT.GIF is not a valid GIF file\n");
+    EXPECT_FALSE(fs::exists(folder / "picdata")) << "a failed run leaves no state file";
+}
+
+TEST_F(ZelkRun, WithoutReturnModeAFailureIsShownOnTheTextScreen) {
+    std::ofstream(folder / "cat.gif") << "not a picture";
+    run_result r = zelk_run({"--headless", "--screenshot", "out.png", "cat"});
+    EXPECT_EQ(r.out, "");
+    std::optional<image> shot = read_png(folder / "out.png");
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_EQ(shot->width, 640);
+    // Row 22 holds the message in the info colour (the menu background plus 12).
+    const char* message = "CAT.GIF is not a valid GIF file";
+    uint32_t fg = text_colours[12];
+    int differing = 0;
+    for (size_t column = 0; column < std::strlen(message); ++column)
+        for (int y = 0; y < 16; ++y) {
+            uint8_t bits = pc::vga::font_8x16[size_t(uint8_t(message[column])) * 16 + size_t(y)];
+            for (int x = 0; x < 8; ++x)
+                if (bits & (0x80 >> x) && shot->at(int(column) * 8 + x, 22 * 16 + y) != fg)
+                    ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ZelkRun, ACriticalErrorEndsWithStatus2) {
+    run_result r = zelk_run({"--headless", "a:cat"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("File read/write error-drive may be open or disk unformatted"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(ZelkRun, AProgramFileRewrittenByCzelkRunsWithItsBoard) {
+    ASSERT_TRUE(fs::exists(czelk)) << czelk;
+    fs::copy_file(zelk, folder / "zelk.exe");
+    std::ofstream(folder / "vga.cfg") << "Paradise VGA, 512K\r\n"
+                                         "PARADISE\r\n"
+                                         "8\r\n"
+                                         "0x17\r\n"
+                                         "1 1 0x13 0 0 0 320 200 256 320 0 4 1 0\r\n"
+                                         "1 1 0x5F 0 0 0 640 480 256 640 0 4 1 0\r\n"
+                                         "0 1 0x12 0 0 0 640 480 16 80 819 4 4 1\r\n";
+    run_result configured = run(folder, czelk, {});
+    ASSERT_EQ(configured.status, 0) << configured.out;
+
+    run_result r =
+        run(folder, folder / "zelk.exe", {"--headless", "--screenshot", "out.png", "/?"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::optional<image> shot = read_png(folder / "out.png");
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(cells_differing(*shot, usage_text, 0x17), 0) << "grey on blue from the new table";
+}
+
+TEST_F(ZelkRun, AProgramFileWithASecondTableIsRefused) {
+    fs::copy_file(zelk, folder / "zelk.exe");
+    {
+        std::ofstream out(folder / "zelk.exe", std::ios::binary | std::ios::app);
+        auto block = mode_block_bytes();
+        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+    }
+    run_result r = run(folder, folder / "zelk.exe", {"--headless"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out.rfind("Program file damaged: ", 0), 0u) << r.out;
+}
+
+} // namespace
