@@ -1,0 +1,23 @@
+// The decode pass shared by the readers whose rows come from a row fetch (BMP, PCX, Targa,
+// plain TIFF, SSTV): each row is fetched through fetch_row, turned into the display's pixel
+// class (or, for a quantized true-colour picture, into palette indexes through
+// `colour_lookup`), put with put_line and followed by a key poll.
+#pragma once
+
+#include <cstdint>
+
+// Tells the scan-line output that a new image starts: its first row is always written (the
+// scaled output skips a row only within one image) and the planar set-up is made again.
+void mark_image_start();
+
+constexpr int32_t data_here = -1; // the file stays where the header pass left it
+constexpr int16_t translate_by_pixel_size = -1;
+
+// The decode pass of a row-source reader whose `source_desc` holds its row fetch's fields:
+// start_output, the file put at `data_start` (or left where it is), the fetch fields set
+// (row buffer, classes, first call, rows left, translate: 1 for one byte per pixel unless the
+// reader gives 0 or 1), the quantizer's lookup built in colour mode 3, then every row.  The
+// current row (`source_desc.current_row`) moves by `row_step` (-1: bottom-up, else down).  The
+// result is the last poll's (27 after ESC), or the negative result of a row fetch.
+int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start,
+                    int16_t translate = translate_by_pixel_size);

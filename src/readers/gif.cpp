@@ -1,0 +1,562 @@
+#include "readers/gif.h"
+
+#include "display/display_state.h"
+#include "display/graphics_text.h"
+#include "display/palette.h"
+#include "display/placement.h"
+#include "display/put_line.h"
+#include "display/show_picture.h"
+#include "platform/clock.h"
+#include "platform/interrupts.h"
+#include "readers/decode_loop.h"
+#include "readers/get_key.h"
+#include "readers/input.h"
+#include "readers/lzw.h"
+#include "readers/picture_info.h"
+#include "shell/dos_calls.h"
+#include "shell/entry.h"
+#include "shell/line_buffer.h"
+#include "shell/messages.h"
+#include "shell/options.h"
+#include "shell/work.h"
+#include "truecolour/colour_map.h"
+#include "truecolour/palette_map.h"
+#include "viewing/view_commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+uint8_t gif_header[gif_header_size];
+char* gif_comment = nullptr;
+uint16_t gif_comment_length = 0;
+
+namespace {
+
+constexpr uint16_t macbinary_size = 128;
+constexpr uint8_t global_table_flag = 0x80;
+constexpr uint8_t interlace_flag = 0x40;
+constexpr uint8_t bits_mask = 0x07;
+
+constexpr uint8_t extension_introducer = 0x21;
+constexpr uint8_t image_separator = 0x2C;
+constexpr uint8_t trailer = 0x3B;
+constexpr uint8_t graphic_control_label = 0xF9;
+constexpr uint8_t plain_text_label = 0x01;
+constexpr uint8_t comment_label = 0xFE;
+constexpr uint8_t graphic_control_size = 4;
+constexpr uint8_t plain_text_size = 12;
+
+constexpr uint8_t dispose_background = 2;
+constexpr uint8_t dispose_previous = 3;
+
+constexpr uint16_t bios_ticks_per_second = 18;
+constexpr uint32_t ticks_per_day = 0x1800B0;
+constexpr char bell = 7;
+
+// What next_block found.
+constexpr int16_t block_image = 1;
+constexpr int16_t block_text = 2;
+constexpr int16_t block_comment = 3;
+
+// Set by a graphic control extension for the block after it.
+struct graphic_control {
+    uint8_t disposal = 0;
+    uint8_t user_input = 0;
+    uint16_t delay = 0; // hundredths of a second
+};
+
+// The screen rectangle under a block with disposal method 3, in a DOS block of its own.
+struct saved_area {
+    uint16_t segment = 0; // 0: nothing saved
+    uint16_t left = 0;    // bytes of a row (pixels in the 16-colour modes)
+    uint16_t top = 0;
+    uint16_t right = 0;
+    uint16_t bottom = 0;
+};
+
+// A block's rectangle on the picture, as drawn (doubled in the doubled display).
+struct block_rect {
+    uint16_t left = 0;
+    uint16_t top = 0;
+    uint16_t width = 0;  // pixels a row of the block puts (before the output doubles it)
+    uint16_t height = 0; // rows
+    uint16_t extent = 0; // screen pixels the rectangle covers across
+    uint8_t background = 0;
+};
+
+struct gif_reader {
+    int16_t version89 = 0; // the header pass found "89a"
+    graphic_control control;
+    saved_area saved;
+    uint8_t text_header[plain_text_size] = {};
+    uint16_t images = 0; // images met by this decode
+    int16_t started = 0; // start_output has run
+    uint16_t comment_total = 0;
+    int16_t comment_closed = 0; // a sub-block went past the limit: the rest is dropped
+    uint16_t segment = 0xA000;
+    int16_t to_memory = 0;
+};
+
+gif_reader gif;
+
+void release_comment() {
+    free_memory(gif_comment);
+    gif_comment = nullptr;
+    gif_comment_length = 0;
+}
+
+void release_saved_area() {
+    if (gif.saved.segment == 0) return;
+    dos_free(gif.saved.segment);
+    gif.saved.segment = 0;
+}
+
+// The next byte of the image data stream, or -1 when the file has none left.
+int next_byte() {
+    uint16_t b = read_byte();
+    return input.past_end ? -1 : int(b & 0xFF);
+}
+
+bool read_bytes(uint8_t* out, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) {
+        int b = next_byte();
+        if (b < 0) return false;
+        out[i] = uint8_t(b);
+    }
+    return true;
+}
+
+// The size byte of the next sub-block; -1 for the zero-size one and at the end of the file.
+int sub_block_size() {
+    int size = next_byte();
+    return size > 0 ? size : -1;
+}
+
+// Sub-blocks (a size byte, that many bytes) up to the zero-size one, or the end of the file.
+void skip_sub_blocks() {
+    for (;;) {
+        int size = next_byte();
+        if (size <= 0) return;
+        for (int i = 0; i < size; ++i)
+            if (next_byte() < 0) return;
+    }
+}
+
+uint16_t logical_width() {
+    return le16(gif_header + 6);
+}
+
+uint16_t logical_height() {
+    return le16(gif_header + 8);
+}
+
+bool sixteen_colour_mode() {
+    return display_state.kind == 0;
+}
+
+// ---- header pass ----------------------------------------------------------------------------
+
+bool has_signature() {
+    return std::memcmp(gif_header, "GIF", 3) == 0;
+}
+
+int16_t read_header() {
+    if (read_direct(gif_header, gif_header_size) != gif_header_size) return result_file_error;
+    if (!has_signature()) {
+        seek_direct(macbinary_size, 0);
+        if (read_direct(gif_header, gif_header_size) != gif_header_size) return result_file_error;
+        if (!has_signature()) return result_not_valid;
+        picture_info.macbinary = 1;
+    }
+    if (std::memcmp(gif_header + 3, "87a", 3) == 0)
+        gif.version89 = 0;
+    else if (std::memcmp(gif_header + 3, "89a", 3) == 0)
+        gif.version89 = 1;
+    else
+        return result_not_valid;
+
+    uint8_t flags = gif_header[10];
+    uint8_t bits = uint8_t((flags & bits_mask) + 1);
+    picture_info.width = logical_width();
+    picture_info.height = logical_height();
+    picture_info.source_desc.bits = bits;
+    picture_info.source_desc.bytes_pp = 1;
+    picture_info.colours = uint16_t(1u << bits);
+    picture_info.palette_kind = 0;
+    if (flags & global_table_flag) {
+        auto size = uint16_t(3 * picture_info.colours);
+        if (read_direct(picture_info.palette, size) != size) return result_file_error;
+        picture_info.palette_kind = 1;
+        picture_info.load_palette = 1;
+    }
+    if (flags == 0) picture_info.load_palette = 1;
+    picture_info.source_desc.colour_mode = picture_info.palette_kind;
+    picture_info.source_desc.palette_ref =
+        picture_info.palette_kind == 1 ? picture_info.palette : nullptr;
+    gif_background = gif_header[11];
+
+    join_strings(picture_info.info_text,
+                 {gif.version89 ? "GIF89a" : "GIF87a", " file with ",
+                  picture_info.palette_kind ? "a " : "no ", "global color map"});
+    return int16_t(picture_info.palette_kind);
+}
+
+// ---- the block stream -----------------------------------------------------------------------
+
+int16_t read_graphic_control() {
+    uint8_t field[graphic_control_size + 2];
+    if (!read_bytes(field, sizeof field)) return 0;
+    if (field[0] != graphic_control_size || field[5] != 0) return result_file_error;
+    uint8_t packed = field[1];
+    gif.control.disposal = uint8_t((packed & 0x1C) >> 2);
+    gif.control.user_input = (packed >> 1) & 1;
+    gif.control.delay = le16(field + 2);
+    picture_info.transparent = packed & 1;
+    picture_info.transparent_index = field[4];
+    return 1;
+}
+
+// The next image, plain-text or comment block; 0 at the trailer or the end of the file.
+int16_t next_block() {
+    gif.control.disposal = 0;
+    for (;;) {
+        int b = next_byte();
+        if (b < 0 || b == trailer) return 0;
+        if (b == image_separator) return block_image;
+        if (b != extension_introducer) continue; // garbage between blocks
+        int label = next_byte();
+        if (label < 0) return 0;
+        if (gif.version89 && label == graphic_control_label) {
+            int16_t r = read_graphic_control();
+            if (r <= 0) return r;
+            continue;
+        }
+        if (gif.version89 && label == plain_text_label) {
+            int size = next_byte();
+            if (size < 0) return 0;
+            if (size != plain_text_size) return result_file_error;
+            if (!read_bytes(gif.text_header, plain_text_size)) return 0;
+            return block_text;
+        }
+        if (gif.version89 && label == comment_label && !options.slide_show) return block_comment;
+        skip_sub_blocks();
+    }
+}
+
+// ---- placing a block ------------------------------------------------------------------------
+
+// The rectangle of a block at (left, top) of width x height on the picture.
+block_rect place_block(uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
+    block_rect r;
+    r.left = left;
+    r.top = top;
+    r.width = width;
+    r.height = height;
+    r.extent = width;
+    if (display.double_size) {
+        r.left = uint16_t(left * 2);
+        r.extent = uint16_t(width * 2);
+        if (sixteen_colour_mode()) {
+            r.top = uint16_t(top * 2);
+            r.height = uint16_t(height * 2);
+        }
+    }
+    return r;
+}
+
+uint32_t scaled(uint32_t v) {
+    return display.scaling ? uint32_t(uint64_t(v) * display.scale / 1000000) : v;
+}
+
+// Disposal method 3: the screen under the block is kept to be put back after it.
+void save_area(const block_rect& r) {
+    uint32_t b = std::max<uint8_t>(display_state.bytes_pp, 1);
+    uint32_t left = scaled(r.left) + uint32_t(std::max<int16_t>(display_state.left, 0));
+    uint32_t top = scaled(r.top) + uint32_t(std::max<int16_t>(display_state.top, 0));
+    uint32_t right = std::min<uint32_t>(left + scaled(r.extent), display_state.screen_w);
+    uint32_t bottom = std::min<uint32_t>(top + scaled(r.height), display_state.screen_h);
+    if (left >= right || top >= bottom) return;
+    uint32_t paragraphs = (right - left) * b * (bottom - top) / 16 + 1;
+    uint16_t segment = 0;
+    if (paragraphs > 0xFFFF || dos_allocate(uint16_t(paragraphs), segment) != 0) {
+        print_line("Not enough memory");
+        return;
+    }
+    gif.saved = {segment, uint16_t(left * b), uint16_t(top), uint16_t(right * b), uint16_t(bottom)};
+    screen_to_frame(segment, gif.saved.left, gif.saved.top, gif.saved.right, gif.saved.bottom);
+}
+
+void restore_area() {
+    const saved_area& s = gif.saved;
+    frame_to_screen(s.segment, s.left, s.top, s.right, s.bottom);
+    release_saved_area();
+}
+
+// Disposal method 2 (and 3 without a saved area): the block's rectangle in its background.
+void restore_background(const block_rect& r) {
+    uint16_t count = std::min<uint16_t>(r.width, line_buffer_size);
+    std::memset(line_buffer, r.background, count);
+    for (uint16_t row = 0; row < r.height; ++row)
+        put_line(gif.segment, r.left, uint16_t(r.top + row), gif.to_memory, count, row == 0);
+}
+
+void start_drawing() {
+    if (gif.started || drawing_overlay) return;
+    start_output(gif.to_memory);
+    gif.started = 1;
+}
+
+// ---- the blocks -----------------------------------------------------------------------------
+
+int16_t read_image(block_rect& rect) {
+    ++gif.images;
+    if (options.wait_images && (gif.images > 1 || drawing_overlay)) {
+        int16_t answer = view_commands(entry.current_path, int16_t(picture_info.width));
+        if (answer < 0) return answer;
+        if (answer != key_enter) return key_enter;
+    }
+
+    uint8_t d[9];
+    if (!read_bytes(d, sizeof d)) return result_file_error;
+    uint16_t left = le16(d), top = le16(d + 2), width = le16(d + 4), height = le16(d + 6);
+    uint8_t flags = d[8];
+    picture_info.image_height = height;
+    rect = place_block(left, top, width, height);
+    rect.background = gif_header[11];
+
+    if (uint32_t(left) + width > logical_width() || uint32_t(top) + height > logical_height()) {
+        if (gif.to_memory) return result_size_conflict;
+        show_error(result_size_conflict, entry.current_path);
+    }
+    if (gif.version89 && gif.control.disposal == dispose_previous && !gif.to_memory)
+        save_area(rect);
+    picture_info.interlaced = (flags & interlace_flag) ? 1 : 0;
+
+    uint16_t local = 0;
+    if (flags & global_table_flag) {
+        local = uint16_t(1u << ((flags & bits_mask) + 1));
+        if (!read_bytes(picture_info.palette, uint16_t(3 * local))) return result_file_error;
+        picture_info.colours = std::max(picture_info.colours, local);
+        picture_info.load_palette = 1;
+    }
+
+    start_drawing();
+    if (local) {
+        // The screen's palette stands from here on: the local colours are merged into it.
+        fresh_showing = 0;
+        map_palette(picture_info.palette, int16_t(local), 2);
+        if (!gif.to_memory) load_palette(working_palette);
+    } else if (!drawing_overlay) {
+        std::memcpy(pixel_map, pixel_map_copy, sizeof pixel_map);
+    }
+
+    int code_size = next_byte();
+    if (code_size < 0) return result_file_error;
+    picture_info.code_size = uint16_t(code_size);
+    picture_info.source_desc.bits = uint8_t(code_size);
+    picture_info.samples = 1;
+    int16_t result = lzw_decode(rect.left, rect.top, width, 0);
+    fresh_showing = 0;
+    return result;
+}
+
+int16_t read_plain_text(block_rect& rect) {
+    const uint8_t* h = gif.text_header;
+    uint16_t grid_width = le16(h + 4), grid_height = le16(h + 6);
+    uint8_t cell_width = h[8], cell_height = h[9];
+    if (grid_width > logical_width()) return result_size_conflict;
+    rect = place_block(le16(h), le16(h + 2), grid_width, grid_height);
+    rect.background = h[11];
+    if (gif.control.disposal == dispose_previous && !gif.to_memory) save_area(rect);
+    start_drawing();
+
+    text_grid grid;
+    grid.segment = gif.segment;
+    grid.to_memory = gif.to_memory;
+    grid.left = rect.left;
+    grid.top = rect.top;
+    grid.width = grid_width;
+    grid.cell_width = cell_width;
+    grid.cell_height = cell_height;
+    grid.foreground = h[10];
+    grid.background = h[11];
+    grid.transparent = int16_t(picture_info.transparent);
+    grid.translate = 1;
+    uint16_t per_line = cell_width ? uint16_t(grid_width / cell_width) : 0;
+
+    // A line takes its characters from at most two sub-blocks.
+    uint8_t text[2 * 255];
+    int left = sub_block_size();
+    while (left > 0) {
+        uint16_t n = 0;
+        bool second = false;
+        while (n < per_line && left >= 0) {
+            if (left == 0) {
+                if (second) break;
+                second = true;
+                left = sub_block_size();
+                continue;
+            }
+            auto take = uint16_t(std::min<int>(per_line - n, left));
+            if (!read_bytes(text + n, take)) return 0;
+            n = uint16_t(n + take);
+            left -= take;
+        }
+        if (per_line == 0) {
+            // No character fits a line: the text is passed over.
+            for (; left > 0; --left)
+                if (next_byte() < 0) return 0;
+        }
+        if (n) draw_text_line(grid, text, n);
+        grid.top = uint16_t(grid.top + cell_height);
+        if (left == 0) left = sub_block_size();
+    }
+    return 0;
+}
+
+int16_t read_comment() {
+    for (;;) {
+        int size = next_byte();
+        if (size <= 0) break;
+        bool keep = !gif.comment_closed && gif.comment_total + size <= gif_comment_limit;
+        if (!keep) gif.comment_closed = 1;
+        if (keep && !gif_comment)
+            gif_comment = static_cast<char*>(get_memory(gif_comment_limit + 1));
+        for (int i = 0; i < size; ++i) {
+            int b = next_byte();
+            if (b < 0) break;
+            if (keep && gif_comment) gif_comment[gif.comment_total + i] = char(b);
+        }
+        if (keep) gif.comment_total = uint16_t(gif.comment_total + size);
+    }
+    if (gif_comment) {
+        gif_comment_length = gif.comment_total;
+        gif_comment[gif_comment_length] = 0;
+    }
+    return 0;
+}
+
+// A slide show passes over a block drawn only to be disposed of.
+int16_t pass_over(int16_t kind) {
+    if (kind == block_image) {
+        uint8_t d[9];
+        if (!read_bytes(d, sizeof d)) return 0;
+        if (d[8] & global_table_flag) {
+            int bytes = 3 << ((d[8] & bits_mask) + 1);
+            for (int i = 0; i < bytes; ++i)
+                if (next_byte() < 0) return 0;
+        }
+        if (next_byte() < 0) return 0; // the minimum code size
+    }
+    skip_sub_blocks();
+    return 0;
+}
+
+uint32_t tick_count() {
+    pc::regs r;
+    r.set_ah(0x00);
+    pc::int86(0x1A, r);
+    return uint32_t(r.cx) << 16 | r.dx;
+}
+
+// After a block on the screen: the bell and the waits the graphic control asked for; false
+// when the user pressed ESC.
+bool wait_after_block() {
+    graphic_control& c = gif.control;
+    if (c.user_input) dos_put_char(bell);
+    if (c.delay) {
+        auto ticks = uint16_t(uint32_t(c.delay) * bios_ticks_per_second / 100);
+        uint32_t start = tick_count();
+        for (;;) {
+            uint32_t now = tick_count();
+            uint32_t passed = now >= start ? now - start : now + ticks_per_day - start;
+            if (passed >= ticks) break;
+            if (c.user_input) {
+                int16_t key = get_key(key_poll);
+                if (key) {
+                    c.user_input = 0;
+                    if (key == key_esc) return false;
+                    break;
+                }
+            }
+            pc::idle(pc::wait_kind::timed);
+        }
+        c.delay = 0;
+    } else if (c.user_input) {
+        int16_t key = get_key(key_wait_scan);
+        if (key == key_esc || key == -key_esc) return false;
+    }
+    c.user_input = 0;
+    return true;
+}
+
+void dispose(const block_rect& rect) {
+    if (gif.saved.segment) {
+        restore_area();
+    } else if (gif.control.disposal == dispose_background ||
+               gif.control.disposal == dispose_previous) {
+        picture_info.transparent = 0; // the whole rectangle takes the background
+        restore_background(rect);
+    }
+}
+
+int16_t decode(uint16_t destination, int16_t to_memory) {
+    gif.control = graphic_control{};
+    picture_info.transparent = 0;
+    release_saved_area();
+    release_comment();
+    gif.images = 0;
+    gif.started = 0;
+    gif.comment_total = 0;
+    gif.comment_closed = 0;
+    gif.segment = destination;
+    gif.to_memory = to_memory;
+    lzw_output = {destination, to_memory};
+    if (fill_buffer() == 0) return result_file_error;
+
+    for (;;) {
+        int16_t kind = next_block();
+        if (kind <= 0) return kind;
+        mark_image_start();
+        block_rect rect;
+        int16_t result;
+        bool disposed =
+            gif.control.disposal == dispose_background || gif.control.disposal == dispose_previous;
+        if (options.slide_show && disposed)
+            result = pass_over(kind);
+        else if (kind == block_text)
+            result = read_plain_text(rect);
+        else if (kind == block_comment)
+            result = read_comment();
+        else
+            result = read_image(rect);
+        if (result != 0) {
+            release_saved_area();
+            return result;
+        }
+        if (gif.version89 && !to_memory) {
+            if (!wait_after_block()) {
+                release_saved_area();
+                return key_esc;
+            }
+            dispose(rect);
+        }
+        picture_info.transparent = 0;
+    }
+}
+
+} // namespace
+
+int16_t read_gif(int16_t pass, uint16_t destination, int16_t to_memory) {
+    register_release(work_gif_comment, release_comment);
+    register_release(work_frame, release_saved_area);
+    if (pass == 0) return read_header();
+    return decode(destination, to_memory);
+}
+
+void reset_gif() {
+    gif = gif_reader{};
+    gif_comment = nullptr;
+    gif_comment_length = 0;
+    std::memset(gif_header, 0, sizeof gif_header);
+}

@@ -1,0 +1,132 @@
+// The viewer started as start-up starts it (adapter detection, the command line, the mode
+// scan), with the GIF reader in the format table, showing a file through the picture-showing
+// entry; the screen read back as the monitor shows it; and ImageMagick's own decode of a file as
+// the reference.
+#pragma once
+
+#include "../shell/shell_fixture.h"
+
+#include "display/palette.h"
+#include "display/show_picture.h"
+#include "platform/keyboard.h"
+#include "platform/vga/scan_out.h"
+#include "readers/format_table.h"
+#include "readers/get_key.h"
+#include "readers/gif.h"
+#include "readers/input.h"
+#include "truecolour/palette_map.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace gif_view {
+
+using bytes = std::vector<uint8_t>;
+
+inline std::string run_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// RGB bytes of an image.
+struct rgb_image {
+    int width = 0;
+    int height = 0;
+    bytes pixels; // red, green, blue, row by row
+    const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * width + x) * 3]; }
+};
+
+class GifViewTest : public shell_test::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        reset_all();
+    }
+
+    void reset_all() {
+        reset_palette();
+        reset_palette_map();
+        reset_format_table();
+        reset_show_picture();
+        reset_input();
+        reset_get_key();
+        reset_gif();
+        format_table[0].reader = read_gif; // GIF
+        format_table[9].reader = read_gif; // FRA
+    }
+
+    // Start-up with the switches and the file, then the showing of the file: its result.
+    int16_t view(std::vector<std::string> switches, const std::string& name) {
+        detect_adapter();
+        switches.push_back(name);
+        int16_t mode = parsed(switches);
+        EXPECT_EQ(mode, run_file);
+        scan_modes();
+        if (options.ega_only || !display.vga_present) options.color256 = 0;
+        return show_picture(entry.current_path, 0, 0);
+    }
+
+    // A picture written by a shell command (its output file named in it).
+    void make(const std::string& command) {
+        std::string line = "cd '" + folder.string() + "' && " + command;
+        ASSERT_EQ(std::system(line.c_str()), 0) << command;
+    }
+
+    // ImageMagick's decode: the first frame, or the frames composed up to the last one.
+    rgb_image reference(const std::string& name, bool composed = false) {
+        std::string path = (folder / name).string();
+        rgb_image image;
+        std::string size = run_output("identify -format '%W %H\\n' '" + path + "[0]'");
+        std::sscanf(size.c_str(), "%d %d", &image.width, &image.height);
+        std::string command =
+            composed ? "convert-im6.q16 '" + path + "' -coalesce -delete 0--2 -depth 8 rgb:-"
+                     : "convert-im6.q16 '" + path + "[0]' -depth 8 rgb:-";
+        std::string raw = run_output(command);
+        image.pixels.assign(raw.begin(), raw.end());
+        return image;
+    }
+
+    static pc::vga::screen_image screen() { return pc::vga::scan_out(); }
+
+    // Pixels of the picture area (from the top-left of the screen) that differ from the
+    // reference at the DAC's 6-bit precision; `skip` passes over pixels the test leaves out.
+    template <typename Skip>
+    static size_t differences(const rgb_image& ref, const pc::vga::screen_image& s, Skip skip,
+                              std::string* first = nullptr) {
+        size_t count = 0;
+        for (int y = 0; y < ref.height; ++y)
+            for (int x = 0; x < ref.width; ++x) {
+                if (skip(x, y)) continue;
+                const uint8_t* r = ref.at(x, y);
+                uint32_t p = s.pixels[size_t(y) * s.width + x];
+                uint8_t shown[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+                bool same = true;
+                for (int c = 0; c < 3; ++c)
+                    same = same && (shown[c] >> 2) == (r[c] >> 2);
+                if (same) continue;
+                if (count++ == 0 && first) {
+                    char text[120];
+                    std::snprintf(text, sizeof text, "(%d, %d): shown %06X, reference %02X%02X%02X",
+                                  x, y, p, r[0], r[1], r[2]);
+                    *first = text;
+                }
+            }
+        return count;
+    }
+
+    static size_t differences(const rgb_image& ref, const pc::vga::screen_image& s,
+                              std::string* first = nullptr) {
+        return differences(
+            ref, s, [](int, int) { return false; }, first);
+    }
+};
+
+} // namespace gif_view
