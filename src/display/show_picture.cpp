@@ -262,10 +262,7 @@ int16_t show_picture(const char* path, int16_t how, int16_t mode_number) {
         showing.index16 = options.index16;
         if (options.color256 || options.index16 != 0) display_state.dac = 1;
 
-        if (path != entry.current_path) {
-            std::strncpy(entry.current_path, path, path_size - 1);
-            entry.current_path[path_size - 1] = 0;
-        }
+        copy_text(entry.current_path, path_size, path);
         pick_format(path);
         picture_file = open_file(path, 0);
         if (picture_file == 0) return result_cannot_open;

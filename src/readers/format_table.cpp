@@ -3,6 +3,7 @@
 #include "menu/paths.h"
 #include "readers/format.h"
 #include "shell/dos_calls.h"
+#include "shell/messages.h"
 #include "shell/work.h"
 
 #include <cstring>
@@ -58,8 +59,7 @@ void pick_format(const char* name) {
         if (format_index == format_iff) format_index = format_lbm;
         break;
     }
-    std::strncpy(format_ext, ext, sizeof format_ext - 1);
-    format_ext[sizeof format_ext - 1] = 0;
+    copy_text(format_ext, sizeof format_ext, ext);
 }
 
 int16_t no_reader(int16_t, uint16_t, int16_t) {

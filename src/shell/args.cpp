@@ -23,15 +23,6 @@ constexpr int16_t mode_numbers = 50; // /m1 to /m50
 // The search for a file named on the command line: normal, hidden and archive files.
 constexpr uint8_t search_attributes = attr_hidden | attr_archive;
 
-void set_text(char* out, const char* text) {
-    std::strncpy(out, text, path_size - 1);
-    out[path_size - 1] = 0;
-}
-
-void add_text(char* out, const char* text) {
-    std::strncat(out, text, path_size - 1 - std::strlen(out));
-}
-
 // The decimal number at the start of `text` (0 when it has none), in 16 bits.
 int16_t decimal(const char* text) {
     uint16_t value = 0;
@@ -67,14 +58,14 @@ void lock_mode(int16_t n) {
 // A file name or pattern: the current path, the picture directory and the run mode.
 void file_argument(const char* arg) {
     path_parts parts = split_path(arg);
-    set_text(entry.current_path, parts.path);
-    set_text(entry.pattern, parts.pattern);
+    copy_text(entry.current_path, path_size, parts.path);
+    copy_text(entry.pattern, path_size, parts.pattern);
     if (std::strchr(parts.directory, ':')) {
-        set_text(entry.picture_dir, parts.directory);
+        copy_text(entry.picture_dir, path_size, parts.directory);
     } else {
         char drive[3] = {drive_letter(), ':', 0};
-        set_text(entry.picture_dir, drive);
-        add_text(entry.picture_dir, parts.directory);
+        copy_text(entry.picture_dir, path_size, drive);
+        append_text(entry.picture_dir, path_size, parts.directory);
     }
     if (std::strlen(parts.path) > typed_path_limit) {
         print_line("Filespec too long");
@@ -82,8 +73,8 @@ void file_argument(const char* arg) {
     }
 
     char search[path_size];
-    set_text(search, entry.current_path);
-    if (!std::strchr(entry.pattern, '.')) add_text(search, ".GIF");
+    copy_text(search, path_size, entry.current_path);
+    if (!std::strchr(entry.pattern, '.')) append_text(search, path_size, ".GIF");
 
     // The disk transfer area of the search: the row buffer, which holds nothing yet.
     auto* found = reinterpret_cast<find_record*>(line_buffer);
@@ -93,16 +84,16 @@ void file_argument(const char* arg) {
     } else {
         entry.run_mode = run_menu;
         if (std::strcmp(entry.pattern, "*") == 0) {
-            set_text(entry.pattern, "*.*");
+            copy_text(entry.pattern, path_size, "*.*");
         } else if (!std::strpbrk(entry.pattern, ".*")) {
-            add_text(entry.picture_dir, entry.pattern);
-            add_text(entry.picture_dir, "\\");
-            set_text(entry.pattern, "*.*");
+            append_text(entry.picture_dir, path_size, entry.pattern);
+            append_text(entry.picture_dir, path_size, "\\");
+            copy_text(entry.pattern, path_size, "*.*");
         }
-        set_text(search, entry.picture_dir);
-        add_text(search, entry.pattern);
+        copy_text(search, path_size, entry.picture_dir);
+        append_text(search, path_size, entry.pattern);
     }
-    set_text(entry.current_path, search);
+    copy_text(entry.current_path, path_size, search);
 }
 
 // The picture directory when no path gave one: the current drive and directory.
@@ -110,9 +101,9 @@ void default_picture_dir() {
     char directory[64];
     current_directory(0, directory);
     char drive[4] = {drive_letter(), ':', '\\', 0};
-    set_text(entry.picture_dir, drive);
-    add_text(entry.picture_dir, directory);
-    if (directory[0]) add_text(entry.picture_dir, "\\");
+    copy_text(entry.picture_dir, path_size, drive);
+    append_text(entry.picture_dir, path_size, directory);
+    if (directory[0]) append_text(entry.picture_dir, path_size, "\\");
 }
 
 } // namespace
@@ -133,9 +124,9 @@ void pre_scan(int argc, char** argv) {
 }
 
 int16_t parse_args(int argc, char** argv) {
-    set_text(entry.program_dir, split_path(argc > 0 ? argv[0] : "").directory);
+    copy_text(entry.program_dir, path_size, split_path(argc > 0 ? argv[0] : "").directory);
     entry.picture_dir[0] = 0;
-    set_text(entry.current_path, "*.*");
+    copy_text(entry.current_path, path_size, "*.*");
     entry.run_mode = run_menu;
 
     for (int i = 1; i < argc; ++i) {
@@ -148,7 +139,7 @@ int16_t parse_args(int argc, char** argv) {
         switch (arg[1]) {
         case '?': show_usage(usage_text, 1); break;
         case '@':
-            set_text(entry.current_path, value);
+            copy_text(entry.current_path, path_size, value);
             entry.run_mode = run_slides;
             break;
         case 'A': options.auto_res = 1; break;

@@ -105,9 +105,8 @@ int zelk_main(std::vector<std::string> args) {
 
 int16_t run_single(const char* path) {
     char name[path_size];
-    std::strncpy(name, path, path_size - 5);
-    name[path_size - 5] = 0;
-    if (!ext_of(name)) std::strcat(name, ".GIF");
+    copy_text(name, path_size - 4, path);
+    if (!ext_of(name)) append_text(name, path_size, ".GIF");
     int16_t result = show_picture(name, 0, 0);
     if (options.beep) dos_put_char(bell);
     if (options.keep_screen) {

@@ -165,3 +165,16 @@ const char* base_name(const char* path) {
     const char* slash = std::strrchr(path, '\\');
     return slash ? slash + 1 : path;
 }
+
+void copy_text(char* out, size_t size, const char* text) {
+    size_t n = strnlen(text, size - 1);
+    std::memmove(out, text, n);
+    out[n] = 0;
+}
+
+void append_text(char* out, size_t size, const char* text) {
+    size_t length = strnlen(out, size - 1);
+    size_t n = strnlen(text, size - 1 - length);
+    std::memmove(out + length, text, n);
+    out[length + n] = 0;
+}

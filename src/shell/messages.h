@@ -56,3 +56,8 @@ void print_joined(std::initializer_list<const char*> texts);
 
 // The part of a path after its last backslash.
 const char* base_name(const char* path);
+
+// Copies `text` into a field of `size` bytes, cut so that its NUL fits; the two may overlap.
+void copy_text(char* out, size_t size, const char* text);
+// Appends `text` to the text in a field of `size` bytes, cut likewise.
+void append_text(char* out, size_t size, const char* text);

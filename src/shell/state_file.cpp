@@ -1,4 +1,5 @@
 #include "shell/state_file.h"
+#include "shell/messages.h"
 
 #include "display/put_line.h"
 #include "platform/memory.h"
@@ -6,6 +7,7 @@
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
 #include "shell/line_buffer.h"
+#include "shell/messages.h"
 #include "shell/options.h"
 #include "shell/screen_palette.h"
 
@@ -17,14 +19,9 @@ constexpr uint16_t screen_segment = 0xA000;
 constexpr uint8_t font_vector = 0x43;
 constexpr uint32_t bios_char_height = pc::linear(0x0040, 0x0085);
 
-void copy_path(char* out, size_t size, const char* text) {
-    std::strncpy(out, text, size - 1);
-    out[size - 1] = 0;
-}
-
 // The state file names itself in the messages of a failed read.
 int16_t failed(int16_t code) {
-    copy_path(entry.current_path, path_size, state_file_name);
+    copy_text(entry.current_path, path_size, state_file_name);
     return code;
 }
 
@@ -49,7 +46,7 @@ void restore(const state_file_record& s) {
     banks.vesa_win_a = s.vesa_win_a;
     banks.vesa_win_b = s.vesa_win_b;
     banks.ati_port = s.ati_port;
-    copy_path(entry.state_path, sizeof entry.state_path, s.path);
+    copy_text(entry.state_path, sizeof entry.state_path, s.path);
 
     if (!options.x_margin_set) display_state.left = 0;
     if (!options.y_margin_set) display_state.top = 0;
@@ -105,7 +102,7 @@ void write_state() {
     s.vesa_win_a = banks.vesa_win_a;
     s.vesa_win_b = banks.vesa_win_b;
     s.ati_port = banks.ati_port;
-    copy_path(s.path, sizeof s.path, entry.current_path);
+    copy_text(s.path, sizeof s.path, entry.current_path);
 
     uint16_t handle = open_file(state_file_name, 1);
     if (!handle) return;
