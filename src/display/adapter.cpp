@@ -419,13 +419,7 @@ int16_t set_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
             display_state.bytes_pp = 1;
         } else {
             display.graphics_active = 1;
-            if (options.color256 && ax == 0x13) {
-                display.font = dos_get_vector(0x43);
-                display.char_height = pc::peek8(pc::linear(0x40, 0x85));
-            } else {
-                display.font = {};
-                display.char_height = 16;
-            }
+            select_graphics_font(options.color256 && ax == 0x13);
             display.linear_layout = (options.color256 && !display.auto16) || display.packed16;
             if (options.index256 > 0 || options.index16 > 1) {
                 banks.cur_bank = 0;
@@ -440,6 +434,16 @@ int16_t set_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     display.last_ax = ax;
     display.last_bx = bx;
     return 0;
+}
+
+void select_graphics_font(bool bios_font) {
+    if (bios_font) {
+        display.font = dos_get_vector(0x43);
+        display.char_height = pc::peek8(pc::linear(0x40, 0x85));
+    } else {
+        display.font = {};
+        display.char_height = 16;
+    }
 }
 
 void mouse_range() {

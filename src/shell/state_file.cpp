@@ -1,6 +1,6 @@
 #include "shell/state_file.h"
-#include "shell/messages.h"
 
+#include "display/adapter.h"
 #include "display/put_line.h"
 #include "platform/memory.h"
 #include "readers/picture_info.h"
@@ -16,8 +16,6 @@
 namespace {
 
 constexpr uint16_t screen_segment = 0xA000;
-constexpr uint8_t font_vector = 0x43;
-constexpr uint32_t bios_char_height = pc::linear(0x0040, 0x0085);
 
 // The state file names itself in the messages of a failed read.
 int16_t failed(int16_t code) {
@@ -50,11 +48,7 @@ void restore(const state_file_record& s) {
 
     if (!options.x_margin_set) display_state.left = 0;
     if (!options.y_margin_set) display_state.top = 0;
-    display.char_height = 16;
-    if (options.color256 && options.index256 == 0) {
-        display.font = dos_get_vector(font_vector);
-        display.char_height = pc::peek8(bios_char_height);
-    }
+    select_graphics_font(options.color256 && options.index256 == 0);
 }
 
 } // namespace
