@@ -5,12 +5,12 @@
 // their code or be clipped (run in the sanitizer build too).
 #include "gif_builder.h"
 #include "gif_view_fixture.h"
-#include "view_double.h"
 
 #include "platform/clock.h"
 #include "shell/messages.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -19,10 +19,7 @@ using namespace gif_test;
 
 class GifTest : public GifViewTest {
   protected:
-    void SetUp() override {
-        GifViewTest::SetUp();
-        view_double::reset();
-    }
+    void SetUp() override { GifViewTest::SetUp(); }
 
     int16_t show(const bytes& file, std::vector<std::string> switches = {}) {
         shell_test::write_host_file(folder / "P.GIF", file);
@@ -316,34 +313,39 @@ TEST_F(GifTest, PlainTextIsDrawnInTheGraphicsFont) {
 
 TEST_F(GifTest, SeveralImagesWithTheWaitBetweenThem) {
     bytes palette = test_palette(4);
-    auto file = [&] {
-        gif_file f("89a", 30, 20, palette);
-        f.image(0, 0, 30, 20, bytes(600, 1), 2);
-        f.image(5, 5, 10, 10, bytes(100, 2), 2);
-        f.image(0, 0, 2, 2, bytes(4, 3), 2);
-        return f.trailer().data;
-    };
+    gif_file f("89a", 30, 20, palette);
+    f.image(0, 0, 30, 20, bytes(600, 1), 2);
+    f.image(5, 5, 10, 10, bytes(100, 2), 2);
+    f.image(0, 0, 2, 2, bytes(4, 3), 2);
+    f.trailer();
+    using key = std::pair<uint8_t, uint8_t>;
     struct wait_case {
-        std::vector<int16_t> answers;
+        std::vector<key> keys; // typed one at each wait for a key
         int16_t result;
-        size_t calls;
         bool second_drawn;
+        size_t waits;
     };
+    const key enter{13, 0x1C}, esc{27, 0x01}, alt_enter{0, 0x1C}, space{' ', 0x39};
     const wait_case cases[] = {
-        {{13, 13}, 0, 2, true},
-        {{13, 27}, 13, 2, true}, // any answer but Enter stops the file with 13
-        {{32}, 13, 1, false},
-        {{-3}, -3, 1, false}, // a negative answer is the result
+        {{enter, enter}, 0, true, 2},
+        {{enter, esc}, 13, true, 2}, // any answer but Enter stops the file with 13
+        {{esc}, 13, false, 1},
+        {{alt_enter}, 13, false, 1},         // the previous picture
+        {{space, enter, enter}, 0, true, 3}, // keys the viewing commands pass over
     };
     for (const wait_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.waits << " waits, result " << c.result);
         start_machine();
         reset_all();
-        view_double::reset();
-        view_double::answers = c.answers;
-        EXPECT_EQ(show(file(), {"/W"}), c.result);
-        ASSERT_EQ(view_double::calls.size(), c.calls);
-        EXPECT_EQ(view_double::calls[0].width, 30);
-        EXPECT_NE(view_double::calls[0].path.find("P.GIF"), std::string::npos);
+        size_t waits = 0;
+        pc::set_idle_handler([&](pc::wait_kind kind) {
+            if (kind != pc::wait_kind::input) return;
+            if (waits == c.keys.size()) throw std::runtime_error("waited for a key");
+            pc::keyboard::push(c.keys[waits].first, c.keys[waits].second);
+            ++waits;
+        });
+        EXPECT_EQ(show(f.data, {"/W"}), c.result);
+        EXPECT_EQ(waits, c.waits);
         rgb_image want = expected(30, 20, bytes(600, 1), palette);
         if (c.second_drawn) paint(want, 5, 5, 10, 10, &palette[2 * 3]);
         if (c.result == 0) paint(want, 0, 0, 2, 2, &palette[3 * 3]);
@@ -352,9 +354,11 @@ TEST_F(GifTest, SeveralImagesWithTheWaitBetweenThem) {
     // Without the wait the viewing commands are not entered.
     start_machine();
     reset_all();
-    view_double::reset();
-    EXPECT_EQ(show(file()), 0);
-    EXPECT_TRUE(view_double::calls.empty());
+    pc::set_idle_handler([](pc::wait_kind kind) {
+        if (kind == pc::wait_kind::input) throw std::runtime_error("waited for a key");
+    });
+    EXPECT_EQ(show(f.data), 0);
+    pc::set_idle_handler({});
 }
 
 TEST_F(GifTest, ALocalTableThenNoneUsesTheGlobalMappingAgain) {

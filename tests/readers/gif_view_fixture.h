@@ -63,14 +63,18 @@ class GifViewTest : public shell_test::ShellTest {
         format_table[9].reader = read_gif; // FRA
     }
 
-    // Start-up with the switches and the file, then the showing of the file: its result.
-    int16_t view(std::vector<std::string> switches, const std::string& name) {
+    // Start-up with the switches and the file.
+    void start_viewer(std::vector<std::string> switches, const std::string& name) {
         detect_adapter();
         switches.push_back(name);
-        int16_t mode = parsed(switches);
-        EXPECT_EQ(mode, run_file);
+        EXPECT_EQ(parsed(switches), run_file);
         scan_modes();
         if (options.ega_only || !display.vga_present) options.color256 = 0;
+    }
+
+    // Start-up, then the showing of the file: its result.
+    int16_t view(std::vector<std::string> switches, const std::string& name) {
+        start_viewer(std::move(switches), name);
         return show_picture(entry.current_path, 0, 0);
     }
 
