@@ -300,10 +300,9 @@ TEST_F(LzwTest, TiffStripsWrittenByImageMagick) {
     for (const tiff_case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string tif = (folder / "t.tif").string(), raw = (folder / "t.raw").string();
-        std::string make =
-            std::string("convert-im6.q16 ") + c.options +
-            " -compress LZW -define tiff:predictor=1 -define tiff:rows-per-strip=" + std::to_string(c.height) +
-            " -define tiff:endian=lsb " + tif;
+        std::string make = std::string("convert-im6.q16 ") + c.options +
+                           " -compress LZW -define tiff:predictor=1 -define tiff:rows-per-strip=" +
+                           std::to_string(c.height) + " -define tiff:endian=lsb " + tif;
         ASSERT_EQ(std::system(make.c_str()), 0);
         std::string dump = "convert-im6.q16 " + tif + (c.samples == 3 ? " rgb:" : " gray:") + raw;
         if (c.bits < 8) dump = "convert-im6.q16 " + tif + " -depth 8 gray:" + raw;
