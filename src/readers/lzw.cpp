@@ -161,7 +161,7 @@ void put_row_out(const decoder& d, uint32_t bytes) {
     const lzw_output_record& out = lzw_output;
     uint16_t bits = picture_info.code_size;
     uint16_t samples = picture_info.samples;
-    if (!d.tiff || (bits == 8 && samples <= 1)) {
+    if (!d.tiff || (bits >= 8 && samples <= 1)) {
         put_line(out.segment, d.x, d.row_y, out.to_memory, uint16_t(bytes), 1);
         return;
     }
