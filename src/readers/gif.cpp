@@ -274,7 +274,7 @@ void save_area(const block_rect& r) {
     uint32_t left = scaled(r.left) + uint32_t(std::max<int16_t>(display_state.left, 0));
     uint32_t top = scaled(r.top) + uint32_t(std::max<int16_t>(display_state.top, 0));
     uint32_t right = std::min<uint32_t>(left + scaled(r.extent), display_state.screen_w);
-    uint32_t bottom = std::min<uint32_t>(top + scaled(r.height), display_state.screen_h);
+    uint32_t bottom = std::min<uint32_t>(top + scaled(r.height), display_state.row_limit);
     if (left >= right || top >= bottom) return;
     uint32_t paragraphs = (right - left) * b * (bottom - top) / 16 + 1;
     uint16_t segment = 0;
