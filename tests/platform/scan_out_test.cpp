@@ -8,6 +8,8 @@
 #include "platform/vga/scan_out.h"
 #include "platform/vga/vga.h"
 
+#include "vga_ports.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,29 +17,7 @@ namespace {
 constexpr uint32_t card_memory = 1024 * 1024;
 constexpr uint32_t a000 = 0xA0000;
 
-void indexed(uint16_t port, uint8_t index, uint8_t value) {
-    pc::outp(port, index);
-    pc::outp(uint16_t(port + 1), value);
-}
-void sequencer(uint8_t index, uint8_t value) {
-    indexed(0x3C4, index, value);
-}
-void graphics(uint8_t index, uint8_t value) {
-    indexed(0x3CE, index, value);
-}
-void crtc(uint8_t index, uint8_t value) {
-    indexed(0x3D4, index, value);
-}
-void attribute(uint8_t index, uint8_t value) {
-    pc::inp(0x3DA);
-    pc::outp(0x3C0, index);
-    pc::outp(0x3C0, value);
-}
-void dac(uint8_t entry, uint8_t r, uint8_t g, uint8_t b) {
-    pc::outp(0x3C8, entry);
-    for (uint8_t v : {r, g, b})
-        pc::outp(0x3C9, v);
-}
+using namespace vga_ports;
 
 // The palette registers of the 16-colour modes: the EGA colour codes, and DAC entries with the
 // colours those codes stand for (bit 0/3 blue, 1/4 green, 2/5 red at two thirds / one third).

@@ -5,6 +5,8 @@
 #include "platform/vga/font.h"
 #include "platform/vga/vga.h"
 
+#include "vga_ports.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,16 +15,7 @@ constexpr uint32_t card_memory = 256 * 1024;
 constexpr uint32_t plane_bytes = card_memory / 4;
 constexpr uint32_t a000 = 0xA0000;
 
-void indexed(uint16_t port, uint8_t index, uint8_t value) {
-    pc::outp(port, index);
-    pc::outp(uint16_t(port + 1), value);
-}
-void sequencer(uint8_t index, uint8_t value) {
-    indexed(0x3C4, index, value);
-}
-void graphics(uint8_t index, uint8_t value) {
-    indexed(0x3CE, index, value);
-}
+using namespace vga_ports;
 
 uint8_t plane(int p, uint32_t address) {
     return pc::vga::card().vram[address * 4 + uint32_t(p)];
