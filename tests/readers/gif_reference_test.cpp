@@ -101,4 +101,32 @@ TEST_F(GifReferenceTest, TheScreenShowsWhatImageMagickDecodes) {
     }
 }
 
+TEST_F(GifReferenceTest, CommentsWrittenByTheToolsAreKept) {
+    struct comment_case {
+        const char* command;
+        const char* text;
+    };
+    const comment_case cases[] = {
+        {"convert-im6.q16 -size 120x80 plasma:fractal -seed 18 -colors 32 "
+         "-set comment 'Written by ImageMagick' P.GIF",
+         "Written by ImageMagick"},
+        {"convert-im6.q16 -size 120x80 plasma:fractal -seed 19 -colors 32 A.GIF && "
+         "convert-im6.q16 -size 60x40 plasma:fractal -seed 20 -colors 16 B.GIF && "
+         "gifsicle A.GIF -p 10,10 B.GIF -o P.GIF && "
+         "gifsicle -b P.GIF --comment 'first frame' '#0' --comment 'second frame' '#1'",
+         "first framesecond frame"},
+    };
+    for (const comment_case& c : cases) {
+        SCOPED_TRACE(c.command);
+        start_machine();
+        reset_all();
+        make(c.command);
+        EXPECT_EQ(view({"/X0", "/Y0", "/Z"}, "P.GIF"), 0);
+        ASSERT_NE(gif_comment, nullptr);
+        EXPECT_STREQ(gif_comment, c.text);
+        rgb_image ref = reference("P.GIF", true);
+        EXPECT_EQ(differences(ref, screen()), 0u);
+    }
+}
+
 } // namespace
