@@ -2,6 +2,7 @@
 
 #include "menu/paths.h"
 #include "readers/format.h"
+#include "readers/gif.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/work.h"
@@ -15,7 +16,7 @@ uint8_t* lzw_tables = nullptr;
 namespace {
 
 constexpr std::array<format_row, format_count> built_table = {{
-    {"GIF", no_reader},
+    {"GIF", read_gif},
     {"PIC", no_reader},
     {"CUT", no_reader},
     {"PCX", no_reader},
@@ -24,7 +25,7 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"MAC", no_reader},
     {"TGA", no_reader},
     {"IFF", no_reader},
-    {"FRA", no_reader},
+    {"FRA", read_gif},
     {"BIF", no_reader},
     {"BMP", no_reader},
     {"TIF", no_reader},
