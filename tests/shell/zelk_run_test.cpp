@@ -162,8 +162,16 @@ TEST_F(ZelkRun, AnOverlongPathEndsWith255) {
     EXPECT_EQ(r.out, "Filespec too long\n");
 }
 
+// Long enough that the GIF reader, not finding its signature at the start, finds no
+// MacBinary-wrapped one at offset 128 either: not a GIF file (rather than a short one).
+void write_not_a_picture(const fs::path& file) {
+    std::ofstream out(file);
+    for (int i = 0; i < 20; ++i)
+        out << "not a picture\n";
+}
+
 TEST_F(ZelkRun, WithReturnModeAFailureIsALineAndTheStatus) {
-    std::ofstream(folder / "cat.gif") << "not a picture";
+    write_not_a_picture(folder / "cat.gif");
     run_result r = zelk_run({"--headless", "/r", "cat"});
     EXPECT_EQ(r.status, 254) << "-2 as the exit status";
     EXPECT_EQ(r.out, "CAT.GIF is not a valid GIF file\n");
@@ -171,7 +179,7 @@ TEST_F(ZelkRun, WithReturnModeAFailureIsALineAndTheStatus) {
 }
 
 TEST_F(ZelkRun, WithoutReturnModeAFailureIsShownOnTheTextScreen) {
-    std::ofstream(folder / "cat.gif") << "not a picture";
+    write_not_a_picture(folder / "cat.gif");
     run_result r = zelk_run({"--headless", "--screenshot", "out.png", "cat"});
     EXPECT_EQ(r.out, "");
     std::optional<image> shot = read_png(folder / "out.png");
