@@ -5,6 +5,7 @@
 #include "display/palette.h"
 #include "display/placement.h"
 #include "display/put_line.h"
+#include "platform/machine.h"
 #include "readers/format.h"
 #include "readers/format_table.h"
 #include "readers/picture_info.h"
@@ -263,6 +264,7 @@ int16_t show_picture(const char* path, int16_t how, int16_t mode_number) {
         if (options.color256 || options.index16 != 0) display_state.dac = 1;
 
         copy_text(entry.current_path, path_size, path);
+        pc::set_screen_title(path); // the window names the file it shows
         pick_format(path);
         picture_file = open_file(path, 0);
         if (picture_file == 0) return result_cannot_open;
