@@ -1,0 +1,113 @@
+// The built viewer run as a user runs it, `zelk --headless --screenshot out.png /x0 /y0 /z
+// FILE.GIF`, on GIF files written by ImageMagick and gifsicle: the picture area of the
+// screenshot equals ImageMagick's own decode of the file at the DAC's 6-bit precision.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path build_folder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+struct rgb {
+    int width = 0, height = 0;
+    std::string bytes; // red, green, blue, row by row
+};
+
+// Any picture file as ImageMagick decodes it (`frame` "[0]" for a GIF's first image).
+rgb decoded(const fs::path& path, const std::string& frame = "") {
+    rgb r;
+    std::string size = output_of("identify -format '%w %h\\n' '" + path.string() + frame + "'");
+    std::sscanf(size.c_str(), "%d %d", &r.width, &r.height);
+    r.bytes = output_of("convert-im6.q16 '" + path.string() + frame + "' -depth 8 rgb:-");
+    return r;
+}
+
+struct run_case {
+    const char* what;
+    const char* command; // writes P.GIF
+    const char* switches;
+    int screen_w, screen_h;
+};
+
+const run_case cases[] = {
+    {"320x200, GIF87a",
+     "convert-im6.q16 -size 320x200 plasma:fractal -seed 21 -colors 256 "
+     "GIF87:P.GIF",
+     "", 320, 200},
+    {"640x480, interlaced by gifsicle",
+     "convert-im6.q16 -size 640x480 plasma:fractal -seed 22 "
+     "-colors 128 A.GIF && gifsicle -i A.GIF -o P.GIF",
+     "", 640, 480},
+    {"800x600 with /a", "convert-im6.q16 -size 800x600 plasma:fractal -seed 23 -colors 256 P.GIF",
+     "/a", 800, 600},
+    {"1024x768 with /a",
+     "convert-im6.q16 -size 1024x768 plasma:fractal -seed 24 -colors 64 "
+     "P.GIF",
+     "/a", 1024, 768},
+    {"16 colours with /e",
+     "convert-im6.q16 -size 500x400 plasma:fractal -seed 25 -colors 16 "
+     "P.GIF",
+     "/e", 640, 480},
+};
+
+TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
+    fs::path zelk = build_folder() / "zelk";
+    ASSERT_TRUE(fs::exists(zelk)) << zelk;
+    std::string pattern = (fs::temp_directory_path() / "zgXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path folder = pattern;
+    for (const run_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string in = "cd '" + folder.string() + "' && ";
+        ASSERT_EQ(std::system((in + c.command).c_str()), 0);
+        std::string run = in + "'" + zelk.string() +
+                          "' --headless --screenshot out.png /x0 /y0 /z " + c.switches +
+                          " P.GIF > /dev/null 2>&1";
+        ASSERT_EQ(std::system(run.c_str()), 0);
+        rgb shot = decoded(folder / "out.png");
+        rgb ref = decoded(folder / "P.GIF", "[0]");
+        EXPECT_EQ(shot.width, c.screen_w);
+        EXPECT_EQ(shot.height, c.screen_h);
+        ASSERT_EQ(ref.bytes.size(), size_t(ref.width) * ref.height * 3);
+        ASSERT_EQ(shot.bytes.size(), size_t(shot.width) * shot.height * 3);
+        ASSERT_LE(ref.width, shot.width);
+        ASSERT_LE(ref.height, shot.height);
+        size_t differing = 0;
+        std::string first;
+        for (int y = 0; y < ref.height; ++y)
+            for (int x = 0; x < ref.width; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    auto shown = uint8_t(shot.bytes[(size_t(y) * shot.width + x) * 3 + k]);
+                    auto want = uint8_t(ref.bytes[(size_t(y) * ref.width + x) * 3 + k]);
+                    if (shown >> 2 == want >> 2) continue;
+                    if (differing++ == 0)
+                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                }
+        EXPECT_EQ(differing, 0u) << "first at " << first;
+        fs::remove(folder / "out.png");
+    }
+    fs::remove_all(folder);
+}
+
+} // namespace
