@@ -258,17 +258,44 @@ TEST_F(vga_card, dac_round_trip_with_auto_increment) {
     for (uint8_t v : written)
         pc::outp(0x3C9, v);
     EXPECT_EQ(pc::inp(0x3C8), 12) << "two entries and one component of the third";
-    pc::outp(0x3C7, 10);
-    EXPECT_EQ(pc::inp(0x3C7), 3) << "DAC state after a read address";
-    const uint8_t expected[] = {1, 2, 3, 63, 0x3F, 40, 7};
-    for (uint8_t v : expected)
-        EXPECT_EQ(pc::inp(0x3C9), v);
     const auto& dac = pc::vga::card().dac;
     EXPECT_EQ(dac[10 * 3], 1);
     EXPECT_EQ(dac[11 * 3 + 1], 0x3F);
-    EXPECT_EQ(dac[12 * 3], 7);
+    EXPECT_EQ(dac[12 * 3], 0) << "an entry changes only with its blue value";
+    pc::outp(0x3C7, 10);
+    EXPECT_EQ(pc::inp(0x3C7), 3) << "DAC state after a read address";
+    EXPECT_EQ(pc::inp(0x3C8), 11) << "the read address has stepped past the entry it loaded";
+    const uint8_t expected[] = {1, 2, 3, 63, 0x3F, 40};
+    for (uint8_t v : expected)
+        EXPECT_EQ(pc::inp(0x3C9), v);
+    EXPECT_EQ(pc::inp(0x3C8), 13);
     pc::outp(0x3C6, 0x0F);
     EXPECT_EQ(pc::inp(0x3C6), 0x0F);
+}
+
+TEST_F(vga_card, dac_address_wraps_from_entry_255_to_entry_0) {
+    pc::outp(0x3C8, 255);
+    for (uint8_t v : {4, 5, 6, 7, 8, 9})
+        pc::outp(0x3C9, v);
+    const auto& dac = pc::vga::card().dac;
+    EXPECT_EQ(dac[255 * 3 + 2], 6);
+    EXPECT_EQ(dac[0], 7);
+    EXPECT_EQ(dac[2], 9);
+    pc::outp(0x3C7, 255);
+    EXPECT_EQ(pc::inp(0x3C8), 0);
+    for (uint8_t v : {4, 5, 6, 7})
+        EXPECT_EQ(pc::inp(0x3C9), v);
+}
+
+TEST_F(vga_card, palette_registers_take_data_only_while_the_palette_address_source_is_clear) {
+    attribute(0x03, 0x15);
+    pc::inp(0x3DA);
+    pc::outp(0x3C0, 0x23); // palette register 3 with the screen using the palette
+    pc::outp(0x3C0, 0x3F);
+    EXPECT_EQ(pc::vga::card().attr[3], 0x15);
+    pc::outp(0x3C0, 0x31); // the overscan register is not locked
+    pc::outp(0x3C0, 0x09);
+    EXPECT_EQ(pc::vga::card().attr[0x11], 0x09);
 }
 
 TEST_F(vga_card, reading_input_status_resets_the_attribute_flip_flop) {
@@ -278,11 +305,12 @@ TEST_F(vga_card, reading_input_status_resets_the_attribute_flip_flop) {
     EXPECT_EQ(pc::vga::card().attr[5], 0x2A);
     pc::outp(0x3C0, 0x06); // index: the flip-flop now waits for data
     pc::inp(0x3DA);
-    pc::outp(0x3C0, 0x26); // taken as an index again, with the palette address source
-    EXPECT_EQ(pc::inp(0x3C0), 0x26);
+    pc::outp(0x3C0, 0x32); // taken as an index again, with the palette address source
+    EXPECT_EQ(pc::inp(0x3C0), 0x32);
     EXPECT_EQ(pc::vga::card().attr[6], 0);
-    pc::outp(0x3C0, 0x11);
-    EXPECT_EQ(pc::inp(0x3C1), 0x11);
+    pc::outp(0x3C0, 0x0B);
+    EXPECT_EQ(pc::inp(0x3C1), 0x0B);
+    EXPECT_EQ(pc::vga::card().attr[0x12], 0x0B);
     EXPECT_EQ(pc::vga::card().attr[5], 0x2A);
 }
 

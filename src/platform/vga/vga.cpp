@@ -67,13 +67,15 @@ void write_indexed(std::array<uint8_t, 256>& file, svga::register_unit unit, uin
 }
 
 // 3C0h (W): attribute controller index (bits 0-4, bit 5 palette address source) and data,
-// alternately by the flip-flop; (R): the index.
+// alternately by the flip-flop; (R): the index.  The palette registers 00h-0Fh take data only
+// while the palette address source is clear, that is while the screen does not use them.
 void attribute_write(uint8_t value) {
     card_state& c = card();
-    if (c.attr_data_next)
-        c.attr[c.attr_index & 0x1F] = value;
-    else
+    uint8_t index = c.attr_index & 0x1F;
+    if (!c.attr_data_next)
         c.attr_index = value & 0x3F;
+    else if (index > 0x0F || !(c.attr_index & 0x20))
+        c.attr[index] = value;
     c.attr_data_next = !c.attr_data_next;
 }
 
@@ -131,40 +133,44 @@ uint8_t input_status_read() {
     return uint8_t((blank ? 0x01 : 0) | (retrace ? 0x08 : 0));
 }
 
-// 3C7h (W): DAC read address; (R): DAC state, 3 after a read address, 0 after a write address.
+// 3C7h (W): DAC read address: the colour register takes the entry and the address steps on;
+// (R): DAC state, 3 after a read address, 0 after a write address.
 void dac_read_address(uint8_t value) {
     card_state& c = card();
-    c.dac_read_index = value;
-    c.dac_read_component = 0;
+    std::copy_n(&c.dac[value * 3u], 3, c.dac_colour.begin());
+    c.dac_address = uint8_t(value + 1);
+    c.dac_component = 0;
     c.dac_state = 3;
 }
 
-// 3C8h (R/W): DAC write address.
+// 3C8h (R/W): DAC write address; the read gives the address register.
 void dac_write_address(uint8_t value) {
     card_state& c = card();
-    c.dac_write_index = value;
+    c.dac_address = value;
     c.dac_component = 0;
     c.dac_state = 0;
 }
 
-// 3C9h (W): DAC data, red, green, blue in turn (6 bits), then the next entry.
+// 3C9h (W): DAC data, red, green, blue in turn (6 bits); the blue value writes the entry and
+// steps the address on.
 void dac_data_write(uint8_t value) {
     card_state& c = card();
-    c.dac[c.dac_write_index * 3 + c.dac_component] = value & 0x3F;
-    if (++c.dac_component == 3) {
-        c.dac_component = 0;
-        ++c.dac_write_index;
-    }
+    c.dac_colour[c.dac_component] = value & 0x3F;
+    if (++c.dac_component < 3) return;
+    c.dac_component = 0;
+    std::copy_n(c.dac_colour.begin(), 3, &c.dac[c.dac_address * 3u]);
+    ++c.dac_address;
 }
 
-// 3C9h (R): DAC data at the read address, red, green, blue in turn, then the next entry.
+// 3C9h (R): DAC data, red, green, blue in turn; after the blue value the colour register
+// takes the entry at the address and the address steps on.
 uint8_t dac_data_read() {
     card_state& c = card();
-    uint8_t value = c.dac[c.dac_read_index * 3 + c.dac_read_component];
-    if (++c.dac_read_component == 3) {
-        c.dac_read_component = 0;
-        ++c.dac_read_index;
-    }
+    uint8_t value = c.dac_colour[c.dac_component];
+    if (++c.dac_component < 3) return value;
+    c.dac_component = 0;
+    std::copy_n(&c.dac[c.dac_address * 3u], 3, c.dac_colour.begin());
+    ++c.dac_address;
     return value;
 }
 
@@ -182,7 +188,7 @@ const port_record port_table[] = {
     {0x3C5, [] { return card().seq[card().seq_index]; }, sequencer_write},
     {0x3C6, [] { return card().dac_pel_mask; }, [](uint8_t v) { card().dac_pel_mask = v; }},
     {0x3C7, [] { return card().dac_state; }, dac_read_address},
-    {0x3C8, [] { return card().dac_write_index; }, dac_write_address},
+    {0x3C8, [] { return card().dac_address; }, dac_write_address},
     {0x3C9, dac_data_read, dac_data_write},
     {0x3CC, [] { return card().misc_output; }, nullptr},
     {0x3CE, [] { return card().gc_index; }, [](uint8_t v) { card().gc_index = v; }},

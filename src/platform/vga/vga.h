@@ -117,10 +117,15 @@ struct card_state {
     uint8_t attr_index = 0;      // with bit 5, the palette-address-source bit
     bool attr_data_next = false; // the attribute controller's index/data flip-flop
     std::array<uint8_t, 32> attr{};
-    // DAC: 256 entries of three 6-bit values, the read and write address with their
-    // component counters, the pixel mask.
+    // DAC: 256 entries of three 6-bit values and the pixel mask.  The RAMDAC has one address
+    // register for reads and writes and a colour register between it and the CPU: a write
+    // address starts filling the colour register, which goes to the entry with its blue value;
+    // a read address loads the colour register from the entry and steps the address on, so
+    // reading 3C8h after a read address gives the next entry.
     std::array<uint8_t, 768> dac{};
-    uint8_t dac_write_index = 0, dac_read_index = 0, dac_component = 0, dac_read_component = 0;
+    uint8_t dac_address = 0;
+    std::array<uint8_t, 3> dac_colour{}; // red, green, blue on their way to or from an entry
+    uint8_t dac_component = 0;           // which of them the next 3C9h access takes
     uint8_t dac_pel_mask = 0xFF;
     uint8_t dac_state = 0; // 3C7h read: 0 after a write address, 3 after a read address
     std::array<uint8_t, 4> latch{};
