@@ -421,11 +421,10 @@ void palette_service(regs& r) {
         write_dac(r.bl(), rgb, 1);
         break;
     }
-    case 0x12: { // CX DAC registers from BX, values at ES:DX
-        size_t entries = std::min<size_t>(r.cx, 256 - r.bl());
-        std::vector<uint8_t> rgb(entries * 3);
+    case 0x12: { // CX DAC registers from BX, values at ES:DX; past 255 the DAC wraps to 0
+        std::vector<uint8_t> rgb(size_t(r.cx) * 3);
         read_block(es_dx(r), rgb.data(), rgb.size());
-        write_dac(r.bl(), rgb.data(), entries);
+        write_dac(r.bl(), rgb.data(), r.cx);
         break;
     }
     case 0x15: {
@@ -436,10 +435,9 @@ void palette_service(regs& r) {
         r.set_cl(rgb[2]);
         break;
     }
-    case 0x17: { // CX DAC registers from BX into ES:DX
-        size_t entries = std::min<size_t>(r.cx, 256 - r.bl());
-        std::vector<uint8_t> rgb(entries * 3);
-        read_dac(r.bl(), rgb.data(), entries);
+    case 0x17: { // CX DAC registers from BX into ES:DX; past 255 the DAC wraps to 0
+        std::vector<uint8_t> rgb(size_t(r.cx) * 3);
+        read_dac(r.bl(), rgb.data(), r.cx);
         write_block(es_dx(r), rgb.data(), rgb.size());
         break;
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,16 @@ TEST_F(video_bios, dac_blocks_round_trip_through_the_card) {
     EXPECT_EQ(pc::vga::card().dac[300], 1);
     EXPECT_EQ(pc::vga::card().dac[305], 6);
     EXPECT_EQ(pc::vga::card().dac[306], colours[306]);
+    // A block past entry 255 goes on at entry 0, as the DAC's address register does, both ways.
+    int10(0x1012, 255, 2, 0);
+    EXPECT_EQ(pc::vga::card().dac[765], 1);
+    EXPECT_EQ(pc::vga::card().dac[0], 4);
+    EXPECT_EQ(pc::vga::card().dac[2], 6);
+    pc::fill_block(buffer(), 0, 6);
+    int10(0x1017, 255, 2, 0);
+    uint8_t wrapped[6];
+    pc::read_block(buffer(), wrapped, sizeof wrapped);
+    EXPECT_TRUE(std::equal(wrapped, wrapped + 6, part));
     int10(0x1010, 7, 0x2A15, 0x3F00); // DH red, CH green, CL blue
     pc::regs one = int10(0x1015, 7);
     EXPECT_EQ(one.dh(), 0x3F);
