@@ -18,27 +18,7 @@ namespace pc::video_bios {
 
 namespace {
 
-// ---- The BIOS data area (segment 0040h) ------------------------------------------------------
-
-constexpr uint32_t bda(uint16_t offset) {
-    return linear(0x40, offset);
-}
-constexpr uint16_t bda_mode = 0x49;
-constexpr uint16_t bda_columns = 0x4A;
-constexpr uint16_t bda_page_size = 0x4C;
-constexpr uint16_t bda_page_start = 0x4E;
-constexpr uint16_t bda_cursor = 0x50; // 8 words: column, row per page
-constexpr uint16_t bda_cursor_shape = 0x60;
-constexpr uint16_t bda_page = 0x62;
-constexpr uint16_t bda_crtc_port = 0x63;
-constexpr uint16_t bda_mode_control = 0x65;
-constexpr uint16_t bda_cga_palette = 0x66;
-constexpr uint16_t bda_rows = 0x84;
-constexpr uint16_t bda_char_height = 0x85;
-constexpr uint16_t bda_ega_control = 0x87;
-constexpr uint16_t bda_ega_switches = 0x88;
-constexpr uint16_t bda_vga_flags = 0x89;
-constexpr uint16_t bda_dcc_index = 0x8A;
+// ---- The BIOS data area ---------------------------------------------------------------------
 
 // 0040h:0087h: bit 7 memory kept at the last mode set, bits 5-6 memory (11b = 256 KB).
 constexpr uint8_t ega_control_256k = 0x60;
@@ -57,7 +37,6 @@ constexpr uint16_t dac_read_port = 0x3C7;
 constexpr uint16_t dac_write_port = 0x3C8;
 constexpr uint16_t dac_data_port = 0x3C9;
 constexpr uint16_t gc_port = 0x3CE;
-constexpr uint16_t crtc_port = 0x3D4;
 constexpr uint16_t status_port = 0x3DA;
 
 constexpr uint8_t attr_overscan = 0x11;

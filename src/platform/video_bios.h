@@ -6,6 +6,7 @@
 
 #include "platform/interrupts.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/vga/vga.h"
 
 #include <array>
@@ -33,6 +34,31 @@ constexpr uint16_t rom_end = 0x8000;           // 32 KB of ROM
 
 // The board's ROM is read-only to the CPU; the BIOS builds it through this.
 void write_rom(uint16_t offset, const void* data, size_t count);
+
+// ---- The BIOS data area (segment 0040h) that the video services keep ---------------------
+
+constexpr uint32_t bda(uint16_t offset) {
+    return linear(0x40, offset);
+}
+constexpr uint16_t bda_mode = 0x49;
+constexpr uint16_t bda_columns = 0x4A;
+constexpr uint16_t bda_page_size = 0x4C;
+constexpr uint16_t bda_page_start = 0x4E;
+constexpr uint16_t bda_cursor = 0x50; // 8 words: column, row per page
+constexpr uint16_t bda_cursor_shape = 0x60;
+constexpr uint16_t bda_page = 0x62;
+constexpr uint16_t bda_crtc_port = 0x63;
+constexpr uint16_t bda_mode_control = 0x65;
+constexpr uint16_t bda_cga_palette = 0x66;
+constexpr uint16_t bda_rows = 0x84;
+constexpr uint16_t bda_char_height = 0x85;
+constexpr uint16_t bda_ega_control = 0x87;
+constexpr uint16_t bda_ega_switches = 0x88;
+constexpr uint16_t bda_vga_flags = 0x89;
+constexpr uint16_t bda_dcc_index = 0x8A;
+
+// The colour CRT controller's index port.
+constexpr uint16_t crtc_port = 0x3D4;
 
 // ---- Modes -----------------------------------------------------------------------------------
 

@@ -12,19 +12,6 @@ namespace pc::video_bios {
 
 namespace {
 
-constexpr uint32_t bda(uint16_t offset) {
-    return linear(0x40, offset);
-}
-constexpr uint16_t bda_columns = 0x4A;
-constexpr uint16_t bda_page_size = 0x4C;
-constexpr uint16_t bda_page_start = 0x4E;
-constexpr uint16_t bda_cursor = 0x50;
-constexpr uint16_t bda_cursor_shape = 0x60;
-constexpr uint16_t bda_page = 0x62;
-constexpr uint16_t bda_rows = 0x84;
-constexpr uint16_t bda_char_height = 0x85;
-
-constexpr uint16_t crtc_port = 0x3D4;
 constexpr uint16_t text_segment = 0xB800;
 constexpr uint8_t text_pages = 8;
 
