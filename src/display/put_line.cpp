@@ -362,6 +362,26 @@ pc::far_ptr frame_at(uint16_t frame_segment, uint32_t offset) {
     return {uint16_t(frame_segment + (offset >> 4)), uint16_t(offset & 0x0F)};
 }
 
+// A rectangle between a frame and the 8514/A, through the block functions in chunks of rows.
+void blocks_8514(void (*block)(uint16_t, uint16_t, uint16_t, uint16_t, pc::far_ptr),
+                 uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t width,
+                 uint16_t rows) {
+    for (uint16_t r = 0; r < rows; r = uint16_t(r + chunk_rows)) {
+        uint16_t n = std::min<uint16_t>(chunk_rows, uint16_t(rows - r));
+        block(left, uint16_t(top + r), width, n, frame_at(frame_segment, uint32_t(r) * width));
+    }
+}
+
+// A piece of a screen row in the layout of the mode, one byte per pixel in the 16-colour modes.
+void row_from_screen(uint16_t at, uint16_t y, uint16_t count, uint8_t* destination) {
+    if (display.linear_layout && !display.packed16)
+        copy_from_screen(uint32_t(y) * display_state.line_bytes + at, destination, count);
+    else if (display.packed16)
+        packed_row_from_screen(at, y, count, destination);
+    else
+        planar_row_from_screen(at, y, count, destination);
+}
+
 } // namespace
 
 int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,
@@ -417,11 +437,7 @@ void frame_to_screen(uint16_t frame_segment, uint16_t left, uint16_t top, uint16
     uint32_t frame = pc::linear(frame_segment, 0);
     banks.planar_pending = 1;
     if (display.active_8514) {
-        for (uint16_t r = 0; r < rows; r = uint16_t(r + chunk_rows)) {
-            uint16_t n = std::min<uint16_t>(chunk_rows, uint16_t(rows - r));
-            ai_put_block(left, uint16_t(top + r), width, n,
-                         frame_at(frame_segment, uint32_t(r) * width));
-        }
+        blocks_8514(ai_put_block, frame_segment, left, top, width, rows);
         return;
     }
     for (uint16_t r = 0; r < rows; ++r, frame += width) {
@@ -451,11 +467,7 @@ void screen_to_frame(uint16_t frame_segment, uint16_t left, uint16_t top, uint16
     uint32_t frame = pc::linear(frame_segment, 0);
     banks.planar_pending = 1;
     if (display.active_8514) {
-        for (uint16_t r = 0; r < rows; r = uint16_t(r + chunk_rows)) {
-            uint16_t n = std::min<uint16_t>(chunk_rows, uint16_t(rows - r));
-            ai_get_block(left, uint16_t(top + r), width, n,
-                         frame_at(frame_segment, uint32_t(r) * width));
-        }
+        blocks_8514(ai_get_block, frame_segment, left, top, width, rows);
         return;
     }
     uint8_t row[4096];
@@ -464,16 +476,18 @@ void screen_to_frame(uint16_t frame_segment, uint16_t left, uint16_t top, uint16
         uint16_t piece = 0;
         for (uint16_t done = 0; done < width; done = uint16_t(done + piece)) {
             piece = std::min<uint16_t>(uint16_t(width - done), sizeof row);
-            uint16_t at = uint16_t(left + done);
-            if (display.linear_layout && !display.packed16)
-                copy_from_screen(uint32_t(y) * display_state.line_bytes + at, row, piece);
-            else if (display.packed16)
-                packed_row_from_screen(at, y, piece, row);
-            else
-                planar_row_from_screen(at, y, piece, row);
+            row_from_screen(uint16_t(left + done), y, piece, row);
             pc::write_block(frame + done, row, piece);
         }
     }
+}
+
+void screen_row(uint16_t x_bytes, uint16_t y, uint16_t count, uint8_t* destination) {
+    banks.planar_pending = 1;
+    if (display.active_8514)
+        ai_get_block(x_bytes, y, count, 1, far_of(destination));
+    else
+        row_from_screen(x_bytes, y, count, destination);
 }
 
 void planar_state(uint8_t n) {

@@ -57,6 +57,10 @@ void frame_to_screen(uint16_t frame_segment, uint16_t left, uint16_t top, uint16
 void screen_to_frame(uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t right,
                      uint16_t bottom);
 
+// Reads `count` bytes of screen row `y` from byte `x_bytes` into `destination` (one byte per
+// pixel in the 16-colour modes; a near block on the 8514/A), as screen_to_frame reads its rows.
+void screen_row(uint16_t x_bytes, uint16_t y, uint16_t count, uint8_t* destination);
+
 // The planar register state: 0 normal, 1 write mode 2 through the bit mask register, 2 reading
 // planes through read map select, 3 writing planes through the map mask.
 void planar_state(uint8_t n);
