@@ -5,12 +5,14 @@
 
 #include "display/adapter.h"
 #include "display/display_state.h"
+#include "display/put_line.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "readers/picture_info.h"
 #include "shell/dos_calls.h"
+#include "shell/line_buffer.h"
 #include "shell/options.h"
 #include "truecolour/colour_map.h"
 
@@ -23,6 +25,7 @@ int16_t ega_loaded = 0;
 
 namespace {
 
+constexpr uint16_t screen_segment = 0xA000;
 constexpr uint16_t input_status = 0x3DA;
 constexpr uint8_t vertical_retrace = 0x08;
 constexpr uint32_t ticks_per_day = 0x1800B0;
@@ -212,6 +215,26 @@ int32_t rough_sqrt(int32_t n) {
     }
 }
 
+// Every row of the picture on the screen is read back and written again through `pixel_map`,
+// at the place it has: no scaling, doubling, transparency or new placement for the rewrite.
+void redraw_through_map() {
+    int16_t scaling = display.scaling, doubled = display.double_size;
+    int16_t placement = banks.placement_pending;
+    uint16_t transparent = picture_info.transparent;
+    display.scaling = display.double_size = banks.placement_pending = 0;
+    picture_info.transparent = 0;
+    uint16_t count = std::min<uint16_t>(display_state.shown_w, uint16_t(line_buffer_size));
+    uint16_t left = uint16_t(display_state.left), top = uint16_t(display_state.top);
+    for (uint16_t y = 0; y < display_state.rows_held; ++y) {
+        screen_row(left, uint16_t(top + y), count, line_buffer);
+        put_line(screen_segment, 0, y, 0, count, 1);
+    }
+    display.scaling = scaling;
+    display.double_size = doubled;
+    banks.placement_pending = placement;
+    picture_info.transparent = transparent;
+}
+
 } // namespace
 
 void load_palette(const uint8_t* palette) {
@@ -350,6 +373,7 @@ void grey_palette() {
         std::memset(working_palette + k * 3, levels[k] * 4, 3);
     picture_info.colours = 64;
     load_palette(working_palette);
+    redraw_through_map();
 }
 
 void ega_rgb(uint8_t* destination) {

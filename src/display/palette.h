@@ -25,8 +25,9 @@ void adjust_palette(uint8_t scan);
 // Rotates the palette every `steps` vertical retraces until `limit` seconds have passed (0: no
 // limit) or a key ends it: 0, 10 after ESC, -5 without memory for the rotation buffer.
 int16_t animate_palette(uint32_t limit, int16_t steps);
-// The grey levels of a 256-colour picture: `pixel_map` sends each colour to its level, and the
-// working palette holds the levels.
+// The grey levels of a 256-colour picture: `pixel_map` sends each colour to its level, the
+// working palette holds the levels, and every row of the picture on the screen is written again
+// through the map.
 void grey_palette();
 // The 16 EGA register values as 48 bytes of red, green, blue (0, 85, 170 or 255 each).
 void ega_rgb(uint8_t* destination);

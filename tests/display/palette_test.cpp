@@ -293,6 +293,32 @@ TEST_F(palette, grey_levels_of_a_256_colour_picture) {
     EXPECT_EQ(card().dac[6], 36);
 }
 
+TEST_F(palette, grey_levels_redraw_the_picture_on_the_screen) {
+    // A 300 x 3 picture at (10, 101) of a 640 x 480 screen: row 102 crosses into bank 1.
+    switch_on(mode_block.modes256[3]);
+    display_state.left = 10;
+    display_state.top = 101;
+    display_state.shown_w = 300;
+    display_state.rows_held = display_state.shown_h = 3;
+    display.double_size = 1; // the picture on the screen is what is rewritten, not doubled again
+    picture_info.colours = 4;
+    const uint8_t colours[] = {255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0};
+    std::memcpy(working_palette, colours, sizeof colours);
+    const std::vector<uint8_t>& vram = pc::vga::card().vram;
+    auto at = [](uint32_t x, uint32_t y) { return y * 640 + x; };
+    for (uint32_t y = 100; y < 105; ++y)
+        for (uint32_t x = 0; x < 320; ++x)
+            pc::vga::card().vram[at(x, y)] = uint8_t(x % 4);
+    grey_palette();
+    const uint8_t grey_of[4] = {0, 1, 2, 1};
+    for (uint32_t y = 100; y < 105; ++y)
+        for (uint32_t x = 0; x < 320; ++x) {
+            bool inside = y >= 101 && y < 104 && x >= 10 && x < 310;
+            ASSERT_EQ(vram[at(x, y)], inside ? grey_of[x % 4] : x % 4) << x << "," << y;
+        }
+    EXPECT_EQ(display.double_size, 1);
+}
+
 TEST_F(palette, grey_levels_only_in_256_colour_modes) {
     switch_on(mode_block.modes16[1]);
     picture_info.colours = 2;
