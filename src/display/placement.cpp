@@ -24,6 +24,12 @@ struct pixel_size {
 // Bits and bytes per pixel of the colour classes 0-5.
 constexpr pixel_size class_sizes[] = {{4, 1}, {8, 1}, {15, 2}, {16, 2}, {24, 3}, {32, 4}};
 
+// Slot `index` of a list.  A selection from outside the program (a state file, a slide
+// script's mode number) may lie outside the ten slots: it is taken to the nearest slot.
+const mode_entry& list_entry(const mode_entry* list, int16_t index) {
+    return list[std::clamp<int16_t>(index, 0, int16_t(mode_list_slots - 1))];
+}
+
 const mode_entry* current_list() {
     return options.color256 ? mode_block.modes256 : mode_block.modes16;
 }
@@ -65,8 +71,8 @@ void explicit_mode(int16_t n) {
 } // namespace
 
 const mode_entry& selected_mode() {
-    return options.color256 ? mode_block.modes256[options.index256]
-                            : mode_block.modes16[options.index16];
+    return options.color256 ? list_entry(mode_block.modes256, options.index256)
+                            : list_entry(mode_block.modes16, options.index16);
 }
 
 const mode_entry* choose_mode(int16_t mode_number) {
@@ -86,9 +92,9 @@ const mode_entry* choose_mode(int16_t mode_number) {
         entry = first_holding(current_list(), w, h);
     } else if (options.color256 && display.vga_present) {
         bool large = mode_scan.tall256 && (w > 320 || h > 200);
-        entry = &mode_block.modes256[large ? options.index256 : 0];
+        entry = &list_entry(mode_block.modes256, large ? options.index256 : 0);
     } else {
-        entry = &mode_block.modes16[options.index16];
+        entry = &list_entry(mode_block.modes16, options.index16);
     }
 
     source_desc_record& source = picture_info.source_desc;

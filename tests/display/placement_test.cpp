@@ -121,6 +121,26 @@ TEST_F(mode_choice, explicit_numbers_set_the_selection) {
     EXPECT_EQ(options.index256, 0);
 }
 
+TEST_F(mode_choice, selections_outside_the_lists_take_the_nearest_slot) {
+    // A state file can bring any index back, a slide script any mode number.
+    picture_info.width = 320;
+    picture_info.height = 200;
+    options.lock_res = 1;
+    options.color256 = 1;
+    options.index256 = 300;
+    EXPECT_EQ(choose_mode(0), &mode_block.modes256[9]);
+    options.color256 = 0;
+    options.index16 = -7;
+    EXPECT_EQ(choose_mode(0), &mode_block.modes16[0]);
+    EXPECT_EQ(&selected_mode(), &mode_block.modes16[0]);
+    options.lock_res = 0;
+    options.color256 = 1;
+    options.index256 = 12;
+    picture_info.width = 640;
+    EXPECT_EQ(choose_mode(0), &mode_block.modes256[9]); // the normal choice of a large picture
+    EXPECT_EQ(choose_mode(-25), &mode_block.modes256[0]);
+}
+
 TEST_F(mode_choice, packed_16_colour_entry) {
     mode_block.modes16[4] = mode(0, 1, 0x0025, 0, 640, 480, 16, 320, 0, 1);
     start_machine();
