@@ -52,6 +52,7 @@ uint16_t build_row(const text_grid& grid, const uint8_t* text, uint16_t count, i
 
 void draw_text_line(const text_grid& grid, const uint8_t* text, uint16_t count) {
     uint16_t height = font_height();
+    if (height == 0) return; // a BIOS font of no rows draws nothing
     uint16_t repeat = uint16_t(grid.cell_height / height);
     uint16_t rest = uint16_t(grid.cell_height % height);
     if (repeat == 0) {

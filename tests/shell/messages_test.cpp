@@ -174,6 +174,22 @@ TEST_F(Messages, TransparentGraphicsTextPutsNoRowsBelowTheGlyphsAndTranslates) {
     EXPECT_EQ(pixel(3, 16), 0);
 }
 
+TEST_F(Messages, ABiosFontOfNoRowsDrawsNothing) {
+    mode_13h();
+    pc::poke8(pc::linear(0x40, 0x85), 0); // the character height the BIOS keeps
+    select_graphics_font(true);
+    ASSERT_FALSE(display.font.is_null());
+    ASSERT_EQ(display.char_height, 0);
+    text_grid grid;
+    grid.width = 8;
+    grid.foreground = 7;
+    grid.background = 5;
+    const uint8_t text[] = {'A'};
+    draw_text_line(grid, text, 1);
+    for (int y = 0; y < 16; ++y)
+        ASSERT_EQ(pixel(0, y), 0) << y;
+}
+
 TEST_F(Messages, TextPrimitives) {
     clear_text(0x1E);
     for (int cell : {0, 1000, 1999}) {
