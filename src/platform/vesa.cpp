@@ -110,7 +110,8 @@ void controller_information(regs& r) {
     // 0Ah: capabilities, 0 = a DAC of 6 bits per colour
     put16(b, 0x0E, rom_mode_list);
     put16(b, 0x10, video_bios::rom_segment);
-    put16(b, 0x12, uint16_t(state().memory / 0x10000));
+    // 12h: total memory in 64 KB units, a field VBE 1.1 added; reserved (0) before it.
+    if (state().version >= 0x0101) put16(b, 0x12, uint16_t(state().memory / 0x10000));
     write_block(linear(r.es, r.di), b.data(), b.size());
     r.ax = vesa_ok;
 }

@@ -67,7 +67,7 @@ bool listed(const std::vector<uint16_t>& list, uint16_t mode) {
 struct board_case {
     const char* profile;
     uint16_t version;
-    uint16_t memory_units;
+    uint16_t memory_units; // the total memory field of the controller information
     uint8_t granularity;
     std::vector<uint16_t> present;
     std::vector<uint16_t> absent;
@@ -78,10 +78,11 @@ const std::vector<board_case>& boards() {
         // 4 MB: 1280 x 1024 in 24 bits fits, in 32 bits it does not.
         {"vesa", 0x0102, 64, 4, {0x101, 0x105, 0x107, 0x112, 0x11A, 0x11B, 0x141, 0x143}, {0x144}},
         // 1 MB: 1024 x 768 x 256 fits, 1280 x 1024 x 256 and 800 x 600 x 24 do not; the board
-        // maker's own 32-bit numbers need the extended information of VBE 1.2.
+        // maker's own 32-bit numbers need the extended information of VBE 1.2.  VBE 1.0 has
+        // no total memory field: its bytes are reserved, left 0.
         {"vesa10",
          0x0100,
-         16,
+         0,
          64,
          {0x100, 0x101, 0x103, 0x105, 0x10D, 0x112, 0x113, 0x114},
          {0x107, 0x115, 0x116, 0x141}},
