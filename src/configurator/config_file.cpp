@@ -108,7 +108,9 @@ const char* get_ext(const char* name) {
 int compare_mode(const void* a, const void* b) {
     const auto& x = *static_cast<const mode_entry*>(a);
     const auto& y = *static_cast<const mode_entry*>(b);
-    if (x.kind >= 2 && x.kind != y.kind) return y.kind - x.kind;
+    // Deeper colours first whenever a hi-colour class meets another class, whichever of the two
+    // it is: the order must be the same both ways round for the sort to be one.
+    if ((x.kind >= 2 || y.kind >= 2) && x.kind != y.kind) return y.kind - x.kind;
     const uint16_t keys_x[] = {x.width, x.height, x.colors, x.bios_bx};
     const uint16_t keys_y[] = {y.width, y.height, y.colors, y.bios_bx};
     for (size_t i = 0; i < 4; ++i)

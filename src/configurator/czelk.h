@@ -52,6 +52,7 @@ void getbytes(long offset);
 // The file offset of the marker in `view`, -1 when it has none.
 long find_block();
 
-// The sort order of two entries (qsort comparison of `mode_entry` records): in the hi-colour
-// classes the deeper colours first, then by width, height, colours and BIOS BX rising.
+// The sort order of two entries (qsort comparison of `mode_entry` records): where a hi-colour
+// class meets another class the deeper colours first, then by width, height, colours and BIOS BX
+// rising.
 int compare_mode(const void* a, const void* b);

@@ -178,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(order_case{mode(4, 640, 480, 123), mode(2, 640, 480), -1}, // 24-bit first
                     order_case{mode(2, 640, 480), mode(4, 640, 480, 123), 1},
                     order_case{mode(5, 1024, 768), mode(3, 640, 480), -1},
+                    // A 256-colour line among the hi-colour ones orders the same both ways.
+                    order_case{mode(4, 640, 480, 123), mode(1, 320, 200, 256), -1},
+                    order_case{mode(1, 320, 200, 256), mode(4, 640, 480, 123), 1},
                     order_case{mode(1, 640, 480, 256), mode(1, 800, 600, 256), -1},
                     order_case{mode(1, 640, 480, 256), mode(1, 640, 400, 256), 1},
                     order_case{mode(0, 640, 480, 16), mode(0, 640, 480, 2), 1},
