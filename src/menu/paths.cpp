@@ -42,7 +42,11 @@ path_parts split_path(const char* typed) {
 }
 
 const char* ext_of(const char* path) {
-    const char* dot = std::strrchr(path, '.');
+    // The dot counts only in the last name of the path, not in a directory before it.
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == ':') name = p + 1;
+    const char* dot = std::strrchr(name, '.');
     if (!dot || std::strlen(dot + 1) > 3) return nullptr;
     return dot + 1;
 }

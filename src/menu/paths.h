@@ -17,6 +17,6 @@ struct path_parts {
 // lone drive "B:" becomes the directory "B:\").  Longer texts are cut to fit the fields.
 path_parts split_path(const char* typed);
 
-// The text after the last dot of `path`; nullptr when there is no dot or that text is longer
-// than three characters.
+// The text after the last dot of the last name of `path`; nullptr when that name has no dot or
+// the text is longer than three characters.
 const char* ext_of(const char* path);

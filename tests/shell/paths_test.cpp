@@ -46,6 +46,8 @@ TEST(Paths, ExtOf) {
         {"CAT.", ""},
         {"PIC.X", "X"},
         {"C:\\A.DIR\\CAT", nullptr},
+        {"C:\\X.G\\CAT", nullptr}, // a short dotted directory is no extension either
+        {"B:.GIF", "GIF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
