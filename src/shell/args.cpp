@@ -144,11 +144,10 @@ int16_t parse_args(int argc, char** argv) {
             break;
         case 'A': options.auto_res = 1; break;
         case 'B': options.beep = 1; break;
-        case 'C': {
-            int16_t result = read_state();
+        case 'C':
+            entry.run_mode = read_state();
             options.return_mode = 0;
-            return result;
-        }
+            return entry.run_mode;
         case 'D': options.default_dir = 1; break;
         case 'E': options.ega_only = 1; break;
         case 'F': options.full_frame = 1; break;

@@ -24,14 +24,16 @@ namespace {
 constexpr uint16_t program_path_size = 128;
 constexpr char bell = 7;
 
-// The file menu, the slide-show player, the viewing commands on the picture the state file
-// describes and the PCX conversion from it are not part of this program yet: those run modes
-// answer "This mode not supported.".
+// The file menu, the slide-show player and the PCX conversion of the picture the state file
+// describes are not part of this program yet: those run modes answer "This mode not
+// supported.".
 int16_t dispatch() {
     switch (entry.run_mode) {
     case run_file: return run_single(entry.current_path);
     case run_slides: options.slide_show = 1; return result_not_supported;
-    case run_from_state: return result_not_supported;
+    case run_from_state:
+        if (options.save_pcx) return result_not_supported;
+        return view_commands(entry.state_path, int16_t(picture_info.width));
     default: return result_not_supported; // the file menu
     }
 }

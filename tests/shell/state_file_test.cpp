@@ -112,6 +112,7 @@ TEST_F(StateFile, SlashCRestoresEveryFieldAndReadsTheDacBack) {
     start_machine();
     load_dac();
     EXPECT_EQ(parsed({"/c", "/r", "dog"}), 3);
+    EXPECT_EQ(entry.run_mode, run_from_state) << "the run mode start-up dispatches on";
     EXPECT_EQ(options.return_mode, 0) << "/R after /C is never parsed";
     EXPECT_EQ(std::string(entry.current_path), "*.*") << "nor is the file after it";
 

@@ -199,6 +199,41 @@ TEST_F(ZelkRun, WithoutReturnModeAFailureIsShownOnTheTextScreen) {
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(ZelkRun, SlashCRunsTheViewingCommandsOnTheRecordedPicture) {
+    // The state file of a 320 x 200 picture in mode 13h, as a /r run leaves it.
+    std::vector<uint8_t> state(102, 0);
+    auto word = [&](size_t at, uint16_t v) {
+        state[at] = uint8_t(v);
+        state[at + 1] = uint8_t(v >> 8);
+    };
+    word(0, 200);  // screen height
+    word(2, 320);  // screen width
+    word(4, 320);  // bytes per scan line
+    word(6, 320);  // shown width
+    word(8, 200);  // shown height
+    state[10] = 8; // bits per pixel
+    state[11] = 1; // bytes per pixel
+    state[12] = 1; // 256 colours
+    state[13] = 1;
+    state[15] = 64;
+    state[16] = 1;
+    state[17] = 1;
+    state[18] = 16;
+    word(24, 200);  // row limit
+    word(26, 200);  // rows held
+    word(30, 0x13); // BIOS AX
+    word(38, 256);  // colours
+    std::memcpy(&state[52], "CAT.GIF", 8);
+    {
+        std::ofstream out(folder / "picdata", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(state.data()), std::streamsize(state.size()));
+    }
+    // ESC ends the viewing commands, and the run with them: no message, status 0.
+    run_result r = zelk_run({"--headless", "--keys", "Esc", "/c"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(ZelkRun, ACriticalErrorEndsWithStatus2) {
     run_result r = zelk_run({"--headless", "a:cat"});
     EXPECT_EQ(r.status, 2);
