@@ -24,10 +24,6 @@ uint8_t glyph_row(uint8_t c, uint16_t row) {
     return pc::peek8(glyphs + uint32_t(c) * display.char_height + row);
 }
 
-uint16_t pixel_bytes() {
-    return display_state.bytes_pp ? display_state.bytes_pp : 1;
-}
-
 // The pixels of one font row of the line, in `line_buffer`; the number of pixels.
 uint16_t build_row(const text_grid& grid, const uint8_t* text, uint16_t count, int font_row) {
     uint16_t b = pixel_bytes();

@@ -30,10 +30,6 @@ constexpr uint16_t spare_area = 1400;
 // The 8514/A moves a rectangle in chunks of at most this many rows.
 constexpr uint16_t chunk_rows = 48;
 
-uint16_t bytes_per_pixel() {
-    return display_state.bytes_pp ? display_state.bytes_pp : 1;
-}
-
 bool transparent_on() {
     return picture_info.transparent != 0;
 }
@@ -93,7 +89,7 @@ uint8_t shown_value(uint8_t v, int16_t translate) {
 // would fall outside the frame are not written.
 void row_to_frame(uint16_t segment, uint16_t x_bytes, uint16_t y, uint16_t count,
                   int16_t translate) {
-    uint32_t row_width = uint32_t(display_state.shown_w) * bytes_per_pixel();
+    uint32_t row_width = uint32_t(display_state.shown_w) * pixel_bytes();
     if (y >= display_state.shown_h || x_bytes >= row_width) return;
     uint32_t n = std::min<uint32_t>(count, row_width - x_bytes);
     uint32_t at = pc::linear(segment, 0) + y * row_width + x_bytes;
@@ -293,7 +289,7 @@ void place_scaled() {
 
 void put_scaled_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
                      int16_t translate) {
-    uint16_t b = bytes_per_pixel();
+    uint16_t b = pixel_bytes();
     if (banks.placement_pending) place_scaled();
     int32_t left = to_memory ? 0 : display_state.left;
     int32_t top = to_memory ? 0 : display_state.top;
@@ -384,6 +380,10 @@ void row_from_screen(uint16_t at, uint16_t y, uint16_t count, uint8_t* destinati
 
 } // namespace
 
+uint16_t pixel_bytes() {
+    return display_state.bytes_pp ? display_state.bytes_pp : 1;
+}
+
 int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,
                 uint16_t count_bytes, int16_t translate) {
     if (row_dropped(y)) return -1;
@@ -394,7 +394,7 @@ int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memor
 
 int16_t put_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
                  int16_t translate) {
-    uint16_t b = bytes_per_pixel();
+    uint16_t b = pixel_bytes();
     count = std::min<uint16_t>(count, uint16_t(line_buffer_size / b));
     if (display.scaling) {
         put_scaled_line(segment, x, y, to_memory, count, translate);

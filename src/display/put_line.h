@@ -28,6 +28,9 @@ struct bank_record {
 
 extern bank_record banks;
 
+// Bytes per pixel of the current mode (1 when the display state gives none).
+uint16_t pixel_bytes();
+
 // Writes `count` pixels of `line_buffer` as picture row `y` from picture pixel `x`; `to_memory`
 // sends it to the frame at `segment`.  Always 0: a row past the row limit is dropped silently.
 int16_t put_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
