@@ -25,11 +25,12 @@ uint8_t contrast_index = 0;
 
 namespace {
 
+constexpr int16_t palette_entries = 256;
 constexpr int cube_levels = 6;
 constexpr int cube_size = cube_levels * cube_levels * cube_levels;
 
 int16_t palette_size() {
-    return options.color256 ? 256 : 16;
+    return options.color256 ? palette_entries : 16;
 }
 
 // The 6 x 6 x 6 colour cube, red slowest, blue fastest, level l shown as 42 l + 21.
@@ -97,10 +98,14 @@ int32_t squares(const uint8_t* c) {
 } // namespace
 
 int16_t map_palette(uint8_t* palette, int16_t count, int16_t kind) {
+    // A palette, `pixel_map` and the working palette hold 256 entries: a colour count of 9 to 15
+    // bits per pixel (512 and more) or a negative one names no more than they hold.
+    count = std::clamp<int16_t>(count, 0, palette_entries);
     if (fresh_showing)
         for (int i = 0; i < 256; ++i)
             pixel_map[i] = uint8_t(i);
-    if (options.keep_screen) used_colours = int16_t(picture_info.colours);
+    if (options.keep_screen)
+        used_colours = int16_t(std::min<uint16_t>(picture_info.colours, palette_entries));
     if (fresh_showing && count == 2 && kind == 0) {
         std::memset(scratch_palette, 0, 3);
         std::memset(scratch_palette + 3, 255, 3);
@@ -184,7 +189,7 @@ void swap_entries(uint8_t* palette, uint8_t a, uint8_t b) {
     for (int c = 0; c < 3; ++c)
         std::swap(palette[a * 3 + c], palette[b * 3 + c]);
     if (!display_state.dac && a < 16 && b < 16) std::swap(ega_registers[a], ega_registers[b]);
-    int entries = std::min<int>(picture_info.colours, 256);
+    int entries = std::min<int>(picture_info.colours, palette_entries);
     uint8_t* end = pixel_map + entries;
     uint8_t* at_a = std::find(pixel_map, end, a);
     uint8_t* at_b = std::find(pixel_map, end, b);

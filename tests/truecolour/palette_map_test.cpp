@@ -181,6 +181,19 @@ TEST_F(palette_map, merge_into_a_full_palette_takes_the_nearest) {
     EXPECT_LT(pixel_map[0], 16);
 }
 
+// A picture of 12 bits per pixel counts 4096 colours.  Drawn over the screen, neither the
+// picture's palette nor the working palette is read past its 256 entries, nor `pixel_map`
+// written past them (the sanitizer build sees any byte beyond).
+TEST_F(palette_map, a_colour_count_past_256_merges_256_colours) {
+    options.keep_screen = 1;
+    fresh_showing = 0;
+    picture(4096);
+    std::memset(working_palette, 0, 768);
+    EXPECT_EQ(map(2), 256); // the used count: the 256 entries the screen holds
+    for (int i = 1; i < 256; i += 51)
+        EXPECT_EQ(pixel_map[i], 0) << i; // every colour onto the black of the screen
+}
+
 TEST_F(palette_map, colour_cube_without_a_palette) {
     picture(256);
     EXPECT_EQ(map(0), 216);
