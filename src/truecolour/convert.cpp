@@ -259,7 +259,8 @@ int16_t fetch_row(source_desc_record& source) {
     row_fetch_function fetch = registered_row_fetch(source.source_kind);
     int16_t result = fetch ? fetch(source) : 0;
     --source.rows_left;
-    if (source.colour_mode != 3) return result;
+    // A fetch that failed has no row to convert: its error goes to the decode loop as it is.
+    if (source.colour_mode != 3 || result < 0) return result;
     return int16_t(convert_row(source.row_buffer, class_rgb15, source.source_class,
                                picture_info.width, int16_t(source.rgb_order), red_first));
 }

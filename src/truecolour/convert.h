@@ -66,8 +66,8 @@ row_fetch_function registered_row_fetch(uint16_t kind);
 // Fetches the next row through the row fetch of the record's source kind (other kinds fetch
 // nothing) and counts `rows_left` down by one.  In colour mode 3 the row is then converted from
 // the source class to class 2 (picture width pixels, red first into 15-bit values) and the
-// length of the converted row is returned; otherwise the row fetch's result (0 when nothing was
-// fetched).
+// length of the converted row is returned; otherwise, and whenever the fetch failed (a negative
+// result), the row fetch's result (0 when nothing was fetched).
 int16_t fetch_row(source_desc_record& source);
 
 // ---- Nearest colour ----------------------------------------------------------------------------

@@ -227,6 +227,19 @@ TEST_F(FetchRow, colour_mode_3_delivers_15_bit_values) {
     EXPECT_EQ(bytes(row, row + 4), (bytes{0xFF, 0x7F, 0x19, 0x0A}));
 }
 
+int16_t failed_load(source_desc_record&) {
+    return -3;
+}
+
+TEST_F(FetchRow, colour_mode_3_hands_a_failed_fetch_on_unconverted) {
+    source_desc_record& s = picture_info.source_desc;
+    s.colour_mode = 3;
+    register_row_fetch(source_bmp, failed_load);
+    EXPECT_EQ(fetch_row(s), -3);
+    EXPECT_EQ(s.rows_left, 4);
+    EXPECT_EQ(row[0], guard);
+}
+
 TEST_F(FetchRow, other_colour_modes_return_the_fetch_result_and_leave_the_row) {
     source_desc_record& s = picture_info.source_desc;
     s.colour_mode = 1;
