@@ -121,6 +121,18 @@ void split(box_record& old_box, box_record& new_box) {
     new_box.low[a] = uint8_t((middle + 1) * 8);
 }
 
+// The 15-bit colour of a row pixel (a little-endian word; bit 15 is not part of it).
+uint16_t rgb15_at(const uint8_t* p) {
+    return uint16_t((p[0] | p[1] << 8) & 0x7FFF);
+}
+
+// Marks a colour as occurring: 1 when it was not marked yet.
+uint16_t mark(uint16_t colour) {
+    if (colour_lookup[colour]) return 0;
+    colour_lookup[colour] = 1;
+    return 1;
+}
+
 // The marks of the colours that occur, and their number.
 uint16_t mark_picture() {
     source_desc_record& source = picture_info.source_desc;
@@ -131,14 +143,8 @@ uint16_t mark_picture() {
         int16_t length = fetch_row(source);
         uint16_t pixels =
             std::min<uint16_t>(picture_info.width, uint16_t(std::max<int16_t>(length, 0) / 2));
-        const uint8_t* p = source.row_buffer;
-        for (uint16_t i = 0; i < pixels; ++i) {
-            uint16_t colour = uint16_t((p[i * 2] | p[i * 2 + 1] << 8) & 0x7FFF);
-            if (!colour_lookup[colour]) {
-                colour_lookup[colour] = 1;
-                ++distinct;
-            }
-        }
+        for (uint16_t i = 0; i < pixels; ++i)
+            distinct = uint16_t(distinct + mark(rgb15_at(source.row_buffer + i * 2)));
     }
     if (position >= 0) seek_file(picture_file, position, 0);
     return distinct;
@@ -150,13 +156,8 @@ uint16_t list_colour(const uint8_t* c) {
 
 uint16_t mark_list(const uint8_t* colours, int16_t count) {
     uint16_t distinct = 0;
-    for (int16_t i = 0; i < count; ++i) {
-        uint16_t colour = list_colour(colours + i * 3);
-        if (!colour_lookup[colour]) {
-            colour_lookup[colour] = 1;
-            ++distinct;
-        }
-    }
+    for (int16_t i = 0; i < count; ++i)
+        distinct = uint16_t(distinct + mark(list_colour(colours + i * 3)));
     return distinct;
 }
 
@@ -298,10 +299,8 @@ int16_t quantize_picture() {
 
 void lookup_row(uint8_t* row, uint16_t count) {
     count = std::min<uint16_t>(count, line_buffer_size / 2);
-    for (uint16_t i = 0; i < count; ++i) {
-        uint16_t colour = uint16_t((row[i * 2] | row[i * 2 + 1] << 8) & 0x7FFF);
-        row[i] = colour_lookup ? colour_lookup[colour] : 0;
-    }
+    for (uint16_t i = 0; i < count; ++i)
+        row[i] = colour_lookup ? colour_lookup[rgb15_at(row + i * 2)] : 0;
 }
 
 void reset_quantize() {
