@@ -1,0 +1,138 @@
+// What the fuzz targets share: a host folder that is drive C: and its current directory, a fresh
+// stand-in PC for every input with the program's state as at start-up, the host's side of waiting
+// (a key for every wait for input, a second of virtual time for every timed wait), and the check
+// that a picture gave back every block of memory it took.
+#pragma once
+
+#include "display/adapter.h"
+#include "display/display_state.h"
+#include "display/mode_table.h"
+#include "display/palette.h"
+#include "display/put_line.h"
+#include "display/show_picture.h"
+#include "input/mouse.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "readers/format.h"
+#include "readers/format_table.h"
+#include "readers/get_key.h"
+#include "readers/gif.h"
+#include "readers/input.h"
+#include "readers/picture_info.h"
+#include "shell/entry.h"
+#include "shell/handlers.h"
+#include "shell/line_buffer.h"
+#include "shell/mode_scan.h"
+#include "shell/options.h"
+#include "shell/screen_palette.h"
+#include "shell/work.h"
+#include "truecolour/colour_map.h"
+#include "truecolour/palette_map.h"
+#include "truecolour/quantize.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fuzz_pc {
+
+namespace fs = std::filesystem;
+
+inline void write_host_file(const fs::path& path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+}
+
+// The folder of the run (made once per process, removed at its end).
+inline const fs::path& folder() {
+    static const fs::path made = [] {
+        std::string pattern = (fs::temp_directory_path() / "zfXXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        // The program file start-up checks: the mode table once, between filler bytes.
+        const auto& table = mode_block_bytes();
+        std::string image(3000, '\x90');
+        image.append(reinterpret_cast<const char*>(table.data()), table.size());
+        image.append(5000, '\xCC');
+        write_host_file(fs::path(pattern) / "zelk.exe",
+                        reinterpret_cast<const uint8_t*>(image.data()), image.size());
+        std::atexit([] { fs::remove_all(folder()); });
+        return fs::path(pattern);
+    }();
+    return made;
+}
+
+// Waits end: a wait for input gets Enter, a timed wait lets a second pass.
+inline void host_waits(pc::wait_kind kind) {
+    if (kind == pc::wait_kind::input)
+        pc::keyboard::push(13, 0x1C);
+    else
+        pc::clock_advance(1000000);
+}
+
+// A fresh machine of the profile, with the program's state as at start-up and `line_buffer`
+// held.  `board`, when given, rewrites the program's mode table first, as the configurator
+// would, and the board of the machine follows the table.
+inline void start_machine(const char* profile, void (*board)() = nullptr) {
+    reset_mode_block();
+    if (board) board();
+    pc::machine_setup setup;
+    setup.profile = pc::find_profile(profile);
+    setup.mode_block = mode_block_bytes();
+    setup.drives = {{'C', folder().string()}}; // the folder is all the program sees
+    setup.current_folder = folder().string();
+    setup.program_file = (folder() / "zelk.exe").string();
+    pc::machine_start(setup);
+    pc::set_idle_handler(host_waits);
+    reset_options();
+    reset_display_state();
+    reset_banks();
+    reset_adapter();
+    reset_picture_info();
+    reset_colour_map();
+    reset_palette();
+    reset_palette_map();
+    reset_quantize();
+    reset_screen_palette();
+    reset_entry();
+    reset_format();
+    reset_format_table();
+    reset_work();
+    reset_handlers();
+    reset_mode_scan();
+    reset_mouse();
+    reset_show_picture();
+    reset_input();
+    reset_get_key();
+    reset_gif();
+    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
+    if (!line_buffer) std::abort();
+}
+
+// The free memory, near and in the DOS arena.
+struct free_memory_record {
+    size_t near = 0;
+    uint16_t arena = 0;
+};
+
+inline free_memory_record free_memory_now() {
+    return {pc::near_heap_available(), pc::arena_largest_free()};
+}
+
+// After release_work and the text mode of the program's end (which closes an open 8514/A):
+// every block the picture took is free again.
+inline void expect_all_returned(const free_memory_record& before, const char* what) {
+    release_work(work_all);
+    set_mode(3, 0, 0, 0);
+    free_memory_record after = free_memory_now();
+    if (after.near == before.near && after.arena == before.arena) return;
+    std::fprintf(stderr, "%s kept memory: near %zu -> %zu bytes free, DOS %u -> %u paragraphs\n",
+                 what, before.near, after.near, unsigned(before.arena), unsigned(after.arena));
+    std::abort();
+}
+
+} // namespace fuzz_pc
