@@ -4,6 +4,8 @@
 // that a picture gave back every block of memory it took.
 #pragma once
 
+#include "near_guard.h"
+
 #include "display/adapter.h"
 #include "display/display_state.h"
 #include "display/mode_table.h"
@@ -86,7 +88,9 @@ inline void start_machine(const char* profile, void (*board)() = nullptr) {
     setup.drives = {{'C', folder().string()}}; // the folder is all the program sees
     setup.current_folder = folder().string();
     setup.program_file = (folder() / "zelk.exe").string();
+    near_guard::open_heap();
     pc::machine_start(setup);
+    near_guard::guard_heap();
     pc::set_idle_handler(host_waits);
     reset_options();
     reset_display_state();

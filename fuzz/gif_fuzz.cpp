@@ -120,6 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A program end from inside the showing (Ctrl-Break) leaves nothing to check.
         return 0;
     }
+    // The comment store of the file menu: at most its limit, and closed by a NUL.
+    if (gif_comment &&
+        (gif_comment_length > gif_comment_limit || gif_comment[gif_comment_length] != 0)) {
+        std::fprintf(stderr, "comment store of %u bytes not closed\n", gif_comment_length);
+        std::abort();
+    }
     fuzz_pc::expect_all_returned(before, "the showing");
     return 0;
 }

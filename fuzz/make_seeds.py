@@ -44,6 +44,13 @@ MAGICK = [
      "convert-im6.q16 -size 12x12 xc:black -size 12x12 xc:white -size 12x12 xc:gray "
      "b.gif && gifsicle -O2 --disposal previous --delay 7 --transparent '#FFFFFF' b.gif "
      "-o anim.gif"),
+    ("big.gif",
+     "convert-im6.q16 -size 640x480 xc:navy -fill yellow -draw 'circle 320,240 320,100' "
+     "-colors 2 big.gif"),
+    ("huge.gif",
+     "convert-im6.q16 -size 1100x900 xc:white -fill black -draw 'line 0,0 1099,899' -colors 2 "
+     "-interlace GIF huge.gif"),
+    ("wide.gif", "convert-im6.q16 -size 5000x3 gradient:red-blue -colors 2 wide.gif"),
     ("crop.gif",
      "convert-im6.q16 -size 20x20 plasma:fractal -seed 6 -colors 6 c.gif && "
      "gifsicle --crop 3,4+10x9 --no-logical-screen c.gif -o crop.gif"),
@@ -140,6 +147,9 @@ def handmade_gifs():
         "keep.gif": header + keep + image + keep + text + b"\x21\xFE\x02hi\0" + b"\x3B",
         "garbage.gif": header + b"\x00\x17\x99" + image + b"\x21\xFF\x03abc\0" + clears,
         "mac.gif": bytes(128) + header + image + b"\x3B",
+        # 3990 comment bytes, then a sub-block that crosses the 4000-byte limit.
+        "long_comment.gif": header + b"\x21\xFE" + sub_blocks(b"c" * 3990)[:-1] + b"\x14" +
+        b"x" * 20 + b"\0" + image + b"\x3B",
     }
     return gifs
 

@@ -1,0 +1,12 @@
+// AddressSanitizer's view of the program's near heap in the stand-in PC (near_guard.cpp).
+#pragma once
+
+namespace near_guard {
+
+// Before the machine is started: the whole heap addressable again (the start clears it), and no
+// blocks known.
+void open_heap();
+// After the start: the empty heap poisoned; blocks become addressable as they are taken.
+void guard_heap();
+
+} // namespace near_guard
