@@ -5,6 +5,7 @@
 #include "display/palette.h"
 #include "display/placement.h"
 #include "display/put_line.h"
+#include "input/mouse.h"
 #include "platform/machine.h"
 #include "readers/format.h"
 #include "readers/format_table.h"
@@ -231,6 +232,7 @@ int16_t read_picture(int16_t how, int16_t mode_number) {
 } // namespace
 
 int16_t show_picture(const char* path, int16_t how, int16_t mode_number) {
+    pointer_hide();
     banks.cur_bank = banks.last_bank = 0;
     banks.frame_mode = 0;
 

@@ -20,6 +20,7 @@ pc::regs mouse_call(uint16_t function) {
 void on_movement(pc::regs& r) {
     mouse.event_x = r.cx;
     mouse.event_y = r.dx;
+    pointer_handler(r.cx, r.dx);
 }
 
 } // namespace
@@ -56,6 +57,29 @@ uint16_t mouse_status() {
     uint16_t column = uint16_t(mouse.x / 8 + (mouse.buttons & 2 ? 0x80 : 0));
     uint16_t row = uint16_t((mode13 ? mouse.y / 8 : mouse.y / 16) + (mouse.buttons & 1 ? 0x80 : 0));
     return uint16_t((row & 0xFF) << 8 | (column & 0xFF));
+}
+
+void mouse_place() {
+    if (!display.mouse_present) return;
+    pc::regs r;
+    r.ax = 0x0004;
+    r.cx = 633;
+    r.dx = 2;
+    pc::int86(0x33, r);
+}
+
+void pointer_hide() {
+    if (!display.mouse_present || !mouse.pointer_visible) return;
+    mouse.hide_request = 1;
+    pointer_handler(mouse.event_x, mouse.event_y);
+    mouse.pointer_visible = 0;
+}
+
+void pointer_show() {
+    if (!display.mouse_present || mouse.pointer_visible) return;
+    mouse.pointer_visible = 1;
+    mouse.first_draw = 1;
+    mouse.hide_request = 0;
 }
 
 void reset_mouse() {

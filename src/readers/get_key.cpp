@@ -1,5 +1,7 @@
 #include "readers/get_key.h"
 
+#include "display/display_state.h"
+#include "input/clicks.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
 #include "shell/options.h"
@@ -44,14 +46,9 @@ int16_t whole_key(int16_t key) {
     return key;
 }
 
-// A character is waiting: take it.
-int16_t keyboard_key(int16_t mode) {
-    if (scan_owed) {
-        scan_owed = 0;
-        return read_char();
-    }
-    mouse_event = 0;
-    int16_t key = upper_case(read_char());
+// A key in the mode: modes 0 and 4 hand it over as it is (the scan code of an extended key is
+// the next character), the others as a whole key.
+int16_t mode_key(int16_t mode, int16_t key) {
     if ((mode & 3) == 0) {
         if (key == 0) scan_owed = 1;
         return key;
@@ -59,11 +56,37 @@ int16_t keyboard_key(int16_t mode) {
     return whole_key(key);
 }
 
+// A character is waiting: take it.
+int16_t keyboard_key(int16_t mode) {
+    if (scan_owed) {
+        scan_owed = 0;
+        return read_char();
+    }
+    mouse_event = 0;
+    return mode_key(mode, upper_case(read_char()));
+}
+
+// A new press, or nothing: its key in the mode, or no_click.
+int16_t mouse_key(int16_t mode) {
+    int16_t key = click_to_key(mode);
+    if (key == no_click) return no_click;
+    if (key != click_stored) return mode_key(mode, key);
+    // The click's extended key waits in the keyboard buffer: read it as a typed one, still a
+    // key of the mouse.
+    key = keyboard_key(mode);
+    mouse_event = 1;
+    return key;
+}
+
 } // namespace
 
 int16_t get_key(int16_t mode) {
     for (;;) {
         if (char_waiting()) return keyboard_key(mode);
+        if (display.mouse_present) {
+            int16_t key = mouse_key(mode);
+            if (key != no_click) return key;
+        }
         if (mode == key_poll) return 0;
         pc::idle(pc::wait_kind::input);
     }

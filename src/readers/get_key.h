@@ -1,7 +1,11 @@
 // The key-wait routine of the whole program: a key from the keyboard (through the DOS console)
 // or a key made from a mouse click, upper-cased.  The readers poll it between rows in mode 1;
-// the menus, the viewing commands and the slide show wait in the other modes.
+// the menus, the viewing commands and the slide show wait in the other modes.  The mouse half,
+// `click_to_key`, and the record of what the screen shows that it reads are the input
+// subsystem's (input/clicks.h).
 #pragma once
+
+#include "input/clicks.h"
 
 #include <cstdint>
 
@@ -21,16 +25,10 @@ extern int16_t mouse_event;
 extern int16_t slide_pause;
 extern int16_t slide_abort;
 
+// Keys waiting are taken first.  Otherwise, with a mouse present, a new press of a button is
+// turned into a key (input/clicks.h) and delivered as if it had been typed: a slide show's
+// Enter and ESC go through the same slide-show handling, and an extended key arrives as a
+// typed one does in the mode (0 and then its scan code in modes 0 and 4).
 int16_t get_key(int16_t mode);
-
-// The mouse half (the input subsystem): looks at the mouse once, never waits, and sets
-// `mouse_event` when a click makes a key.  The plain key a new press makes in this mode;
-// `no_click` when there is nothing to report (no button down, a button held since its press
-// was reported, a click on nothing); `click_stored` when the click made an extended key, which
-// it stored in the keyboard buffer as the BIOS stores a typed one (0 and the scan code), so
-// that get_key delivers it as a typed key.  Called only when a mouse is present.
-int16_t click_to_key(int16_t mode);
-constexpr int16_t no_click = -1;
-constexpr int16_t click_stored = -2;
 
 void reset_get_key();
