@@ -1,6 +1,7 @@
 #include "viewing/view_commands.h"
 
 #include "display/put_line.h"
+#include "input/mouse.h"
 #include "readers/get_key.h"
 #include "shell/options.h"
 #include "shell/screen_palette.h"
@@ -18,6 +19,7 @@ constexpr int16_t scan_alt_enter = 0x1C;
 int16_t view_commands(const char*, int16_t) {
     std::memcpy(saved_palette, working_palette, sizeof saved_palette);
     if (options.slide_show) return 2;
+    pointer_show(); // the arrow follows the mouse while the picture is looked at
     for (;;) {
         int16_t key = get_key(key_wait);
         if (key == key_enter) break;
