@@ -68,10 +68,21 @@ inline const fs::path& folder() {
     return made;
 }
 
-// Waits end: a wait for input gets Enter, a timed wait lets a second pass.
+// A key as the keyboard delivers it.
+struct typed_key {
+    uint8_t ascii;
+    uint8_t scan;
+};
+
+constexpr typed_key key_enter_typed = {13, 0x1C};
+
+// The key that ends every wait for input.
+inline typed_key wait_key = key_enter_typed;
+
+// Waits end: a wait for input gets `wait_key`, a timed wait lets a second pass.
 inline void host_waits(pc::wait_kind kind) {
     if (kind == pc::wait_kind::input)
-        pc::keyboard::push(13, 0x1C);
+        pc::keyboard::push(wait_key.ascii, wait_key.scan);
     else
         pc::clock_advance(1000000);
 }
@@ -92,6 +103,7 @@ inline void start_machine(const char* profile, void (*board)() = nullptr) {
     pc::machine_start(setup);
     near_guard::guard_heap();
     pc::set_idle_handler(host_waits);
+    wait_key = key_enter_typed;
     reset_options();
     reset_display_state();
     reset_banks();

@@ -1,14 +1,18 @@
-// The whole road of one picture from a hostile file: the input (less its last two bytes) is the
-// file PIC.GIF in the current directory of a fresh stand-in PC; the viewer starts as start-up
-// starts it, with a command line the last two bytes choose, and show_picture shows the file.
+// The whole road of one picture from a hostile file: the input (less its last three bytes) is
+// the file PIC.GIF in the current directory of a fresh stand-in PC; the viewer starts as start-up
+// starts it, with a command line and keys the last three bytes choose, and show_picture shows
+// the file.
 //
 // Last byte:         bits 0-1 the machine (shipped, vesa, ega, or 8514: an 8514/A beside the
 //                    shipped board, whose table also has the 8514/A's modes as /m7 and /m8 and
-//                    a packed 16-colour mode as /m15); bit 2 /E; bit 3 /G;
-//                    bit 4 /A; bit 5 /X5 /Y3; bit 6 the picture is prepared in a frame and then
-//                    put on the screen; bit 7 a slide show runs.
+//                    a packed 16-colour mode as /m15); bit 2 /E; bit 3 /G; bit 4 /A; bit 5 /X5
+//                    /Y3; bit 6 the picture is prepared in a frame and then put on the screen;
+//                    bit 7 a slide show runs.
 // Second-last byte:  bits 0-5 N, and /mN when N is 1-50; bit 6 the doubled display (the view's
 //                    double-size key); bit 7 /W.
+// Third-last byte:   bits 0-1 the key of every wait for input (Enter, Esc, Space, Alt+Enter);
+//                    bits 2-3 a key typed before the showing (none, Esc, Space, X), which the
+//                    first poll takes.
 #include "fuzz_pc.h"
 
 #include "shell/dos_calls.h"
@@ -56,11 +60,19 @@ struct settings {
     bool prepare;
     bool slide_show;
     bool doubled;
+    fuzz_pc::typed_key wait_key;
+    fuzz_pc::typed_key ahead_key; // scan code 0: none
 };
 
-settings settings_of(uint8_t modes, uint8_t flags) {
-    settings s{
-        machines[flags & 3], {}, (flags & 0x40) != 0, (flags & 0x80) != 0, (modes & 0x40) != 0};
+const fuzz_pc::typed_key wait_keys[] = {
+    fuzz_pc::key_enter_typed, {27, 0x01}, {32, 0x39}, {0, 0x1C}};
+const fuzz_pc::typed_key ahead_keys[] = {{0, 0}, {27, 0x01}, {32, 0x39}, {'X', 0x2D}};
+
+settings settings_of(uint8_t keys, uint8_t modes, uint8_t flags) {
+    settings s{machines[flags & 3],        {},
+               (flags & 0x40) != 0,        (flags & 0x80) != 0,
+               (modes & 0x40) != 0,        wait_keys[keys & 3],
+               ahead_keys[(keys >> 2) & 3]};
     if (flags & 0x04) s.switches.push_back("/E");
     if (flags & 0x08) s.switches.push_back("/G");
     if (flags & 0x10) s.switches.push_back("/A");
@@ -100,13 +112,15 @@ bool start_viewer(std::vector<std::string> switches) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
-    settings s = settings_of(data[size - 2], data[size - 1]);
-    fuzz_pc::write_host_file(fuzz_pc::folder() / "PIC.GIF", data, size - 2);
+    if (size < 3) return 0;
+    settings s = settings_of(data[size - 3], data[size - 2], data[size - 1]);
+    fuzz_pc::write_host_file(fuzz_pc::folder() / "PIC.GIF", data, size - 3);
     fuzz_pc::start_machine(s.machine.profile, s.machine.board);
     if (!start_viewer(s.switches)) return 0;
     options.slide_show = s.slide_show;
     display.double_size = s.doubled;
+    fuzz_pc::wait_key = s.wait_key;
+    if (s.ahead_key.scan) pc::keyboard::push(s.ahead_key.ascii, s.ahead_key.scan);
 
     fuzz_pc::free_memory_record before = fuzz_pc::free_memory_now();
     try {

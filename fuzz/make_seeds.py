@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Seed corpora for the fuzz targets: small GIFs written by ImageMagick and gifsicle and a few
 built byte by byte (a plain-text block, a user-input wait, a MacBinary header, several clear
-codes), each with the settings bytes gif_fuzz reads from its end; and for lzw_fuzz the first
-image's code stream of each GIF behind its 14-byte header, plus TIFF-mode strips.
+codes, a comment past the store's limit), each with the three settings bytes gif_fuzz reads from
+its end; and for lzw_fuzz the first image's code stream of each GIF behind its 14-byte header,
+plus TIFF-mode strips.
 
     fuzz/make_seeds.py OUT_DIR      (writes OUT_DIR/gif and OUT_DIR/lzw)
 """
@@ -12,11 +13,13 @@ import subprocess
 import sys
 import tempfile
 
-# (second-last, last) settings bytes of gif_fuzz: the default machine; /E; VESA with the frame
-# prepared; the doubled display with /G; /W with /A on the 8514 machine; a slide show with
-# margins and /m3; the 8514/A's two modes (the larger one doubled) and the packed 16-colour mode.
-GIF_SETTINGS = [(0x00, 0x00), (0x00, 0x04), (0x00, 0x41), (0x40, 0x08), (0x80, 0x13),
-                (0x03, 0xA0), (0x07, 0x03), (0x48, 0x23), (0x0F, 0x03)]
+# (third-last, second-last, last) settings bytes of gif_fuzz: the default machine; /E with Esc
+# at the waits; VESA with the frame prepared; the doubled display with /G; /W with /A on the
+# 8514 machine, Alt+Enter at the waits; a slide show with margins, /m3 and Space typed ahead;
+# Esc typed ahead; the 8514/A's two modes (the larger one doubled) and the packed 16-colour mode.
+GIF_SETTINGS = [(0x00, 0x00, 0x00), (0x01, 0x00, 0x04), (0x00, 0x00, 0x41), (0x00, 0x40, 0x08),
+                (0x03, 0x80, 0x13), (0x08, 0x03, 0xA0), (0x04, 0x00, 0x00), (0x00, 0x07, 0x03),
+                (0x00, 0x48, 0x23), (0x00, 0x0F, 0x03)]
 
 MAGICK = [
     ("few.gif", "convert-im6.q16 -size 16x12 gradient:red-blue -colors 4 few.gif"),
@@ -201,9 +204,9 @@ def main():
                 gifs[name] = f.read()
 
     for name, data in sorted(gifs.items()):
-        for k, (modes, flags) in enumerate(GIF_SETTINGS):
+        for k, settings in enumerate(GIF_SETTINGS):
             with open(os.path.join(gif_dir, "%s.%d" % (name, k)), "wb") as f:
-                f.write(data + bytes([modes, flags]))
+                f.write(data + bytes(settings))
         found = first_image_stream(data[128:] if name == "mac.gif" else data)
         if not found:
             continue
