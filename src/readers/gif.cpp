@@ -422,12 +422,13 @@ int16_t read_comment() {
         if (!keep) gif.comment_closed = 1;
         if (keep && !gif_comment)
             gif_comment = static_cast<char*>(get_memory(gif_comment_limit + 1));
-        for (int i = 0; i < size; ++i) {
+        int got = 0; // a file may end inside the sub-block: only the bytes read count
+        for (; got < size; ++got) {
             int b = next_byte();
             if (b < 0) break;
-            if (keep && gif_comment) gif_comment[gif.comment_total + i] = char(b);
+            if (keep && gif_comment) gif_comment[gif.comment_total + got] = char(b);
         }
-        if (keep) gif.comment_total = uint16_t(gif.comment_total + size);
+        if (keep) gif.comment_total = uint16_t(gif.comment_total + got);
     }
     if (gif_comment) {
         gif_comment_length = gif.comment_total;

@@ -286,6 +286,20 @@ TEST_F(GifTest, CommentsAreKeptUpTo4000Bytes) {
     EXPECT_EQ(gif_comment, nullptr);
 }
 
+TEST_F(GifTest, ACommentCutShortByTheEndOfTheFileKeepsOnlyWhatWasRead) {
+    bytes palette = test_palette(4);
+    gif_file f("89a", 10, 10, palette);
+    f.image(0, 0, 10, 10, bytes(100, 1), 2).comment("hello world");
+    const std::string text = "hello world";
+    auto at = std::search(f.data.begin(), f.data.end(), text.begin(), text.end());
+    ASSERT_NE(at, f.data.end());
+    f.data.erase(at + 5, f.data.end()); // the file ends inside the sub-block
+    EXPECT_EQ(show(f.data), 0);
+    ASSERT_NE(gif_comment, nullptr);
+    EXPECT_EQ(std::string(gif_comment), "hello");
+    EXPECT_EQ(gif_comment_length, 5);
+}
+
 TEST_F(GifTest, PlainTextIsDrawnInTheGraphicsFont) {
     bytes palette = test_palette(8);
     // A grid of two characters per line, cells 8 x 16: "\xDB \xDB " over two sub-blocks and
