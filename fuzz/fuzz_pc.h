@@ -76,15 +76,18 @@ struct typed_key {
 
 constexpr typed_key key_enter_typed = {13, 0x1C};
 
-// The key that ends every wait for input.
+// The key of the first wait for input; every later one gets Enter, as a user who wants to go
+// on would type it (a loop that passes over other keys ends).
 inline typed_key wait_key = key_enter_typed;
 
-// Waits end: a wait for input gets `wait_key`, a timed wait lets a second pass.
+// Waits end: a wait for input gets a key, a timed wait lets a second pass.
 inline void host_waits(pc::wait_kind kind) {
-    if (kind == pc::wait_kind::input)
-        pc::keyboard::push(wait_key.ascii, wait_key.scan);
-    else
+    if (kind == pc::wait_kind::timed) {
         pc::clock_advance(1000000);
+        return;
+    }
+    pc::keyboard::push(wait_key.ascii, wait_key.scan);
+    wait_key = key_enter_typed;
 }
 
 // A fresh machine of the profile, with the program's state as at start-up and `line_buffer`

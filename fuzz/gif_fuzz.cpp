@@ -10,7 +10,8 @@
 //                    bit 7 a slide show runs.
 // Second-last byte:  bits 0-5 N, and /mN when N is 1-50; bit 6 the doubled display (the view's
 //                    double-size key); bit 7 /W.
-// Third-last byte:   bits 0-1 the key of every wait for input (Enter, Esc, Space, Alt+Enter);
+// Third-last byte:   bits 0-1 the key of the first wait for input (Enter, Esc, Space,
+//                    Alt+Enter; Enter for the later ones);
 //                    bits 2-3 a key typed before the showing (none, Esc, Space, X), which the
 //                    first poll takes.
 #include "fuzz_pc.h"
