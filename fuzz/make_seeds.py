@@ -214,6 +214,8 @@ def main():
         interlaced = 0x02 if flags & 0x40 else 0
         with open(os.path.join(lzw_dir, name), "wb") as f:
             f.write(lzw_header(interlaced, code, 1, w, h) + stream)
+        with open(os.path.join(lzw_dir, name + ".screen"), "wb") as f:
+            f.write(lzw_header(interlaced | 0x40, code, 1, w, h, 5, 3) + stream)
         with open(os.path.join(lzw_dir, name + ".scaled"), "wb") as f:
             f.write(lzw_header(interlaced | 0x80 | 0x20, code, 1, w, h, 3, 2, 1, 0, 40) + stream)
 
@@ -226,6 +228,10 @@ def main():
         "tiff1": (lzw_header(0x01 | 0x80, 1, 1, 70, 3), bytes(row[:9] * 3)),
         "tiff16": (lzw_header(0x01, 16, 1, 12, 3), bytes(row[:24] * 3)),
     }
+    # The RGB strip on the screen of the VESA board in each pixel class.
+    for k in range(5):
+        strips["tiff_rgb_screen%d" % k] = (lzw_header(0x01 | 0x40 | k << 2, 8, 3, 10, 6, 1, 1),
+                                           bytes(row * 6))
     for name, (header, data) in strips.items():
         with open(os.path.join(lzw_dir, name), "wb") as f:
             f.write(header + tiff_lzw(data))
