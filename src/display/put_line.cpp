@@ -308,8 +308,9 @@ void put_scaled_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory
 
     // Each target row gets the widened pixels; the row is translated and doubled once, by the
     // first row that is written.
-    uint16_t widened = uint16_t(enlarge_row(count, b) * b);
     uint32_t last = std::min<uint32_t>(scaled(uint32_t(y) + 1), display_state.shown_h);
+    if (first >= last) return; // every target row lies past the rows shown: nothing to widen
+    uint16_t widened = uint16_t(enlarge_row(count, b) * b);
     bool prepared = false;
     for (uint32_t r = first; r < last; ++r) {
         uint16_t row = uint16_t(r + top);

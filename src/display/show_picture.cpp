@@ -25,7 +25,6 @@ int16_t drawing_overlay = 0;
 
 namespace {
 
-constexpr uint16_t screen_segment = 0xA000;
 constexpr int16_t lzw_compression = 5;
 constexpr uint16_t memory_reserve = 5000;
 

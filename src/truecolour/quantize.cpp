@@ -27,7 +27,6 @@ namespace {
 
 constexpr uint16_t lookup_paragraphs = uint16_t(colour_lookup_size / 16);
 constexpr int16_t most_boxes = 256;
-constexpr int levels = 32; // 5-bit values per component
 constexpr int near_limit = 50;
 
 // One box of the colour space; bounds and colour are 8-bit values with the low three bits of
