@@ -1,0 +1,7 @@
+#include "menu/menu_flags.h"
+
+menu_flags_record menu_flags{};
+
+void reset_menu_flags() {
+    menu_flags = {};
+}
