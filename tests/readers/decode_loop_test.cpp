@@ -29,7 +29,6 @@ class DecodeLoopTest : public ReaderTest {
   protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        reset_quantize();
         register_row_fetch(source_bmp, test_fetch);
         rows.clear();
         fetches = 0;
@@ -71,7 +70,7 @@ TEST_F(DecodeLoopTest, PaletteRowsTopDownAndBottomUpThroughThePixelMap) {
         describe(3, 5, 1);
         picture_info.source_desc.row_step = int8_t(step);
         picture_info.source_desc.current_row = step < 0 ? 4 : 0;
-        EXPECT_EQ(decode_rows(frame_segment, 1, data_here), 0);
+        EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), 0);
         EXPECT_EQ(fetches, 5);
         for (int y = 0; y < 5; ++y) {
             int file_row = step < 0 ? 4 - y : y;
@@ -90,7 +89,7 @@ TEST_F(DecodeLoopTest, TrueColourRowsBecomeTheDisplaysClass) {
     make_frame(2, 2, 0xEE, 3);
     display_state.rgb_order = 1;
     describe(2, 2, 3);
-    EXPECT_EQ(decode_rows(frame_segment, 1, data_here), 0);
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), 0);
     EXPECT_EQ(frame_row(0), (bytes{250, 20, 10, 255, 0, 0}));
     EXPECT_EQ(frame_row(1), (bytes{255, 255, 255, 3, 2, 1}));
 
@@ -98,7 +97,7 @@ TEST_F(DecodeLoopTest, TrueColourRowsBecomeTheDisplaysClass) {
         pixel_map[i] = 7;
     make_frame(2, 2);
     describe(2, 2, 3);
-    EXPECT_EQ(decode_rows(frame_segment, 1, data_here), 0);
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), 0);
     // (250, 20, 10): levels 5, 0, 0 -> 180; (255, 0, 0) -> 180; white -> 215; (3, 2, 1) -> 0.
     EXPECT_EQ(frame_row(0), (bytes{180, 180}));
     EXPECT_EQ(frame_row(1), (bytes{215, 0}));
@@ -120,7 +119,7 @@ TEST_F(DecodeLoopTest, AQuantizedPictureIsDrawnThroughTheLookup) {
     make_frame(10, 4);
     describe(10, 4, 3);
     picture_info.source_desc.colour_mode = 3;
-    EXPECT_EQ(decode_rows(frame_segment, 1, data_here), 0);
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), 0);
     EXPECT_EQ(fetches, 8); // once for the quantizer, once for the picture
     bytes f = frame();
     for (int y = 0; y < 4; ++y)
@@ -138,7 +137,7 @@ TEST_F(DecodeLoopTest, EscAndAFailingFetchEndTheLoop) {
     make_frame(4, 6);
     describe(4, 6, 1);
     pc::keyboard::push(27, 0x01);
-    EXPECT_EQ(decode_rows(frame_segment, 1, data_here), 27);
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), 27);
     EXPECT_EQ(fetches, 1);
     EXPECT_EQ(frame_row(0), bytes(4, 1));
     EXPECT_EQ(frame_row(1), bytes(4, 0xEE));
@@ -147,7 +146,7 @@ TEST_F(DecodeLoopTest, EscAndAFailingFetchEndTheLoop) {
     make_frame(4, 6);
     describe(4, 6, 1);
     fail_at = 3;
-    EXPECT_EQ(decode_rows(frame_segment, 1, data_here), -3);
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), -3);
     EXPECT_EQ(fetches, 4);
     EXPECT_EQ(frame_row(2), bytes(4, 3));
     EXPECT_EQ(frame_row(3), bytes(4, 0xEE));
@@ -161,7 +160,7 @@ TEST_F(DecodeLoopTest, TheFileIsPutAtTheDataFirst) {
     rows.push_back(bytes(2, 9));
     make_frame(2, 1);
     describe(2, 1, 1);
-    EXPECT_EQ(decode_rows(frame_segment, 1, 128), 0);
+    EXPECT_EQ(decode_rows(frame_segment, 1, 128, fetch_end::negative), 0);
     uint8_t b;
     EXPECT_EQ(read_direct(&b, 1), 1);
     EXPECT_EQ(b, 128);

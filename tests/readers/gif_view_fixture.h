@@ -52,13 +52,7 @@ class GifViewTest : public shell_test::ShellTest {
     }
 
     void reset_all() {
-        reset_palette();
-        reset_palette_map();
-        reset_format_table();
-        reset_show_picture();
-        reset_input();
-        reset_get_key();
-        reset_gif();
+        reset_program();
         format_table[0].reader = read_gif; // GIF
         format_table[9].reader = read_gif; // FRA
     }

@@ -8,6 +8,7 @@
 #include "readers/picture_info.h"
 #include "shell/dos_calls.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
 #include "truecolour/quantize.h"
@@ -26,14 +27,7 @@ class palette_map : public testing::Test {
   protected:
     void SetUp() override {
         pc::machine_start({}); // DOS and near memory for the quantizer
-        reset_quantize();
-        reset_options();
-        reset_display_state();
-        reset_picture_info();
-        reset_colour_map();
-        reset_palette();
-        reset_palette_map();
-        reset_format();
+        reset_program();
         format_index = format_bmp;
         options.color256 = 1;
         display_state.dac = 1;
