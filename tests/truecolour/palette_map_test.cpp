@@ -251,10 +251,22 @@ TEST_F(palette_map, gif_background_on_the_ega) {
     picture(16);
     picture_info.palette[0] = 255; // entry 0 bright red and more
     map(1);
-    EXPECT_EQ(ega_registers[0], 0);  // the background shows black
-    EXPECT_EQ(ega_registers[16], 0); // and so does the border
+    // The registers went with their entries: register 0 shows the background colour (5, 250,
+    // 15), now entry 0, register 5 the old entry 0; only the border goes black.
+    EXPECT_EQ(ega_registers[0], ega_value(picture_info.palette));
+    EXPECT_EQ(ega_registers[0], 0x12);
+    EXPECT_EQ(ega_registers[16], 0);
     EXPECT_EQ(ega_registers[5], ega_value(picture_info.palette + 15));
     EXPECT_EQ(ega_registers[5], 0x36);
+    EXPECT_EQ(pixel_map[0], 5);
+    EXPECT_EQ(pixel_map[5], 0);
+
+    // Without a swap (background index 0) register 0 is entry 0's colour.
+    gif_background = 0;
+    picture(16);
+    picture_info.palette[0] = 255;
+    map(1);
+    EXPECT_EQ(ega_registers[0], 0x36);
 }
 
 TEST_F(palette_map, extremes) {
