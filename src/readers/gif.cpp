@@ -7,7 +7,6 @@
 #include "display/put_line.h"
 #include "display/show_picture.h"
 #include "platform/clock.h"
-#include "platform/interrupts.h"
 #include "readers/decode_loop.h"
 #include "readers/get_key.h"
 #include "readers/input.h"
