@@ -1,6 +1,7 @@
 // put_line filling a whole 1024 x 768 screen row by row on the shipped Tseng board: the
 // 256-colour mode (linear bytes through the bank window) and the planar 16-colour mode (write
-// mode 2, one pixel at a time).  Each reports the pixels it writes per second.
+// mode 2), through the block paths of the VGA core and through its register path alone.  Each
+// reports the pixels it writes per second.
 #include "display/adapter.h"
 #include "display/display_state.h"
 #include "display/mode_table.h"
@@ -8,6 +9,7 @@
 #include "display/put_line.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/vga/vga.h"
 #include "readers/picture_info.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
@@ -54,8 +56,9 @@ void start_mode(bool colour256) {
     banks.planar_pending = 1;
 }
 
-void fill_screen(benchmark::State& state, bool colour256) {
+void fill_screen(benchmark::State& state, bool colour256, bool block_paths = true) {
     start_mode(colour256);
+    pc::vga::set_block_paths(block_paths);
     for (auto _ : state) {
         for (uint16_t y = 0; y < screen_height; ++y) {
             for (uint16_t x = 0; x < screen_width; ++x)
@@ -75,8 +78,19 @@ void put_line_planar(benchmark::State& state) {
     fill_screen(state, false);
 }
 
+// The same with every byte through the register path of the VGA core.
+void put_line_256_register_path(benchmark::State& state) {
+    fill_screen(state, true, false);
+}
+
+void put_line_planar_register_path(benchmark::State& state) {
+    fill_screen(state, false, false);
+}
+
 BENCHMARK(put_line_256)->Unit(benchmark::kMillisecond);
+BENCHMARK(put_line_256_register_path)->Unit(benchmark::kMillisecond);
 BENCHMARK(put_line_planar)->Unit(benchmark::kMillisecond);
+BENCHMARK(put_line_planar_register_path)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
