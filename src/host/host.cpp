@@ -1,6 +1,7 @@
 #include "host/host.h"
 
 #include "host/headless.h"
+#include "host/keep_screen.h"
 #include "host/options.h"
 #include "host/window.h"
 #include "platform/dos.h"
@@ -40,6 +41,13 @@ void print_help(const program_description& program) {
         "                        ends without waiting writes the screen as it was at its end\n"
         "  --machine NAME        the stand-in PC's profile (--machine help lists them)\n"
         "  --drive X=DIR         map drive X: to the host folder DIR (repeatable)\n"
+        "  --keep-screen FILE    keep the screen between runs as a PC does: put back the\n"
+        "                        display adapter's state (mode, registers, palette, video\n"
+        "                        memory, the BIOS's video fields, an open 8514/A) from FILE\n"
+        "                        when it exists, and save it there at the end.  So\n"
+        "                        \"%s --keep-screen s.bin /r PIC.GIF\" leaves the picture and\n"
+        "                        the state file \"picdata\", and a later run with /c looks\n"
+        "                        at it again (/l draws a new picture over it)\n"
         "  --scale N             window scale, 1 to %d (default: 2 up to 640 pixels wide, 1 "
         "above)\n"
         "  --help, --version\n"
@@ -53,11 +61,12 @@ void print_help(const program_description& program) {
         "  (text mode: 640 x 400); wait:MS lets MS milliseconds pass; shot:FILE.png writes\n"
         "  the screen at the next wait.\n"
         "\n"
-        "Exit status: the program's own; %d bad host option; %d no display or a screenshot\n"
-        "not written; %d a headless program waited for time too long; %d the window closed\n"
-        "twice; %d machine fault.\n",
-        command.c_str(), program.name, program.name, command.c_str(), max_scale, status_bad_option,
-        status_host_failure, status_time_cap, status_stopped, status_machine_fault);
+        "Exit status: the program's own; %d bad host option; %d no display, a screenshot\n"
+        "not written, or a --keep-screen file not read or written; %d a headless program\n"
+        "waited for time too long; %d the window closed twice; %d machine fault.\n",
+        command.c_str(), program.name, program.name, command.c_str(), command.c_str(), max_scale,
+        status_bad_option, status_host_failure, status_time_cap, status_stopped,
+        status_machine_fault);
 }
 
 void print_machines() {
@@ -152,6 +161,13 @@ int run_host(int argc, char** argv, const program_description& program) {
     }
 
     pc::machine_start(setup_for(options, program));
+    if (!options.keep_screen.empty()) {
+        std::string error;
+        if (!restore_screen(options.keep_screen, error)) {
+            std::fprintf(stderr, "%s%s\n", prefix.c_str(), error.c_str());
+            return status_host_failure;
+        }
+    }
     console_echo echo;
     pc::dos::set_console_echo([&echo](char c) { echo_char(echo, c); });
 
@@ -186,6 +202,13 @@ int run_host(int argc, char** argv, const program_description& program) {
     pc::set_idle_handler({});
     pc::set_poll_handler({});
     pc::dos::set_console_echo({});
+    if (!options.keep_screen.empty()) {
+        std::string error;
+        if (!keep_screen(options.keep_screen, error)) {
+            std::fprintf(stderr, "%s%s\n", prefix.c_str(), error.c_str());
+            status = status_host_failure;
+        }
+    }
     return status;
 }
 
