@@ -101,8 +101,7 @@ TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
                     auto shown = uint8_t(shot.bytes[(size_t(y) * shot.width + x) * 3 + k]);
                     auto want = uint8_t(ref.bytes[(size_t(y) * ref.width + x) * 3 + k]);
                     if (shown >> 2 == want >> 2) continue;
-                    if (differing++ == 0)
-                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                    if (differing++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
                 }
         EXPECT_EQ(differing, 0u) << "first at " << first;
         fs::remove(folder / "out.png");

@@ -45,7 +45,7 @@ run_result run(const fs::path& folder, const fs::path& program,
                const std::vector<std::string>& args) {
     std::string command = "cd " + quoted(folder.string()) + " && " + quoted(program.string());
     for (const std::string& a : args)
-        command += " " + quoted(a);
+        command.append(" ").append(quoted(a));
     command += " 2>/dev/null";
     run_result r;
     FILE* pipe = popen(command.c_str(), "r");
