@@ -2,6 +2,8 @@
 // failures (each leaving the executable as it was), and the tables it writes.
 #include "configurator/czelk_run.h"
 
+#include "viewer_copy.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -300,11 +302,13 @@ TEST_F(configurator_run, ConfiguresTheViewerFileOfThisSystemWhenThereIsNoExe) {
     EXPECT_STREQ(block_at(after, image.offset).description, "unix name");
 }
 
-// The built viewer carries its table once, and a copy of it is configured for another board.
+// The built viewer carries its table once: configured with the shipped board's file it holds the
+// shipped table (whichever board the build folder's viewer was configured for), and a copy of
+// it is configured for another board.
 TEST(BuiltViewer, CarriesOneTableThatTheConfiguratorRewrites) {
     ASSERT_TRUE(fs::exists(ZELK_PATH)) << "build the viewer first";
     scratch_folder folder;
-    fs::copy_file(ZELK_PATH, folder.path / "zelk");
+    ASSERT_FALSE(configured_viewer(folder.path).empty());
     const auto before = read_bytes(folder.path / "zelk");
     const auto marker = marker_bytes();
     std::vector<size_t> found;
