@@ -393,6 +393,24 @@ int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memor
     return 0;
 }
 
+unplaced_record begin_unplaced() {
+    unplaced_record saved{display.scaling,    display.double_size, banks.placement_pending,
+                          display_state.left, display_state.top,   picture_info.transparent};
+    display.scaling = display.double_size = banks.placement_pending = 0;
+    display_state.left = display_state.top = 0;
+    picture_info.transparent = 0;
+    return saved;
+}
+
+void end_unplaced(const unplaced_record& saved) {
+    display.scaling = saved.scaling;
+    display.double_size = saved.double_size;
+    banks.placement_pending = saved.placement_pending;
+    display_state.left = saved.left;
+    display_state.top = saved.top;
+    picture_info.transparent = saved.transparent;
+}
+
 int16_t put_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
                  int16_t translate) {
     uint16_t b = pixel_bytes();
