@@ -2,6 +2,7 @@
 
 #include "host/dos_arguments.h"
 #include "host/headless.h"
+#include "host/keep_screen.h"
 #include "host/options.h"
 #include "host/text_screen.h"
 #include "host/window.h"
@@ -47,6 +48,13 @@ void print_help(const program_description& program) {
         "                        ends without waiting writes the screen as it was at its end\n"
         "  --machine NAME        the stand-in PC's profile (--machine help lists them)\n"
         "  --drive X=DIR         map drive X: to the host folder DIR (repeatable)\n"
+        "  --keep-screen FILE    keep the screen between runs as a PC does: put back the\n"
+        "                        display adapter's state (mode, registers, palette, video\n"
+        "                        memory, the BIOS's video fields, an open 8514/A) from FILE\n"
+        "                        when it exists, and save it there at the end.  So\n"
+        "                        \"%s --keep-screen s.bin /r PIC.GIF\" leaves the picture and\n"
+        "                        the state file \"picdata\", and a later run with /c looks\n"
+        "                        at it again (/l draws a new picture over it)\n"
         "  --scale N             window scale, 1 to %d (default: 2 up to 640 pixels wide, 1 "
         "above)\n"
         "  --help, --version\n"
@@ -65,9 +73,10 @@ void print_help(const program_description& program) {
         "  %d      the host: the window was closed\n"
         "  %d      the host: a headless program waited for time too long\n"
         "  %d      the host: the program did what no PC survives (machine fault)\n"
-        "  %d      the host: no display for the window, or a screenshot not written\n"
+        "  %d      the host: no display for the window, a screenshot not written, or a\n"
+        "           --keep-screen file not read or written\n"
         "  %d      the host: a host option was refused before the program ran\n",
-        command.c_str(), program.name, program.name, command.c_str(), max_scale,
+        command.c_str(), program.name, program.name, command.c_str(), command.c_str(), max_scale,
         program.exit_statuses ? program.exit_statuses : "  the program's own\n", status_stopped,
         status_time_cap, status_machine_fault, status_host_failure, status_bad_option);
 }
@@ -156,6 +165,13 @@ int run_host(int argc, char** argv, const program_description& program) {
     }
 
     pc::machine_start(setup_for(options, program));
+    if (!options.keep_screen.empty()) {
+        std::string error;
+        if (!restore_screen(options.keep_screen, error)) {
+            std::fprintf(stderr, "%s%s\n", prefix.c_str(), error.c_str());
+            return status_host_failure;
+        }
+    }
     options.program_args = dos_arguments(options.program_args);
     std::string dos_output;
     pc::dos::set_console_echo([&dos_output](char c) { dos_output.push_back(c); });
@@ -190,6 +206,13 @@ int run_host(int argc, char** argv, const program_description& program) {
     pc::set_idle_handler({});
     pc::set_poll_handler({});
     pc::dos::set_console_echo({});
+    if (!options.keep_screen.empty()) {
+        std::string error;
+        if (!keep_screen(options.keep_screen, error)) {
+            std::fprintf(stderr, "%s%s\n", prefix.c_str(), error.c_str());
+            status = status_host_failure;
+        }
+    }
     print_what_remains(dos_output);
     return status;
 }
