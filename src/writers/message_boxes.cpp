@@ -14,7 +14,6 @@
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "readers/get_key.h"
-#include "readers/picture_info.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/options.h"
@@ -163,39 +162,15 @@ void move_box(box_layout kind, const box_slot& box, bool restore) {
     }
 }
 
-// Box copies and box text go to the screen itself, whatever the picture being shown left set:
-// no picture frame, no placement, scaling, doubling or transparency.
-struct unplaced_state {
-    int16_t frame_mode;
-    int16_t scaling;
-    int16_t double_size;
-    int16_t placement_pending;
-    int16_t left;
-    int16_t top;
-    uint16_t transparent;
+// Box copies and box text go to the screen itself, also while the picture being shown goes to
+// a picture frame.
+struct on_screen {
+    int16_t frame_mode = banks.frame_mode;
+    on_screen() { banks.frame_mode = 0; }
+    ~on_screen() { banks.frame_mode = frame_mode; }
+    on_screen(const on_screen&) = delete;
+    on_screen& operator=(const on_screen&) = delete;
 };
-
-unplaced_state begin_screen_work() {
-    unplaced_state saved{banks.frame_mode,        display.scaling,    display.double_size,
-                         banks.placement_pending, display_state.left, display_state.top,
-                         picture_info.transparent};
-    banks.frame_mode = 0;
-    display.scaling = display.double_size = 0;
-    banks.placement_pending = 0;
-    display_state.left = display_state.top = 0;
-    picture_info.transparent = 0;
-    return saved;
-}
-
-void end_screen_work(const unplaced_state& saved) {
-    banks.frame_mode = saved.frame_mode;
-    display.scaling = saved.scaling;
-    display.double_size = saved.double_size;
-    banks.placement_pending = saved.placement_pending;
-    display_state.left = saved.left;
-    display_state.top = saved.top;
-    picture_info.transparent = saved.transparent;
-}
 
 // Characters that fit from `column` to the right edge of the screen.
 size_t room_from(int16_t column) {
@@ -203,15 +178,24 @@ size_t room_from(int16_t column) {
     return size_t(std::max<int32_t>(columns - column, 0));
 }
 
+// Text at a text row and column in a colour, cut at the right edge of the screen; a row off the
+// screen draws nothing.
+void draw_text(int16_t row, int16_t column, uint8_t colour, const char* text) {
+    if (row < 0 || column < 0) return;
+    char line[text_columns + 1];
+    copy_text(line, std::min(sizeof line, room_from(column) + 1), text);
+    bool off_screen =
+        display.graphics_active
+            ? display.char_height == 0 || uint32_t(row) * display.char_height >= memory_rows()
+            : row >= text_rows;
+    if (!line[0] || off_screen) return;
+    on_screen screen;
+    put_message(uint8_t(row), uint8_t(column), colour, line);
+}
+
 void echo_key(int16_t row, int16_t column, int16_t key, uint8_t colour) {
     char text[2] = {char(key), 0};
-    if (!display.graphics_active) {
-        put_text(uint8_t(row), uint8_t(column), colour, text);
-        return;
-    }
-    unplaced_state saved = begin_screen_work();
-    put_message(uint8_t(row), uint8_t(column), colour, text);
-    end_screen_work(saved);
+    draw_text(row, column, colour, text);
 }
 
 // A key as read_line and ask_yes_no take it: an extended key (0 and its scan code) is read
@@ -234,9 +218,10 @@ int16_t open_box(int16_t row, int16_t column, int16_t last_row, int16_t last_col
     if (!place_box(kind, row, column, last_row, last_column, box)) return 0;
     uint32_t paragraphs = (saved_size(kind, box) + 15) / 16;
     if (paragraphs > 0xFFFF || dos_allocate(uint16_t(paragraphs), box.segment) != 0) return 0;
-    unplaced_state saved = begin_screen_work();
-    move_box(kind, box, false);
-    end_screen_work(saved);
+    {
+        on_screen screen;
+        move_box(kind, box, false);
+    }
     box.used = 1;
     boxes[slot] = box;
     ++open_boxes;
@@ -247,9 +232,10 @@ void close_box(int16_t handle) {
     if (handle < 1 || handle > box_slots) return;
     box_slot& box = boxes[handle - 1];
     if (!box.used) return;
-    unplaced_state saved = begin_screen_work();
-    move_box(layout(), box, true);
-    end_screen_work(saved);
+    {
+        on_screen screen;
+        move_box(layout(), box, true);
+    }
     dos_free(box.segment);
     box = box_slot{};
     --open_boxes;
@@ -266,18 +252,7 @@ uint8_t box_text_colour() {
 }
 
 void box_text(int16_t row, int16_t column, const char* text) {
-    if (row < 0 || column < 0) return;
-    char line[text_columns + 1];
-    copy_text(line, std::min(sizeof line, room_from(column) + 1), text);
-    if (!line[0]) return;
-    if (!display.graphics_active) {
-        if (row < text_rows) put_text(uint8_t(row), uint8_t(column), box_text_colour(), line);
-        return;
-    }
-    if (display.char_height == 0 || uint32_t(row) * display.char_height >= memory_rows()) return;
-    unplaced_state saved = begin_screen_work();
-    put_message(uint8_t(row), uint8_t(column), box_text_colour(), line);
-    end_screen_work(saved);
+    draw_text(row, column, box_text_colour(), text);
 }
 
 int16_t show_box(int16_t row, int16_t column, const char* text) {
@@ -293,8 +268,7 @@ int16_t ask_yes_no(int16_t row, int16_t column, const char* prompt) {
     if (handle) box_text(row, column, prompt);
     for (;;) {
         int16_t key = next_key();
-        if (handle && key >= ' ' && size_t(length) < room_from(column))
-            echo_key(row, int16_t(column + length), key, box_text_colour());
+        if (handle && key >= ' ') echo_key(row, int16_t(column + length), key, box_text_colour());
         if (key == 'Y' || key == 'N' || key == key_esc) return int16_t(key | handle << 8);
     }
 }
@@ -315,7 +289,7 @@ int16_t read_line(char* destination, uint8_t colour, int16_t maximum) {
             --typed;
             echo_key(at.row, int16_t(column - 1), ' ', colour);
         } else if (key > 0 && key < 256 && key != key_backspace && typed < maximum) {
-            if (size_t(column) < room_from(0)) echo_key(at.row, column, key, colour);
+            echo_key(at.row, column, key, colour);
             destination[typed++] = char(key);
         } else {
             continue;
