@@ -56,26 +56,13 @@ inline mode_fixture::mode_block packed_block() {
 // host's), and the writers' state as at start-up.
 inline void start_machine(const mode_fixture::mode_block& block, const char* profile,
                           const std::string& folder) {
-    std::memcpy(&mode_block, block.data(), block.size());
-    pc::machine_setup setup;
-    setup.profile = pc::find_profile(profile);
-    setup.mode_block = mode_block_bytes();
-    setup.current_folder = folder;
-    pc::machine_start(setup);
-    reset_options();
-    reset_display_state();
-    reset_banks();
-    reset_adapter();
-    reset_picture_info();
-    reset_colour_map();
+    start(block, profile, folder);
     reset_writers();
     reset_work();
     reset_palette();
     reset_screen_palette();
     reset_menu_flags();
     reset_entry();
-    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-    ASSERT_NE(line_buffer, nullptr);
     detect_adapter();
 }
 
