@@ -221,7 +221,7 @@ int32_t write_buffered(const uint8_t* bytes, uint16_t count, int16_t flush, uint
         save.fill = 0;
     }
     if (count > usable) return put(bytes, count) ? written : result_file_error;
-    std::memcpy(save.work_buffer + save.fill, bytes, count);
+    if (count) std::memcpy(save.work_buffer + save.fill, bytes, count);
     save.fill = uint16_t(save.fill + count);
     return written;
 }
