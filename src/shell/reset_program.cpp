@@ -24,6 +24,7 @@
 #include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
 #include "truecolour/quantize.h"
+#include "writers/writers.h"
 
 void reset_program() {
     // Shell.
@@ -47,6 +48,8 @@ void reset_program() {
     reset_get_key();
     reset_row_sink();
     reset_gif();
+    // Writers.
+    reset_writers();
     // True-colour pipeline.
     reset_colour_map();
     reset_palette_map();
