@@ -1,6 +1,7 @@
 #include "readers/format_table.h"
 
 #include "menu/paths.h"
+#include "readers/bmp.h"
 #include "readers/format.h"
 #include "readers/gif.h"
 #include "shell/dos_calls.h"
@@ -27,7 +28,7 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"IFF", no_reader},
     {"FRA", read_gif},
     {"BIF", no_reader},
-    {"BMP", no_reader},
+    {"BMP", read_bmp},
     {"TIF", no_reader},
     {"HRZ", no_reader},
 }};
