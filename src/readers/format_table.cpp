@@ -4,6 +4,7 @@
 #include "readers/bmp.h"
 #include "readers/format.h"
 #include "readers/gif.h"
+#include "readers/pcx.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/work.h"
@@ -20,7 +21,7 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"GIF", read_gif},
     {"PIC", no_reader},
     {"CUT", no_reader},
-    {"PCX", no_reader},
+    {"PCX", read_pcx},
     {"SCx", no_reader},
     {"LBM", no_reader},
     {"MAC", no_reader},

@@ -14,6 +14,7 @@
 #include "readers/get_key.h"
 #include "readers/gif.h"
 #include "readers/input.h"
+#include "readers/pcx.h"
 #include "readers/picture_info.h"
 #include "readers/row_sink.h"
 #include "shell/entry.h"
@@ -50,6 +51,7 @@ void reset_program() {
     reset_row_sink();
     reset_gif();
     reset_bmp();
+    reset_pcx();
     // Writers.
     reset_writers();
     // True-colour pipeline.
