@@ -6,13 +6,9 @@ bytes of make_seeds.py appended.
 
     fuzz/pcx_seeds.py OUT_DIR      (writes OUT_DIR/pcx)
 """
-import os
 import struct
-import subprocess
-import sys
-import tempfile
 
-from make_seeds import GIF_SETTINGS
+from make_seeds import write_reader_seeds
 
 TOOLS = [
     ("p1.pcx", "convert-im6.q16 -size 37x9 pattern:checkerboard ppm:- | ppmtopcx > p1.pcx"),
@@ -45,18 +41,7 @@ def built():
 
 
 def main():
-    out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "seeds", "pcx")
-    os.makedirs(out, exist_ok=True)
-    files = built()
-    with tempfile.TemporaryDirectory() as work:
-        for name, command in TOOLS:
-            subprocess.run(command, shell=True, cwd=work, check=True, stderr=subprocess.DEVNULL)
-            with open(os.path.join(work, name), "rb") as f:
-                files[name] = f.read()
-    for name, data in sorted(files.items()):
-        for k, settings in enumerate(GIF_SETTINGS):
-            with open(os.path.join(out, "%s.%d" % (name, k)), "wb") as f:
-                f.write(data + bytes(settings))
+    write_reader_seeds("pcx", built(), TOOLS)
 
 
 if __name__ == "__main__":

@@ -105,20 +105,9 @@ std::vector<uint32_t> ramp(int n) {
 
 // ---- Decoded into a picture frame -------------------------------------------------------------
 
-class BmpTest : public reader_test::ReaderTest {
+class BmpTest : public reader_test::ReaderPassTest {
   protected:
-    int16_t header(const bytes& file) {
-        open_picture(file, "PIC.BMP");
-        hold_buffers();
-        return read_bmp(0, 0, 0);
-    }
-
-    // The decode pass into a frame of the picture's size (at most 4096 across) filled with EE.
-    int16_t decode() {
-        make_frame(std::min<uint16_t>(std::max<uint16_t>(picture_info.width, 1), 4096),
-                   std::max<uint16_t>(picture_info.height, 1));
-        return read_bmp(1, frame_segment, 1);
-    }
+    BmpTest() : ReaderPassTest(read_bmp, "PIC.BMP") {}
 };
 
 constexpr uint8_t U = 0xEE; // a frame pixel no row was put over
@@ -234,6 +223,13 @@ TEST_F(BmpTest, DamagedFilesGiveTheirCodes) {
         change(b);
         return bmp_file(b);
     };
+    auto depth = [&](uint16_t bits, uint16_t compression) {
+        bmp_spec b = good;
+        b.bits = bits;
+        b.compression = compression;
+        b.palette.clear();
+        return bmp_file(b);
+    };
     auto cut = [](bytes b, size_t size) {
         b.resize(size);
         return b;
@@ -242,12 +238,6 @@ TEST_F(BmpTest, DamagedFilesGiveTheirCodes) {
         std::copy(values.begin(), values.end(), b.begin() + long(at));
         return b;
     };
-    struct damage_case {
-        const char* what;
-        bytes file;
-        int16_t header;
-        int16_t decode; // when the header pass accepts the file
-    };
     const damage_case cases[] = {
         {"empty", {}, -3, 0},
         {"cut inside the file header", cut(file, 10), -3, 0},
@@ -255,28 +245,9 @@ TEST_F(BmpTest, DamagedFilesGiveTheirCodes) {
         {"an information header of 108 bytes", poke(file, 14, {108}), -3, 0},
         {"cut inside the information header", cut(file, 30), -3, 0},
         {"cut inside the colour table", cut(file, 54 + 500), -3, 0},
-        {"16 bits a pixel",
-         with(good,
-              [](bmp_spec& b) {
-                  b.bits = 16;
-                  b.palette.clear();
-              }),
-         -7, 0},
-        {"32 bits a pixel",
-         with(good,
-              [](bmp_spec& b) {
-                  b.bits = 32;
-                  b.palette.clear();
-              }),
-         -7, 0},
-        {"run-length packed 24-bit rows",
-         with(good,
-              [](bmp_spec& b) {
-                  b.bits = 24;
-                  b.compression = bmp_rle8;
-                  b.palette.clear();
-              }),
-         -7, 0},
+        {"16 bits a pixel", depth(16, 0), -7, 0},
+        {"32 bits a pixel", depth(32, 0), -7, 0},
+        {"run-length packed 24-bit rows", depth(24, bmp_rle8), -7, 0},
         {"rows cut short", cut(file, file.size() - 20), 1, -3},
         {"a data offset past the end of the file", poke(file, 10, {0, 0, 0, 0x40}), 1, -3},
         {"run-length rows without their end code",
@@ -294,14 +265,8 @@ TEST_F(BmpTest, DamagedFilesGiveTheirCodes) {
               }),
          1, 0},
     };
-    for (const damage_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        int16_t h = header(c.file);
-        EXPECT_EQ(h, c.header);
-        if (h >= 0) {
-            EXPECT_EQ(decode(), c.decode);
-        }
-    }
+    for (const damage_case& c : cases)
+        expect_codes(c);
 }
 
 TEST_F(BmpTest, FieldsPastTheBuffersAreClipped) {
@@ -519,25 +484,11 @@ TEST_F(BmpViewTest, BuiltRunLengthFilesShowTheirPixelsAndADecoderAgrees) {
 }
 
 TEST(BmpZelkRun, TheScreenshotShowsThePicture) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "zbXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path folder = pattern;
-    rgb_image picture = picture_view::run_picture(300, 180, picture_view::colour_set(120, 1, 3), 4);
-    picture_view::write_ppm(folder / "P.PPM", picture);
-    std::string command =
-        "cd '" + folder.string() +
-        "' && ppmtobmp -windows -bpp 8 P.PPM > P8.BMP 2>/dev/null && convert-im6.q16 P.PPM "
-        "-type palette -compress RLE BMP3:R8.BMP";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const char* name : {"P8.BMP", "R8.BMP"}) {
-        SCOPED_TRACE(name);
-        rgb_image shot = picture_view::zelk_screenshot(folder, "", name);
-        EXPECT_EQ(shot.width, 320);
-        EXPECT_EQ(shot.height, 200);
-        EXPECT_EQ(picture_view::shot_differences(picture, shot), 0u);
-    }
-    fs::remove_all(folder);
+    picture_view::expect_screenshots(
+        picture_view::run_picture(300, 180, picture_view::colour_set(120, 1, 3), 4),
+        "ppmtobmp -windows -bpp 8 P.PPM > P8.BMP 2>/dev/null && convert-im6.q16 P.PPM "
+        "-type palette -compress RLE BMP3:R8.BMP",
+        {"P8.BMP", "R8.BMP"});
 }
 
 } // namespace

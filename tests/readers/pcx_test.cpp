@@ -113,20 +113,9 @@ bytes rgb_bytes(const std::vector<uint32_t>& colours) {
 
 // ---- Decoded into a picture frame -------------------------------------------------------------
 
-class PcxTest : public reader_test::ReaderTest {
+class PcxTest : public reader_test::ReaderPassTest {
   protected:
-    int16_t header(const bytes& file) {
-        open_picture(file, "PIC.PCX");
-        hold_buffers();
-        return read_pcx(0, 0, 0);
-    }
-
-    int16_t decode(uint8_t bytes_pp = 1) {
-        make_frame(std::min<uint16_t>(std::max<uint16_t>(picture_info.width, 1), 4096),
-                   std::max<uint16_t>(picture_info.height, 1), 0xEE, bytes_pp);
-        display_state.rgb_order = 1; // a 24-bit frame keeps the bytes red first
-        return read_pcx(1, frame_segment, 1);
-    }
+    PcxTest() : ReaderPassTest(read_pcx, "PIC.PCX") {}
 };
 
 TEST_F(PcxTest, EveryLayoutDecodesItsPixelsAndChoosesItsPalette) {
@@ -315,12 +304,6 @@ TEST_F(PcxTest, DamagedFilesGiveTheirCodes) {
     };
     bytes ends_in_run = cut(file, 128 + 4); // two rows of C8h 03h, then a count alone
     ends_in_run.push_back(0xC8);
-    struct damage_case {
-        const char* what;
-        bytes file;
-        int16_t header;
-        int16_t decode;
-    };
     const damage_case cases[] = {
         {"empty", {}, -3, 0},
         {"cut inside the header", cut(file, 60), -3, 0},
@@ -332,14 +315,8 @@ TEST_F(PcxTest, DamagedFilesGiveTheirCodes) {
         {"rows cut short", cut(file, file.size() - 3), 1, -3},
         {"a run count at the end of the file", ends_in_run, 1, -3},
     };
-    for (const damage_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        int16_t h = header(c.file);
-        EXPECT_EQ(h, c.header);
-        if (h >= 0) {
-            EXPECT_EQ(decode(), c.decode);
-        }
-    }
+    for (const damage_case& c : cases)
+        expect_codes(c);
 }
 
 TEST_F(PcxTest, RowsWiderThanTheBufferAreClipped) {
@@ -481,24 +458,10 @@ TEST_F(PcxViewTest, BuiltFilesShowTheirPixelsAndNetpbmAgrees) {
 }
 
 TEST(PcxZelkRun, TheScreenshotShowsThePicture) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "zpXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path folder = pattern;
-    rgb_image picture = picture_view::run_picture(260, 150, picture_view::colour_set(16, 1, 4), 5);
-    picture_view::write_ppm(folder / "P.PPM", picture);
-    std::string command = "cd '" + folder.string() +
-                          "' && ppmtopcx P.PPM > P4.PCX 2>/dev/null && ppmtopcx -8bit P.PPM > "
-                          "P8.PCX 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const char* name : {"P4.PCX", "P8.PCX"}) {
-        SCOPED_TRACE(name);
-        rgb_image shot = picture_view::zelk_screenshot(folder, "", name);
-        EXPECT_EQ(shot.width, 320);
-        EXPECT_EQ(shot.height, 200);
-        EXPECT_EQ(picture_view::shot_differences(picture, shot), 0u);
-    }
-    fs::remove_all(folder);
+    picture_view::expect_screenshots(
+        picture_view::run_picture(260, 150, picture_view::colour_set(16, 1, 4), 5),
+        "ppmtopcx P.PPM > P4.PCX 2>/dev/null && ppmtopcx -8bit P.PPM > P8.PCX 2>/dev/null",
+        {"P4.PCX", "P8.PCX"});
 }
 
 } // namespace

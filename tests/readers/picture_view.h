@@ -163,32 +163,10 @@ class PictureViewTest : public gif_view::GifViewTest {
         ASSERT_EQ(ref.pixels.size(), size_t(ref.width) * ref.height * 3);
         rgb_image part = visible_part(ref, s.width, s.height);
         std::string first;
-        EXPECT_EQ(differing(part, s, bits, &first), 0u) << first;
-    }
-
-    // Pixels of the reference that the screen shows otherwise in the top `bits` bits of a
-    // component (6: the DAC's precision; 5: a 15-bit mode's; 8: exactly).
-    static size_t differing(const rgb_image& ref, const pc::vga::screen_image& s, int bits,
-                            std::string* first) {
-        size_t count = 0;
-        int shift = 8 - bits;
-        for (int y = 0; y < ref.height; ++y)
-            for (int x = 0; x < ref.width; ++x) {
-                const uint8_t* r = ref.at(x, y);
-                uint32_t p = s.pixels[size_t(y) * s.width + x];
-                uint8_t shown[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-                bool same = true;
-                for (int k = 0; k < 3; ++k)
-                    same = same && (shown[k] >> shift) == (r[k] >> shift);
-                if (same) continue;
-                if (count++ == 0 && first) {
-                    char text[120];
-                    std::snprintf(text, sizeof text, "(%d, %d): shown %06X, reference %02X%02X%02X",
-                                  x, y, p, r[0], r[1], r[2]);
-                    *first = text;
-                }
-            }
-        return count;
+        EXPECT_EQ(differences(
+                      part, s, [](int, int) { return false; }, &first, bits),
+                  0u)
+            << first;
     }
 
     void write_file(const std::string& name, const bytes& data) {
@@ -222,6 +200,27 @@ inline size_t shot_differences(const rgb_image& ref, const rgb_image& shot) {
             for (int k = 0; k < 3; ++k)
                 count += (ref.at(x, y)[k] >> 2) != (shot.at(x, y)[k] >> 2);
     return count;
+}
+
+// Pictures written in a fresh folder from `picture` (as P.PPM) by `command`, each of `names`
+// shown by the built viewer on the shipped board: the screenshot's picture area is the picture.
+inline void expect_screenshots(const rgb_image& picture, const std::string& command,
+                               std::initializer_list<const char*> names, int screen_w = 320,
+                               int screen_h = 200) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "zvXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path folder = pattern;
+    write_ppm(folder / "P.PPM", picture);
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + command).c_str()), 0);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        rgb_image shot = zelk_screenshot(folder, "", name);
+        EXPECT_EQ(shot.width, screen_w);
+        EXPECT_EQ(shot.height, screen_h);
+        EXPECT_EQ(shot_differences(picture, shot), 0u);
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace picture_view
