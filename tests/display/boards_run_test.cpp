@@ -84,7 +84,8 @@ struct rgb {
 
 rgb decoded(const fs::path& path) {
     rgb r;
-    std::string p = "'" + path.string() + "[0]'";
+    std::string p = "'";
+    p.append(path.string()).append("[0]'");
     std::sscanf(output_of("identify -format '%w %h\\n' " + p).c_str(), "%d %d", &r.width,
                 &r.height);
     r.bytes = output_of("convert-im6.q16 " + p + " -depth 8 rgb:-");
