@@ -501,6 +501,9 @@ next slide_script() {
 int16_t run_menu(const char* spec) {
     run = menu_run{};
     path_parts parts = split_path(spec);
+    // Start-up hands over "C:*.GIF" for a pattern typed without a directory: that is the drive's
+    // current directory, not its root.
+    if (!std::strchr(spec, '\\') && std::strchr(spec, ':')) parts.directory[2] = 0;
     if (!set_spec(parts.directory, parts.pattern)) set_spec("", "*.*");
     file_list = list_view{};
     file_list.tags = true;
