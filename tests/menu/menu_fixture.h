@@ -287,6 +287,15 @@ class MenuTest : public testing::Test {
         return names;
     }
 
+    // The current directory as DOS gives it, with drive and closing backslash ("C:\\X\\").
+    static std::string current_dir() {
+        char directory[64];
+        current_directory(0, directory);
+        std::string text = std::string(1, char('A' + current_drive())) + ":\\" + directory;
+        if (directory[0]) text += '\\';
+        return text;
+    }
+
     uint8_t menu_attr() const { return mode_block.menu_attr; }
     uint8_t background() const { return uint8_t(mode_block.menu_attr & 0x70); }
 
