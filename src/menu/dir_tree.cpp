@@ -48,6 +48,7 @@ struct tree_state {
     char drive = 'C';
     char path[directory_size] = {}; // the directory being scanned
     list_view list;
+    char notice[directory_size + 16] = {}; // a message for the message row of the next drawing
     // The bar of the last Enter, for the next opening.
     bool remembered = false;
     uint16_t cursor = 0, previous = 0, top = 0;
@@ -153,8 +154,8 @@ void write_tree_file() {
     if (whole) return;
     // A short tree file would be taken for the whole drive next time.
     delete_file(name);
-    char text[directory_size + 24];
-    menu_message(join_strings(text, {"Can't write ", name}));
+    copy_text(tree.notice, sizeof tree.notice, "Can't write ");
+    append_text(tree.notice, sizeof tree.notice, name);
 }
 
 void scan_drive() {
@@ -206,7 +207,8 @@ void draw_tree() {
     put_text(23, 74, menu_colour(), "<-  ->");
     put_text(24, 0, menu_colour(), "Alt_S Scan Drive");
     put_text(24, 71, menu_colour(), "PgUp/PgDn");
-    clear_message();
+    menu_message(tree.notice);
+    tree.notice[0] = 0;
     show_bar(tree.list);
     pointer_show();
 }

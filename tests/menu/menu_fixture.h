@@ -142,6 +142,9 @@ inline text_screen read_screen() {
 
 struct keys_done {};
 
+// A program file that carries the shipped mode table (menu_fixture.cpp).
+void write_program_file(const fs::path& path);
+
 class MenuTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -151,8 +154,7 @@ class MenuTest : public testing::Test {
         pics = root / "pics";
         fs::create_directories(pics);
         program_file = root / "zelk.exe";
-        shell_test::write_host_file(program_file,
-                                    shell_test::program_image({shell_test::shipped_table()}));
+        write_program_file(program_file);
     }
     void TearDown() override {
         pc::set_idle_handler({});
