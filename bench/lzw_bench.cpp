@@ -133,13 +133,31 @@ void zelk_lzw(benchmark::State& state) {
     state.SetLabel("pixels");
 }
 
+// giflib's line decoder: every row into a picture buffer of the whole image.
 void giflib(benchmark::State& state) {
     const sample_gif& s = sample();
+    std::vector<GifPixelType> picture(size_t(sample_width) * sample_height);
     for (auto _ : state) {
         int error = 0;
         GifFileType* gif = DGifOpenFileName(s.path.c_str(), &error);
-        if (!gif || DGifSlurp(gif) != GIF_OK) state.SkipWithError("giflib failed");
-        if (gif) benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        bool ok = gif != nullptr;
+        while (ok && DGifGetRecordType(gif, &record) == GIF_OK && record != IMAGE_DESC_RECORD_TYPE)
+            if (record != EXTENSION_RECORD_TYPE)
+                ok = false;
+            else {
+                int code = 0;
+                GifByteType* block = nullptr;
+                ok = DGifGetExtension(gif, &code, &block) == GIF_OK;
+                while (ok && block)
+                    ok = DGifGetExtensionNext(gif, &block) == GIF_OK;
+            }
+        ok = ok && record == IMAGE_DESC_RECORD_TYPE && DGifGetImageDesc(gif) == GIF_OK;
+        for (int y = 0; ok && y < sample_height; ++y)
+            ok =
+                DGifGetLine(gif, picture.data() + size_t(y) * sample_width, sample_width) == GIF_OK;
+        if (!ok) state.SkipWithError("giflib failed");
+        benchmark::DoNotOptimize(picture.data());
         DGifCloseFile(gif, &error);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * sample_width * sample_height);

@@ -216,23 +216,16 @@ int32_t rough_sqrt(int32_t n) {
 }
 
 // Every row of the picture on the screen is read back and written again through `pixel_map`,
-// at the place it has: no scaling, doubling, transparency or new placement for the rewrite.
+// at the place it has.
 void redraw_through_map() {
-    int16_t scaling = display.scaling, doubled = display.double_size;
-    int16_t placement = banks.placement_pending;
-    uint16_t transparent = picture_info.transparent;
-    display.scaling = display.double_size = banks.placement_pending = 0;
-    picture_info.transparent = 0;
     uint16_t count = std::min<uint16_t>(display_state.shown_w, uint16_t(line_buffer_size));
     uint16_t left = uint16_t(display_state.left), top = uint16_t(display_state.top);
+    unplaced_record saved = begin_unplaced();
     for (uint16_t y = 0; y < display_state.rows_held; ++y) {
         screen_row(left, uint16_t(top + y), count, line_buffer);
-        put_line(screen_segment, 0, y, 0, count, 1);
+        put_line(screen_segment, left, uint16_t(top + y), 0, count, 1);
     }
-    display.scaling = scaling;
-    display.double_size = doubled;
-    banks.placement_pending = placement;
-    picture_info.transparent = transparent;
+    end_unplaced(saved);
 }
 
 } // namespace

@@ -178,22 +178,10 @@ int16_t compute_scale() {
 }
 
 void show_name(const char* name) {
-    int16_t scaling = display.scaling;
-    int16_t placement = banks.placement_pending;
-    int16_t left = display_state.left, top = display_state.top;
-    display.scaling = 0;
-    banks.placement_pending = 0;
-    display_state.left = display_state.top = 0;
-
     uint16_t height = display.char_height ? display.char_height : 16;
     int row = display_state.screen_h / height - 1;
     int column = (display_state.screen_w / 8 - int(std::strlen(name))) / 2;
     put_message(uint8_t(std::max(row, 0)), uint8_t(std::max(column, 0)), display.text_bright, name);
-
-    display.scaling = scaling;
-    banks.placement_pending = placement;
-    display_state.left = left;
-    display_state.top = top;
 }
 
 void zero_frame(uint16_t segment, uint32_t size) {

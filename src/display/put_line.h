@@ -35,6 +35,21 @@ uint16_t pixel_bytes();
 // sends it to the frame at `segment`.  Always 0: a row past the row limit is dropped silently.
 int16_t put_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
                  int16_t translate);
+// Drawing at screen positions over the picture on the screen (text, a redraw through the colour
+// map, a second picture, the message boxes): begin_unplaced sets aside and clears the scaling,
+// the doubling, the pending placement, the margins and the transparent colour, so that put_line
+// writes row y from pixel x of the screen as they stand; end_unplaced puts them back.
+struct unplaced_record {
+    int16_t scaling = 0;
+    int16_t double_size = 0;
+    int16_t placement_pending = 0;
+    int16_t left = 0;
+    int16_t top = 0;
+    uint16_t transparent = 0;
+};
+unplaced_record begin_unplaced();
+void end_unplaced(const unplaced_record& saved);
+
 // The device-level writer: the row already placed, position and length in bytes.  0, or -1
 // when the row is at or past the row limit.
 int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,

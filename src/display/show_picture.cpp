@@ -15,6 +15,7 @@
 #include "shell/messages.h"
 #include "shell/options.h"
 #include "shell/work.h"
+#include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
 
 #include <algorithm>
@@ -185,6 +186,9 @@ int16_t read_picture(int16_t how, int16_t mode_number) {
         picture_info.palette_kind = 2;
         result = map_palette(picture_info.palette, int16_t(picture_info.colours), 2);
         picture_info.colours = uint16_t(result);
+        // The picture's own colours on the screen's palette: the map that its images without
+        // a colour table of their own go back to.
+        std::memcpy(pixel_map_copy, pixel_map, sizeof pixel_map_copy);
     }
 
     if (how == show_info || result < 0) return result;

@@ -9,7 +9,17 @@ namespace host {
 
 namespace {
 
-enum class option_id { headless, keys, screenshot, machine, drive, scale, help, version };
+enum class option_id {
+    headless,
+    keys,
+    screenshot,
+    keep_screen,
+    machine,
+    drive,
+    scale,
+    help,
+    version
+};
 
 struct option_row {
     const char* name;
@@ -17,10 +27,11 @@ struct option_row {
     bool takes_value;
 };
 
-constexpr std::array<option_row, 8> option_table{{
+constexpr std::array<option_row, 9> option_table{{
     {"--headless", option_id::headless, false},
     {"--keys", option_id::keys, true},
     {"--screenshot", option_id::screenshot, true},
+    {"--keep-screen", option_id::keep_screen, true},
     {"--machine", option_id::machine, true},
     {"--drive", option_id::drive, true},
     {"--scale", option_id::scale, true},
@@ -77,7 +88,19 @@ bool apply(host_options& o, option_id id, const std::string& value) {
             o.error = "--screenshot wants a file name";
             return false;
         }
+        if (!is_png_name(value)) {
+            o.error =
+                "--screenshot writes a PNG file: its name must end in .png, not \"" + value + "\"";
+            return false;
+        }
         o.screenshot = value;
+        return true;
+    case option_id::keep_screen:
+        if (value.empty()) {
+            o.error = "--keep-screen wants a file name";
+            return false;
+        }
+        o.keep_screen = value;
         return true;
     case option_id::machine:
         if (value == "help") {

@@ -17,6 +17,7 @@ struct host_options {
     bool list_machines = false;    // --machine help
     std::vector<script_step> keys; // --keys, all of them in order
     std::string screenshot;        // --screenshot
+    std::string keep_screen;       // --keep-screen: the adapter's state between runs
     const pc::machine_profile* profile = nullptr;
     std::vector<pc::drive_mapping> drives; // --drive, folders made absolute
     int scale = 0;                         // --scale; 0: chosen by the screen's width

@@ -12,6 +12,12 @@
 #include <cstdio>
 #include <string_view>
 
+// SDL's video start-up leaves a block of the D-Bus library allocated when it finds no display;
+// LeakSanitizer (in the sanitizer builds) is told that this one is not the program's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus\n";
+}
+
 namespace host {
 
 namespace {

@@ -255,4 +255,23 @@ const std::array<uint8_t, 768>& palette() {
     return adapter().palette;
 }
 
+kept_state keep() {
+    const adapter_state& a = adapter();
+    return {a.open, a.task_ready, a.width, a.height, a.frame, a.palette};
+}
+
+void put_back(const kept_state& kept) {
+    adapter_state& a = adapter();
+    a.block = {};
+    a.open = kept.open;
+    a.task_ready = kept.open && kept.task_ready;
+    for (const display_mode& m : display_modes)
+        if (m.width == kept.width && m.height == kept.height) {
+            a.width = m.width;
+            a.height = m.height;
+        }
+    if (kept.frame.size() == a.frame.size()) a.frame = kept.frame;
+    a.palette = kept.palette;
+}
+
 } // namespace pc::adapter_8514

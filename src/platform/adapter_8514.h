@@ -109,4 +109,19 @@ int display_height();
 // The adapter's palette as 8-bit red, green, blue.
 const std::array<uint8_t, 768>& palette();
 
+// What survives the end of a program on the adapter: whether it is open (and its task state
+// initialised), the display size the open chose, the frame and the palette.
+struct kept_state {
+    bool open = false;
+    bool task_ready = false;
+    int width = frame_width;
+    int height = frame_height;
+    std::vector<uint8_t> frame;
+    std::array<uint8_t, 768> palette{};
+};
+kept_state keep();
+// Puts a kept state back; a block transfer in progress is ended.  The frame is taken only when
+// it has the adapter's size, a display size only when the open could choose it.
+void put_back(const kept_state& kept);
+
 } // namespace pc::adapter_8514

@@ -599,6 +599,15 @@ const board_mode& current_mode() {
     return state().mode;
 }
 
+mode_memory current_mode_memory() {
+    return {state().mode, state().registers};
+}
+
+void restore_mode_memory(const mode_memory& memory) {
+    state().mode = memory.mode;
+    state().registers = memory.registers;
+}
+
 void write_rom(uint16_t offset, const void* data, size_t count) {
     if (uint8_t* rom = memory_view(linear(rom_segment, offset), count))
         std::memcpy(rom, data, count);

@@ -70,6 +70,13 @@ void set_mode(const board_mode& mode, bool keep_memory);
 // The current mode as a board mode record: a standard mode has ax = its number and bx = 0.
 const board_mode& current_mode();
 
+// The BIOS's memory of the current mode (its call and layout, and the register set it
+// programmed), as a snapshot of the adapter keeps it; restore_mode_memory puts it back without
+// touching the hardware.
+struct mode_memory;
+mode_memory current_mode_memory();
+void restore_mode_memory(const mode_memory& memory);
+
 // ---- Tables of the ROM (video_bios_tables.cpp) ---------------------------------------------
 
 // The register values a mode set writes: miscellaneous output, sequencer 00h-04h, CRT
@@ -80,6 +87,11 @@ struct register_set {
     std::array<uint8_t, 25> crtc;
     std::array<uint8_t, 9> gc;
     std::array<uint8_t, 21> attr;
+};
+
+struct mode_memory {
+    board_mode mode;
+    register_set registers;
 };
 
 extern const register_set text_registers;      // mode 3: 80 x 25, 8 x 16 characters

@@ -346,7 +346,7 @@ int16_t read_image(block_rect& rect) {
         fresh_showing = 0;
         map_palette(picture_info.palette, int16_t(local), 2);
         if (!gif.to_memory) load_palette(working_palette);
-    } else if (!drawing_overlay) {
+    } else {
         std::memcpy(pixel_map, pixel_map_copy, sizeof pixel_map);
     }
 

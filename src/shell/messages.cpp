@@ -81,6 +81,7 @@ void put_message(uint8_t row, uint8_t column, uint8_t colour, const char* text) 
     uint16_t length = uint16_t(std::strlen(text));
     uint16_t row_limit = display_state.row_limit;
     display_state.row_limit = display_state.screen_h;
+    unplaced_record unplaced = begin_unplaced();
     banks.planar_pending = 1;
     text_grid grid;
     grid.left = uint16_t(column * 8);
@@ -91,6 +92,7 @@ void put_message(uint8_t row, uint8_t column, uint8_t colour, const char* text) 
     grid.foreground = colour;
     grid.background = display.text_dark;
     draw_text_line(grid, reinterpret_cast<const uint8_t*>(text), length);
+    end_unplaced(unplaced);
     display_state.row_limit = row_limit;
 }
 

@@ -10,7 +10,9 @@
 #include "shell/messages.h"
 #include "shell/options.h"
 #include "shell/screen_palette.h"
+#include "truecolour/palette_map.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -35,6 +37,9 @@ void restore(const state_file_record& s) {
     banks.bank_factor = uint8_t(d.granularity ? 64 / d.granularity : 1);
 
     picture_info.colours = s.colours;
+    // The palette entries the screen's picture uses: a picture drawn over it (/l) merges its
+    // colours into these.
+    used_colours = int16_t(std::min<uint16_t>(s.colours, palette_bytes / 3));
     display.text_bright = uint8_t(s.text_colour);
     display.text_dark = 0;
     options.index256 = s.index256;

@@ -104,8 +104,6 @@ int16_t map_palette(uint8_t* palette, int16_t count, int16_t kind) {
     if (fresh_showing)
         for (int i = 0; i < 256; ++i)
             pixel_map[i] = uint8_t(i);
-    if (options.keep_screen)
-        used_colours = int16_t(std::min<uint16_t>(picture_info.colours, palette_entries));
     if (fresh_showing && count == 2 && kind == 0) {
         std::memset(scratch_palette, 0, 3);
         std::memset(scratch_palette + 3, 255, 3);

@@ -10,9 +10,11 @@
 
 // A second palette in which new palettes are put together.
 extern uint8_t scratch_palette[768];
-// `pixel_map` as the last fresh mapping left it.
+// `pixel_map` as the last fresh mapping left it (or, for a picture drawn over the screen, the
+// merge of its palette into the screen's).
 extern uint8_t pixel_map_copy[256];
-// Working palette entries in use, and whether the picture brought no palette of its own.
+// Working palette entries in use (over a screen left by an earlier run, the state file gives
+// them), and whether the picture brought no palette of its own.
 extern int16_t used_colours;
 extern int16_t made_up_palette;
 // Set for a new picture unless it is drawn over the present screen (`keep_screen`); cleared by

@@ -290,24 +290,39 @@ TEST(packed, row_across_a_bank_boundary) {
     EXPECT_EQ(vram()[0], 0);
 }
 
-TEST(planar, rows_go_through_write_mode_2) {
-    start_shipped();
-    start_mode(mode_block.modes16[2], 800, 656); // 800 x 600 x 16, 100 bytes per line
-    banks.planar_pending = 1;
-    auto& v = pc::vga::card().vram;
-    uint32_t base = 655u * 100;
-    for (uint32_t i = base; i < base + 100; ++i)
-        for (int plane = 0; plane < 4; ++plane)
-            v[i * 4 + plane] = 0xFF; // colour 15 everywhere
-    fill_row(797, [](uint16_t i) { return uint8_t(i % 16); });
-    put_line(0xA000, 3, 655, 0, 797, 0); // address 65 500: the row crosses into bank 1
-    for (uint16_t i = 0; i < 3; ++i)
-        EXPECT_EQ(planar_pixel(i, 655), 15);
-    for (uint16_t i = 0; i < 797; ++i)
-        ASSERT_EQ(planar_pixel(uint16_t(3 + i), 655), i % 16) << i;
-    EXPECT_EQ(banks.planar_pending, 0);
-    EXPECT_EQ(pc::vga::card().gc[5] & 3, 2);
-    EXPECT_EQ(pc::inp(0x3CE), 0x08);
+TEST(planar, rows_reach_every_plane_and_leave_the_pixels_around_them) {
+    struct planar_case {
+        const char* name;
+        uint16_t x, count;
+    };
+    const planar_case cases[] = {
+        {"across the bank boundary (address 65 500)", 3, 797},
+        {"a part byte at both ends", 5, 13},
+        {"inside one byte", 2, 4},
+        {"whole bytes only", 8, 16},
+        {"a part byte at the end", 0, 21},
+    };
+    for (const planar_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_shipped();
+        start_mode(mode_block.modes16[2], 800, 656); // 800 x 600 x 16, 100 bytes per line
+        banks.planar_pending = 1;
+        auto& v = pc::vga::card().vram;
+        uint32_t base = 655u * 100;
+        for (uint32_t i = base; i < base + 100; ++i)
+            for (int plane = 0; plane < 4; ++plane)
+                v[i * 4 + plane] = 0xFF; // colour 15 everywhere
+        fill_row(c.count, [](uint16_t i) { return uint8_t(i * 7 % 15); });
+        put_line(0xA000, c.x, 655, 0, c.count, 0);
+        for (uint16_t x = 0; x < 800; ++x) {
+            bool in_row = x >= c.x && x < c.x + c.count;
+            ASSERT_EQ(planar_pixel(x, 655), in_row ? (x - c.x) * 7 % 15 : 15) << x;
+        }
+        EXPECT_EQ(banks.planar_pending, 0);
+        EXPECT_EQ(pc::vga::card().gc[5] & 3, 2) << "write mode 2 stays";
+        EXPECT_EQ(pc::vga::card().seq[2], 0x0F);
+        EXPECT_EQ(pc::inp(0x3CE), 0x08);
+    }
 }
 
 TEST(planar, state_changes_program_the_graphics_controller) {

@@ -80,8 +80,8 @@ void draw(rgb_image& r, int left, int top, int width, int height, const bytes& p
 TEST_F(GifTest, TheHeaderPassAcceptsTheSignatureAndVersionsOnly) {
     bytes palette = test_palette(4);
     bytes good = gif_file("89a", 40, 30, palette).trailer().data;
-    bytes mac(128, 0x55);
-    mac.insert(mac.end(), good.begin(), good.end());
+    bytes mac = good;
+    mac.insert(mac.begin(), 128, 0x55);
     struct header_case {
         const char* what;
         bytes file;

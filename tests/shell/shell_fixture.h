@@ -52,7 +52,11 @@ inline std::vector<uint8_t> read_host_file(const fs::path& path) {
 // never spells the marker).
 inline std::vector<uint8_t> program_image(const std::vector<std::vector<uint8_t>>& tables,
                                           size_t lead = 3000) {
+    size_t size = lead;
+    for (const auto& table : tables)
+        size += table.size() + 5000;
     std::vector<uint8_t> image(lead, 0x90);
+    image.reserve(size);
     for (const auto& table : tables) {
         image.insert(image.end(), table.begin(), table.end());
         image.insert(image.end(), 5000, 0xCC);

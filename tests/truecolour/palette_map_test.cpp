@@ -187,6 +187,7 @@ TEST_F(palette_map, merge_into_a_full_palette_takes_the_nearest) {
 TEST_F(palette_map, a_colour_count_past_256_merges_256_colours) {
     options.keep_screen = 1;
     fresh_showing = 0;
+    used_colours = 256; // as the state file gives the screen's colour count
     picture(4096);
     std::memset(working_palette, 0, 768);
     EXPECT_EQ(map(2), 256); // the used count: the 256 entries the screen holds

@@ -40,6 +40,8 @@ void chips_install() {
             if (in_setup()) chips.extended_enable = value;
         });
     claim_index_data(0x3D6, chips.xr, extended_on);
+    keep_register_bytes({&chips.setup_control, 1});
+    keep_register_bytes({&chips.extended_enable, 1});
     chips_reset();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/svga/board.h"
 
 #include <array>
+#include <vector>
 
 namespace pc::svga {
 
@@ -65,6 +66,7 @@ constexpr std::array<chipset_record, chipset_count> records{{
 }};
 
 int selected = 0;
+std::vector<std::span<uint8_t>> kept_bytes;
 
 const chipset_record& current() {
     return records[size_t(selected)];
@@ -84,12 +86,23 @@ int chipset_index(std::string_view id) {
 
 void select_chipset(int index) {
     selected = index >= 0 && index < chipset_count ? index : 0;
+    kept_bytes.clear();
     current().install();
     registers_changed();
 }
 
 int selected_chipset() {
     return selected;
+}
+
+std::span<const std::span<uint8_t>> register_bytes() {
+    return kept_bytes;
+}
+
+void keep_register_bytes(std::span<uint8_t> bytes) {
+    for (std::span<uint8_t> kept : kept_bytes)
+        if (kept.data() == bytes.data()) return;
+    kept_bytes.push_back(bytes);
 }
 
 void registers_changed() {
@@ -154,6 +167,8 @@ void write_indexed(uint16_t port, uint8_t index, uint8_t value) {
 }
 
 void claim_index_data(uint16_t index_port, extended_registers& file, bool (*enabled)()) {
+    keep_register_bytes({&file.index, 1});
+    keep_register_bytes(file.value);
     auto on = [enabled] { return !enabled || enabled(); };
     claim_port(
         index_port, [&file, on](uint16_t) { return on() ? file.index : uint8_t(0xFF); },
@@ -171,6 +186,7 @@ void claim_index_data(uint16_t index_port, extended_registers& file, bool (*enab
 }
 
 void claim_register(uint16_t port, uint8_t& value) {
+    keep_register_bytes({&value, 1});
     claim_port(
         port, [&value](uint16_t) { return value; },
         [&value](uint16_t, uint8_t written) {

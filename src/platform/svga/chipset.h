@@ -12,6 +12,7 @@
 #include "platform/interrupts.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace pc::svga {
@@ -47,6 +48,12 @@ int chipset_index(std::string_view id);
 // The board's chipset: installs its record.
 void select_chipset(int index);
 int selected_chipset();
+
+// The bytes of the selected chipset's own registers (those outside the card's register files:
+// the extended files and single registers its install claimed, and any it names with
+// keep_register_bytes), for a snapshot of the board.  select_chipset starts the list afresh.
+std::span<const std::span<uint8_t>> register_bytes();
+void keep_register_bytes(std::span<uint8_t> bytes);
 
 // Hooks of the VGA core into the selected record.
 void registers_changed();

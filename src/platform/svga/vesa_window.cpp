@@ -34,6 +34,7 @@ uint16_t vesa_window(uint8_t window) {
 
 void vesa_reset() {
     windows = {};
+    keep_register_bytes({reinterpret_cast<uint8_t*>(&windows), sizeof windows});
 }
 
 void vesa_decode() {

@@ -1,0 +1,58 @@
+// The screen kept between runs (--keep-screen): a /r run leaves the picture, a later /c run
+// looks at the same screen, and /l draws a second picture over it in the same mode.
+#include "zelk_runs.h"
+
+namespace {
+
+using namespace zelk_runs;
+
+class KeepScreenRun : public ZelkRuns {};
+
+TEST_F(KeepScreenRun, SlashCContinuesOnThePictureAndSlashLDrawsOverIt) {
+    // The plasma holds red and white too, for the second picture's colours.
+    make("convert-im6.q16 -size 640x480 plasma:fractal -seed 3 +dither -colors 200 -fill red "
+         "-draw 'rectangle 600,440 639,459' -fill white -draw 'rectangle 600,460 639,479' P.GIF");
+    make("convert-im6.q16 -size 100x60 xc:red -fill white -draw 'rectangle 10,10 50,40' S.GIF");
+
+    ASSERT_EQ(run({"--keep-screen", "s.bin", "--screenshot", "left.png", "/r", "/z", "P.GIF"}), 0);
+    ASSERT_TRUE(fs::exists(folder / "s.bin"));
+    ASSERT_TRUE(fs::exists(folder / "picdata"));
+    image left = shot("left.png");
+    ASSERT_EQ(left.width, 640);
+    ASSERT_EQ(left.height, 480);
+
+    // The viewing commands wait on the same screen.
+    ASSERT_EQ(run({"--keep-screen", "s.bin", "--screenshot", "again.png", "/c"}), 0);
+    EXPECT_EQ(shot("again.png"), left);
+
+    // Without the kept screen the state file alone gives a blank screen.
+    ASSERT_EQ(run({"--screenshot", "blank.png", "/c"}), 0);
+    EXPECT_NE(shot("blank.png"), left);
+
+    // The /c run ended in text mode, as on a PC; a second /r run leaves the picture again.
+    ASSERT_EQ(run({"--keep-screen", "s.bin", "/r", "/z", "P.GIF"}), 0);
+    ASSERT_EQ(run({"--keep-screen", "s.bin", "--screenshot", "over.png", "/l", "/z", "S.GIF"}), 0);
+    image over = shot("over.png");
+    image small = decoded(folder / "S.GIF");
+    ASSERT_EQ(over.width, 640) << "no mode change";
+    ASSERT_EQ(over.height, 480);
+    size_t outside_changed = 0, inside_wrong = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            bool inside = x < small.width && y < small.height;
+            if (inside)
+                inside_wrong += over.at(x, y) != small.at(x, y);
+            else
+                outside_changed += over.at(x, y) != left.at(x, y);
+        }
+    EXPECT_EQ(outside_changed, 0u) << "the first picture stays around the second";
+    EXPECT_EQ(inside_wrong, 0u) << "red and white found in the screen's palette";
+}
+
+TEST_F(KeepScreenRun, AFileThatIsNoKeptScreenEndsTheRunBeforeItStarts) {
+    make("printf 'not a screen' > s.bin");
+    EXPECT_EQ(run({"--keep-screen", "s.bin", "/c"}), 238) << "the host's failure";
+    EXPECT_EQ(run({"--keep-screen"}), 239) << "the option wants a file";
+}
+
+} // namespace
