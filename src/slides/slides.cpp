@@ -197,6 +197,18 @@ void choose_colours(int8_t resolution) {
 
 } // namespace
 
+uint16_t read_script(char* text, slide_entry* table) {
+    script_reader s{table};
+    for (char* line = text; *line && s.count < slide_limit;) {
+        char* end = line + std::strcspn(line, "\r\n");
+        bool last = *end == 0;
+        *end = 0;
+        script_line(s, line);
+        line = last ? end : end + 1;
+    }
+    return s.count;
+}
+
 int16_t play_slides(const slide_entry* table, uint16_t count) {
     if (!options.lock_res) options.auto_res = 1;
     slide_abort = 0;
@@ -278,17 +290,10 @@ int16_t run_slides(const char* script) {
     close_file(handle);
     text[got > 0 ? got : 0] = 0;
 
-    script_reader s{table};
-    for (char* line = text; *line && s.count < slide_limit;) {
-        char* end = line + std::strcspn(line, "\r\n");
-        bool last = *end == 0;
-        *end = 0;
-        script_line(s, line);
-        line = last ? end : end + 1;
-    }
+    uint16_t count = read_script(text, table);
     free_memory(text);
     slide_pause = 0;
-    int16_t result = play_slides(table, s.count);
+    int16_t result = play_slides(table, count);
     set_mode(3, 0, 0, 0);
     slide_abort = 0;
     options.slide_show = 0;

@@ -27,6 +27,9 @@ extern char slide_dir[slide_dir_size];
 // Reads the script, plays it and sets text mode 3 again: the player's result.  Ends the program
 // when the script cannot be opened, and with status 255 on a bad D line.
 int16_t run_slides(const char* script);
+// The entries of a script's text (NUL-terminated; changed in place): at most 100, the slide
+// directory set by its P lines.  Ends the program with status 255 on a bad D line.
+uint16_t read_script(char* text, slide_entry* table);
 // Plays `count` entries from the slide directory until ESC or a QUIT entry: the result of the
 // last picture shown (27 after ESC).
 int16_t play_slides(const slide_entry* table, uint16_t count);

@@ -37,6 +37,7 @@ struct step {
     uint8_t scan = 0;
     std::function<void()> act;
     bool click = false;
+    uint64_t wait_us = 0; // lets this much virtual time pass, tick by tick
 };
 
 // The keys by the names the host's --keys uses.
@@ -86,6 +87,13 @@ inline step click_cell(int row, int column, uint8_t buttons = 1) {
                 pc::mouse::set_buttons(buttons);
             },
             true};
+}
+
+// Time passing before the next step, as the host's wait:MS does.
+inline step wait_ms(uint64_t ms) {
+    step s;
+    s.wait_us = ms * 1000;
+    return s;
 }
 
 inline std::vector<step> keys(std::initializer_list<std::string> names) {
@@ -233,6 +241,7 @@ class MenuTest : public testing::Test {
     void feed(std::vector<step> steps) {
         script = std::move(steps);
         next = 0;
+        wait_until = 0;
         waited_ticks = 0;
         pc::set_idle_handler([this](pc::wait_kind kind) { idle(kind); });
     }
@@ -251,12 +260,25 @@ class MenuTest : public testing::Test {
     }
 
     void idle(pc::wait_kind kind) {
+        if (on_idle) on_idle();
         if (release) {
             pc::mouse::set_buttons(0);
             release = false;
             return;
         }
         if (kind == pc::wait_kind::timed && pc::keyboard::key_waiting()) return pass_tick();
+        if (next < script.size() && script[next].wait_us) {
+            if (!wait_until) wait_until = pc::clock_microseconds() + script[next].wait_us;
+            if (pc::clock_microseconds() < wait_until) {
+                if (kind == pc::wait_kind::input)
+                    pc::clock_advance(wait_until - pc::clock_microseconds());
+                else
+                    pc::clock_advance(pc::microseconds_per_tick);
+                return;
+            }
+            wait_until = 0;
+            ++next;
+        }
         if (next < script.size()) {
             const step& s = script[next++];
             if (s.act) {
@@ -304,7 +326,9 @@ class MenuTest : public testing::Test {
     fs::path root, pics, program_file;
     std::string console;
     std::vector<step> script;
+    std::function<void()> on_idle; // runs at every wait
     size_t next = 0;
+    uint64_t wait_until = 0;
     bool release = false;
     uint32_t waited_ticks = 0;
 };
