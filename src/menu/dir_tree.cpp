@@ -190,27 +190,20 @@ void fill_lines() {
 }
 
 void draw_tree() {
-    set_mode(3, 0, 0, 0);
-    cursor_visible(false);
-    pointer_hide();
-    clear_text(menu_colour());
-    click_screen.menu_help = 0;
+    begin_screen();
     put_text(0, 33, info_colour(), "Directory Tree");
     for (uint8_t d = 0; d < 26 && drive_table[d]; ++d) {
         char text[3] = {char('A' + d), ':', 0};
         put_text(1, uint8_t(3 * d), 'A' + d == tree.drive ? selected_colour() : resolution_colour(),
                  text);
     }
-    tree.list.bar_shown = false;
     draw_page(tree.list);
     put_text(23, 0, menu_colour(), "ENTER to Select");
     put_text(23, 74, menu_colour(), "<-  ->");
     put_text(24, 0, menu_colour(), "Alt_S Scan Drive");
     put_text(24, 71, menu_colour(), "PgUp/PgDn");
-    menu_message(tree.notice);
+    end_screen(tree.list, tree.notice);
     tree.notice[0] = 0;
-    show_bar(tree.list);
-    pointer_show();
 }
 
 void free_lists() {

@@ -95,6 +95,10 @@ uint8_t tagged_colour();   // tagged entries
 uint8_t selected_colour(); // the selected resolution, the current drive
 uint8_t resolution_colour();
 
+// A full screen of the menu or the tree: text mode 3 set, the cursor hidden, the screen cleared
+// in `menu_attr`; and its end: the message row with `message`, the bar, the pointer back.
+void begin_screen();
+void end_screen(list_view& list, const char* message);
 // Clears rows 2-21 and draws the page of a list.
 void draw_page(const list_view& list);
 // The bar on or off a line: the attribute of its first cell exclusive-ORed with 77h.

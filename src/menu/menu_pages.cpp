@@ -98,21 +98,13 @@ void draw_resolution_row() {
 } // namespace
 
 void draw_menu() {
-    set_mode(3, 0, 0, 0);
-    cursor_visible(false);
-    pointer_hide();
-    clear_text(menu_colour());
-    click_screen.menu_help = 0;
+    begin_screen();
     draw_settings_row();
     draw_resolution_row();
-    file_list.bar_shown = false;
     draw_page(file_list);
     put_text(23, 0, menu_colour(), status_line1);
     put_text(24, 0, menu_colour(), status_line2);
-    pointer_hide();
-    clear_message();
-    show_bar(file_list);
-    pointer_show();
+    end_screen(file_list, "");
 }
 
 int16_t help_screen() {

@@ -1,5 +1,6 @@
 // The text screen of the file menu and the directory tree: the colours, the list page in four
 // columns of twenty, the bar, its movement, the message row and the prompts on it.
+#include "display/adapter.h"
 #include "display/mode_table.h"
 #include "input/clicks.h"
 #include "input/mouse.h"
@@ -77,6 +78,21 @@ uint8_t selected_colour() {
 }
 uint8_t resolution_colour() {
     return uint8_t((mode_block.menu_attr & 0x70) + 9);
+}
+
+void begin_screen() {
+    set_mode(3, 0, 0, 0);
+    cursor_visible(false);
+    pointer_hide();
+    clear_text(menu_colour());
+    click_screen.menu_help = 0;
+}
+
+void end_screen(list_view& list, const char* message) {
+    menu_message(message);
+    list.bar_shown = false;
+    show_bar(list);
+    pointer_show();
 }
 
 void draw_page(const list_view& list) {

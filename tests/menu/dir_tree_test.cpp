@@ -44,15 +44,7 @@ class TreeTest : public MenuTest {
         return out;
     }
     // The tree's page: the lines as shown.
-    static std::vector<std::string> lines(const text_screen& s) {
-        std::vector<std::string> out;
-        for (int column = 0; column < 4; ++column)
-            for (int row = 2; row < 22; ++row) {
-                std::string line = s.text(row, column * 20, 19);
-                if (!line.empty()) out.push_back(line);
-            }
-        return out;
-    }
+    static std::vector<std::string> lines(const text_screen& s) { return page_lines(s, 19); }
     std::vector<uint8_t> tree_bytes(char drive) const {
         return shell_test::read_host_file(tree_file(drive));
     }

@@ -300,16 +300,18 @@ class MenuTest : public testing::Test {
         pc::clock_advance(pc::microseconds_per_tick);
     }
 
-    // The names on the list page as shown, in list order.
-    static std::vector<std::string> page_names(const text_screen& s) {
-        std::vector<std::string> names;
+    // The lines on the list page as shown (their first `width` characters), in list order.
+    static std::vector<std::string> page_lines(const text_screen& s, int width) {
+        std::vector<std::string> lines;
         for (int column = 0; column < 4; ++column)
             for (int row = 2; row < 22; ++row) {
-                std::string name = s.text(row, column * 20, 13);
-                if (!name.empty()) names.push_back(name);
+                std::string line = s.text(row, column * 20, width);
+                if (!line.empty()) lines.push_back(line);
             }
-        return names;
+        return lines;
     }
+    // The names on the file list's page.
+    static std::vector<std::string> page_names(const text_screen& s) { return page_lines(s, 13); }
 
     // The current directory as DOS gives it, with drive and closing backslash ("C:\\X\\").
     static std::string current_dir() {
