@@ -61,7 +61,8 @@ uint32_t window_address(uint16_t offset) {
     return pc::linear(banks.window_segment, offset);
 }
 
-// Bytes from and to linear video memory, split at the end of the 64 KB window.
+} // namespace
+
 void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count) {
     uint16_t offset = select_address(address);
     uint32_t first = std::min<uint32_t>(count, window_size - offset);
@@ -79,6 +80,8 @@ void copy_from_screen(uint32_t address, uint8_t* destination, uint32_t count) {
     next_bank();
     pc::read_block(window_address(0), destination + first, count - first);
 }
+
+namespace {
 
 uint8_t shown_value(uint8_t v, int16_t translate) {
     return translate ? pixel_map[v] : v;

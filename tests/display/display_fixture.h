@@ -21,14 +21,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace display_fixture {
 
-inline void start(const mode_fixture::mode_block& block, const char* profile = "shipped") {
+// `folder`: the host folder the current directory starts in (empty: the host's own).
+inline void start(const mode_fixture::mode_block& block, const char* profile = "shipped",
+                  const std::string& folder = "") {
     std::memcpy(&mode_block, block.data(), block.size());
     pc::machine_setup setup;
     setup.profile = pc::find_profile(profile);
     setup.mode_block = mode_block_bytes();
+    setup.current_folder = folder;
     pc::machine_start(setup);
     reset_options();
     reset_display_state();

@@ -347,9 +347,9 @@ void cpu_write(uint32_t address, uint8_t value) {
 // A run of CPU bytes is taken in pieces that stay inside one 32 KB part of A0000h-BFFFFh: no
 // memory map or window edge falls inside such a piece, so one decode serves all of it.  The
 // piece goes to video memory in one copy (chain-4 with every plane enabled; planar plane bytes,
-// per plane, in write mode 0 with nothing but the CPU byte reaching the planes) or else byte by
-// byte through the register path.  Where the window base plus the offset would pass 4 GB the
-// register path takes the piece too.
+// per plane, in write mode 0 with nothing but the CPU byte reaching the planes, and with odd/even
+// byte by byte but without the registers) or else byte by byte through the register path.  Where
+// the window base plus the offset would pass 4 GB the register path takes the piece too.
 
 bool block_paths = true;
 
@@ -372,9 +372,8 @@ block_target block_start(uint32_t address, size_t count, const std::array<uint32
 // no rotation, no function, every bit.
 bool plain_planar_write(uint8_t planes) {
     const card_state& c = card();
-    return (c.seq[seq_memory_mode] & 0x04) && (c.gc[gc_mode] & 3) == 0 &&
-           !(c.gc[gc_enable_set_reset] & planes) && c.gc[gc_data_rotate] == 0 &&
-           c.gc[gc_bit_mask] == 0xFF;
+    return (c.gc[gc_mode] & 3) == 0 && !(c.gc[gc_enable_set_reset] & planes) &&
+           c.gc[gc_data_rotate] == 0 && c.gc[gc_bit_mask] == 0xFF;
 }
 
 void write_piece(uint32_t address, const uint8_t* in, size_t count) {
@@ -394,6 +393,16 @@ void write_piece(uint32_t address, const uint8_t* in, size_t count) {
         return;
     }
     if (t.direct && !chain4() && plain_planar_write(planes)) {
+        if (!(c.seq[seq_memory_mode] & 0x04)) {
+            // Odd/even: even bytes to planes 0 and 2, odd bytes to 1 and 3, at the even address.
+            for (size_t i = 0; i < count; ++i) {
+                uint32_t a = t.address + uint32_t(i);
+                uint8_t* group = c.vram.data() + ((a & ~1u) % size) * 4;
+                for (int p = a & 1; p < 4; p += 2)
+                    if (planes >> p & 1) group[p] = in[i];
+            }
+            return;
+        }
         for (int p = 0; p < 4; ++p) {
             if (!(planes >> p & 1)) continue;
             uint8_t* plane = c.vram.data() + p;
