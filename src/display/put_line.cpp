@@ -255,6 +255,15 @@ bool row_dropped(uint16_t y) {
     return y >= display_state.row_limit;
 }
 
+// The bytes of a screen row from `x_bytes` to the right edge of the screen: a row is cut there,
+// so that what lies past the edge neither runs into the next row of video memory nor costs a
+// write.  Picture frames cut their rows themselves.
+uint32_t screen_room(uint16_t x_bytes, int16_t to_memory) {
+    if (to_memory) return line_buffer_size;
+    uint32_t width = uint32_t(display_state.screen_w) * pixel_bytes();
+    return width > x_bytes ? width - x_bytes : 0;
+}
+
 // Translation (once, in place, unless the transparent path translates per pixel) and then the
 // doubling of every byte.  A row that doubled would not fit `line_buffer` is cut to half of
 // it first.  Returns the bytes of the prepared row.
@@ -446,7 +455,12 @@ uint16_t pixel_bytes() {
 int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,
                 uint16_t count_bytes, int16_t translate) {
     if (row_dropped(y)) return -1;
-    count_bytes = prepare_row(count_bytes, translate);
+    uint32_t room = screen_room(x_bytes, to_memory);
+    if (room == 0) return 0;
+    // Doubling widens the row: only the bytes that end up on the screen are prepared.
+    uint32_t kept = display.double_size ? (room + 1) / 2 : room;
+    count_bytes = uint16_t(std::min<uint32_t>(count_bytes, kept));
+    count_bytes = uint16_t(std::min<uint32_t>(prepare_row(count_bytes, translate), room));
     write_row(segment, x_bytes, y, to_memory, count_bytes, translate);
     return 0;
 }

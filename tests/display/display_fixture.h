@@ -15,6 +15,7 @@
 #include "readers/picture_info.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "truecolour/colour_map.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,7 @@ inline void start(const mode_fixture::mode_block& block, const char* profile = "
     setup.mode_block = mode_block_bytes();
     setup.current_folder = folder;
     pc::machine_start(setup);
-    reset_options();
-    reset_display_state();
-    reset_banks();
-    reset_adapter();
-    reset_picture_info();
-    reset_colour_map();
+    reset_program();
     line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
     ASSERT_NE(line_buffer, nullptr);
 }

@@ -2,6 +2,7 @@
 // pixels the screen shows; the turned and mirrored orders are ImageMagick's -flop, -flip and
 // -rotate of the plain file; the interlaced file decodes as the plain one; and the header, the
 // sub-blocks and the code widths are as a decoder expects them.
+#include "../viewing/zelk_runs.h"
 #include "screen_fixture.h"
 
 #include "readers/gif.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -19,17 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace screen_fixture;
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using zelk_runs::output_of;
 
 struct rgb {
     int width = 0, height = 0;

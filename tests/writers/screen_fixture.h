@@ -52,17 +52,11 @@ inline mode_fixture::mode_block packed_block() {
     return mode_fixture::build_mode_block("Tseng packed", "TS4000", 16, lists);
 }
 
-// The machine as display_fixture starts it, its current directory in `folder` (none: the
-// host's), and the writers' state as at start-up.
+// The machine as display_fixture starts it (the program's state, the writers' with it, as at
+// start-up), its current directory in `folder` (none: the host's).
 inline void start_machine(const mode_fixture::mode_block& block, const char* profile,
                           const std::string& folder) {
     start(block, profile, folder);
-    reset_writers();
-    reset_work();
-    reset_palette();
-    reset_screen_palette();
-    reset_menu_flags();
-    reset_entry();
     detect_adapter();
 }
 
