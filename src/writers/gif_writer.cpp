@@ -6,7 +6,7 @@
 
 #include "display/display_state.h"
 #include "display/palette.h"
-#include "readers/gif.h"
+#include "readers/gif_records.h"
 #include "readers/picture_info.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
@@ -22,11 +22,7 @@ namespace {
 
 constexpr uint16_t gif_work_limit = 10010;
 constexpr uint8_t bell = 0x07;
-constexpr uint8_t image_separator = 0x2C;
-constexpr uint8_t trailer = 0x3B;
-constexpr uint8_t table_flags = 0x80 + 0x70; // a global colour table, 8-bit colour resolution
-constexpr uint8_t interlace_flag = 0x40;
-constexpr uint16_t descriptor_size = 11; // separator, position, size, flags, minimum code size
+constexpr uint8_t colour_resolution = 0x70; // 8 bits per colour component
 
 // One line of the output: where it is read on the screen and whether it is turned round.
 struct line_source {
@@ -76,30 +72,35 @@ void put16(uint8_t* at, uint16_t v) {
     at[1] = uint8_t(v >> 8);
 }
 
-int16_t put_bytes(const uint8_t* bytes, uint16_t count) {
-    return write_buffered(bytes, count, 0, save.work_size) < 0 ? result_file_error : 0;
+int16_t put_bytes(const void* bytes, uint16_t count) {
+    return write_buffered(static_cast<const uint8_t*>(bytes), count, 0, save.work_size) < 0
+               ? result_file_error
+               : 0;
 }
 
-// The logical screen descriptor, the colour table of the colours on the screen and the image
-// descriptor with the minimum code size.
+// The logical screen descriptor, the colour table of the colours on the screen, and the image
+// descriptor behind its separator, with the minimum code size.
 int16_t write_head(const gif_layout& g) {
-    uint8_t head[gif_header_size] = {'G', 'I', 'F', '8', '7', 'a'};
-    put16(head + 6, g.width);
-    put16(head + 8, g.height);
-    head[10] = g.table ? uint8_t(table_flags + g.bits - 1) : 0;
-    if (put_bytes(head, sizeof head) < 0) return result_file_error;
+    gif_screen_record screen{{'G', 'I', 'F'}, {'8', '7', 'a'}, {}, {}, 0, 0, 0};
+    put16(screen.width, g.width);
+    put16(screen.height, g.height);
+    if (g.table) screen.flags = uint8_t(gif_colour_table + colour_resolution + g.bits - 1);
+    if (put_bytes(&screen, sizeof screen) < 0) return result_file_error;
     if (g.table) {
         uint8_t colours[palette_bytes];
         std::memcpy(colours, working_palette, sizeof colours);
         if (!display_state.dac && !display.active_8514) ega_rgb(colours); // EGA registers only
         if (put_bytes(colours, uint16_t(3u << g.bits)) < 0) return result_file_error;
     }
-    uint8_t image[descriptor_size] = {image_separator};
-    put16(image + 5, g.width);
-    put16(image + 7, g.height);
-    image[9] = uint8_t(g.bits - 1 + (g.interlaced ? interlace_flag : 0));
-    image[10] = std::max<uint8_t>(g.bits, 2);
-    return put_bytes(image, sizeof image);
+    gif_image_record image{};
+    put16(image.width, g.width);
+    put16(image.height, g.height);
+    image.flags = uint8_t(g.bits - 1 + (g.interlaced ? gif_interlaced : 0));
+    const uint8_t separator = gif_image_separator;
+    const uint8_t code_size = std::max<uint8_t>(g.bits, 2);
+    if (put_bytes(&separator, 1) < 0 || put_bytes(&image, sizeof image) < 0)
+        return result_file_error;
+    return put_bytes(&code_size, 1);
 }
 
 int16_t encode_row(const gif_layout& g, uint16_t r) {
@@ -128,7 +129,7 @@ int16_t write_file_body(const gif_layout& g, uint8_t* tables) {
     if (write_head(g) < 0) return result_file_error;
     if (lzw_start(tables, std::max<uint8_t>(g.bits, 2)) < 0) return result_file_error;
     if (encode_rows(g) < 0 || lzw_finish() < 0) return result_file_error;
-    const uint8_t end[] = {0, trailer};
+    const uint8_t end[] = {0, gif_trailer};
     if (put_bytes(end, sizeof end) < 0) return result_file_error;
     return write_buffered(nullptr, 0, 1, save.work_size) < 0 ? result_file_error : 0;
 }
