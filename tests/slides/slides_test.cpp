@@ -232,7 +232,14 @@ TEST_F(SlidesTest, alt_s_writes_a_script_that_plays_the_same_pictures) {
     EXPECT_EQ(read_screen().text(22, 0, 60), "File saved as TRIP.SLD");
     std::vector<uint8_t> bytes = shell_test::read_host_file(pics / "trip.sld");
     std::string text(bytes.begin(), bytes.end());
-    EXPECT_EQ(text, "d 7\np " + std::string(entry.picture_dir) + "\nB.GIF\r\nA.GIF\r\n");
+    std::string pictures = entry.picture_dir; // C:\...\PICS\ in full
+    EXPECT_EQ(text, "d 7\np " + pictures + "\nB.GIF\r\nA.GIF\r\n");
+    // A menu on "C:*.GIF" (the drive's current directory) names that directory in full too.
+    start({"*.GIF"});
+    ASSERT_EQ(run(keys({"Space", "Alt+S"}) + typed("ONE")), -100);
+    bytes = shell_test::read_host_file(pics / "one.sld");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "d 5\np " + pictures + "\nA.GIF\r\n");
     // Played from another directory, it shows B then A, 7 seconds each.
     fs::create_directories(root / "other");
     fs::copy_file(pics / "trip.sld", root / "other" / "trip.sld");
