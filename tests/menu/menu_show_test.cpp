@@ -38,6 +38,15 @@ TEST_F(ShowTest, enter_shows_the_file_at_the_cursor_and_the_menu_comes_back) {
     EXPECT_EQ(s.attribute(3, 0), menu_attr() ^ 0x77) << "the bar is where it was";
 }
 
+TEST_F(ShowTest, left_click_on_an_entry_shows_it) {
+    picture("A.GIF", "#ff0000");
+    picture("B.GIF", "#00ff00");
+    start();
+    ASSERT_EQ(run({click_cell(3, 4), note(), key("Enter")}), -100);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{green}));
+    EXPECT_EQ(file_list.cursor, 1) << "the click moved the bar first";
+}
+
 TEST_F(ShowTest, tagged_files_in_tagging_order_round_and_round) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
