@@ -34,19 +34,21 @@ int16_t put_fetched(uint16_t first, uint16_t end, bool poll) {
     end = std::min<uint16_t>(end, s.width);
     if (first >= end) return poll ? get_key(key_poll) : 0;
     auto count = uint16_t(end - first);
-    if (s.colour_mode == colour_mode_quantized) {
+    bool quantized = s.colour_mode == colour_mode_quantized;
+    // The fetched row's own form: a quantized row is one palette index a pixel once looked up.
+    size_t size = std::max<uint8_t>(s.bytes_pp, 1);
+    if (quantized) {
         lookup_row(line_buffer, end);
-        std::memmove(line_buffer, line_buffer + first, count);
-    } else {
-        if (first > 0) {
-            // The pixels before `first` in the fetched row's own form are passed over.
-            size_t size = std::max<uint8_t>(s.bytes_pp, 1);
-            size_t at = std::min(size_t(first) * size, size_t(line_buffer_size));
-            std::memmove(line_buffer, line_buffer + at, line_buffer_size - at);
-        }
+        size = 1;
+    }
+    if (first > 0) {
+        // The pixels before `first` are passed over.
+        size_t at = std::min(size_t(first) * size, size_t(line_buffer_size));
+        std::memmove(line_buffer, line_buffer + at, line_buffer_size - at);
+    }
+    if (!quantized)
         convert_row(line_buffer, s.display_class, s.source_class, count, int16_t(s.rgb_order),
                     int16_t(display_state.rgb_order));
-    }
     if (poll) return emit_row(first, s.current_row, count, s.translate);
     put_line(row_sink.segment, first, s.current_row, row_sink.to_memory, count, s.translate);
     return 0;

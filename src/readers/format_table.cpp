@@ -5,6 +5,7 @@
 #include "readers/format.h"
 #include "readers/gif.h"
 #include "readers/pcx.h"
+#include "readers/targa.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/work.h"
@@ -25,7 +26,7 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"SCx", no_reader},
     {"LBM", no_reader},
     {"MAC", no_reader},
-    {"TGA", no_reader},
+    {"TGA", read_targa},
     {"IFF", no_reader},
     {"FRA", read_gif},
     {"BIF", no_reader},

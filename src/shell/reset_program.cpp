@@ -18,6 +18,7 @@
 #include "readers/pcx.h"
 #include "readers/picture_info.h"
 #include "readers/row_sink.h"
+#include "readers/targa.h"
 #include "shell/entry.h"
 #include "shell/handlers.h"
 #include "shell/mode_scan.h"
@@ -54,6 +55,7 @@ void reset_program() {
     reset_gif();
     reset_bmp();
     reset_pcx();
+    reset_targa();
     // Writers.
     reset_writers();
     // True-colour pipeline.

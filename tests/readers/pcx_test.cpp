@@ -457,6 +457,27 @@ TEST_F(PcxViewTest, BuiltFilesShowTheirPixelsAndNetpbmAgrees) {
     }
 }
 
+TEST_F(PcxViewTest, TwentyFourBitRowsWiderThanTheRowBufferGoThroughTheQuantizer) {
+    pcx_spec wide = spec_of(20000, 3, 8, 3, 20000, 5);
+    rgb_image ref;
+    ref.width = 20000;
+    ref.height = 3;
+    for (int y = 0; y < 3; ++y) {
+        for (int p = 0; p < 3; ++p) {
+            bytes row(20000);
+            for (int x = 0; x < 20000; ++x)
+                row[size_t(x)] = uint8_t((x / 7 + y * 3 + p * 40) % 32 * 8);
+            wide.plane_rows.push_back(row);
+        }
+        for (int x = 0; x < 20000; ++x)
+            for (int p = 0; p < 3; ++p)
+                ref.pixels.push_back(wide.plane_rows[size_t(y * 3 + p)][size_t(x)]);
+    }
+    write_file("P.PCX", pcx_file(wide));
+    expect_shown(ref, {"/M1"}, "P.PCX", 320, 200); // a 256-colour mode
+    EXPECT_EQ(picture_info.source_desc.colour_mode, 3);
+}
+
 TEST(PcxZelkRun, TheScreenshotShowsThePicture) {
     picture_view::expect_screenshots(
         picture_view::run_picture(260, 150, picture_view::colour_set(16, 1, 4), 5),
