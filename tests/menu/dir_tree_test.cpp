@@ -171,6 +171,24 @@ TEST_F(TreeTest, remembered_bar_is_clamped_to_a_smaller_tree) {
     EXPECT_EQ(bars, 1);
 }
 
+TEST_F(TreeTest, deep_directories) {
+    fs::remove_all(drive_d);
+    fs::create_directories(drive_d / "AAAAAAAA" / "BBBBBBBB" / "CCCCCCCC" / "DDDDDDDD" /
+                           "EEEEEEEE" / "FFFFFFFF");
+    start_on("D:\\");
+    text_screen tree;
+    // PgDn puts the bar on FFFFFFFF; its path with "*.*" would not fit the spec's 49 characters.
+    ASSERT_EQ(run({key("Alt+F9"), act([&] { tree = read_screen(); }), key("PgDn"), key("Enter")}),
+              -100);
+    std::vector<std::string> shown = lines(tree);
+    ASSERT_EQ(shown.size(), 7u);
+    EXPECT_EQ(shown[5], down + down + down + down + branch + "EEEEEEEE");
+    EXPECT_EQ(shown[6], down + down + down + down + down + branch + "FFFFFF")
+        << "a line is cut at its 18 characters";
+    EXPECT_EQ(read_screen().text(22, 0, 60), "Filespec too long");
+    EXPECT_EQ(read_screen().text(0, 33), "Directory Tree") << "the tree stays";
+}
+
 TEST_F(TreeTest, drive_letters) {
     start_on("D:\\");
     std::vector<std::string> c_lines;
