@@ -120,6 +120,10 @@ TEST_F(SlidesTest, bad_delay_ends_the_program) {
     start();
     EXPECT_EQ(slides("BAD"), 1255);
     EXPECT_NE(console.find("Bad delay spec"), std::string::npos);
+    // A script name that the 49 characters of the current path cannot hold is refused.
+    start();
+    EXPECT_EQ(slides(std::string(46, 'S')), 1255);
+    EXPECT_NE(console.find("Filespec too long"), std::string::npos) << console;
     start();
     EXPECT_EQ(slides("NONE"), 1255);
     EXPECT_NE(console.find("Can't open NONE.sld"), std::string::npos) << console;
