@@ -158,8 +158,11 @@ TEST_F(TreeTest, tree_files_are_checked_before_use) {
 }
 
 TEST_F(TreeTest, remembered_bar_is_clamped_to_a_smaller_tree) {
-    for (int i = 0; i < 30; ++i)
-        fs::create_directories(root / "many" / ("M" + std::to_string(i)));
+    for (int i = 0; i < 30; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "M%d", i);
+        fs::create_directories(root / "many" / name);
+    }
     start_on("C:\\");
     // Enter far down C's tree, then open D's tree of four lines.
     ASSERT_EQ(run(keys({"Alt+F9", "PgDn", "Enter", "F9"}) + typed("D:\\") + key("Alt+F9")), -100);

@@ -97,8 +97,11 @@ TEST_F(SlidesTest, limits_of_a_script) {
     start();
     // 120 picture lines: the first 100.
     std::string many;
-    for (int i = 0; i < 120; ++i)
-        many += "P" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 120; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "P%d\r\n", i);
+        many += line;
+    }
     std::vector<slide_entry> t = parse(many);
     ASSERT_EQ(t.size(), 100u);
     EXPECT_STREQ(t[99].name, "P99.GIF");
