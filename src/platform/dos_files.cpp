@@ -202,7 +202,7 @@ int create_host_file(const located& at, const fcb_name& name, uint8_t attributes
             (info.attributes & attr_read_only)) {
             return -1;
         }
-        fd = open_regular(at.host_path(), O_RDWR | O_TRUNC);
+        fd = open_regular(at.host_path(), O_RDWR | O_TRUNC | O_NOFOLLOW);
     } else {
         std::string host = host_spelling(name, attributes & attr_hidden);
         fd = open_regular(host_join(at.folder, host), O_RDWR | O_CREAT | O_EXCL, 0666);
@@ -254,7 +254,9 @@ void open_handle(regs& r) {
         return fail(r, error_access_denied);
     }
     if (free_handle() < 0) return fail(r, error_too_many_open_files);
-    int fd = open_regular(at.host_path(), host_access[access]);
+    // Writing goes to no file a symbolic link names, even one inside the drive.
+    int fd = open_regular(at.host_path(),
+                          host_access[access] | (access != access_read ? O_NOFOLLOW : 0));
     if (fd < 0) return fail(r, host_error(errno));
     hand_out_host_file(r, fd, access, path.drive);
 }
@@ -367,7 +369,9 @@ void file_attributes(regs& r) {
     }
     if (!e.directory) {
         struct stat st;
-        if (stat(at.host_path().c_str(), &st) != 0) return fail(r, error_access_denied);
+        if (lstat(at.host_path().c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
+            return fail(r, error_access_denied);
+        }
         mode_t mode = r.cx & attr_read_only ? st.st_mode & ~0222 : st.st_mode | S_IWUSR;
         if (chmod(at.host_path().c_str(), mode) != 0) return fail(r, host_error(errno));
     }
