@@ -33,6 +33,9 @@
 //
 // Memory.  DOS keeps its data at segment 0060h, the program's environment at 0100h (COMSPEC,
 // PATH, then the program's full DOS path) and its PSP at 0120h, below the program's data segment.
+// When no drive reaches the program's file (every letter taken, none holding its folder), the
+// environment names it ZELK.EXE in the current directory, and that path opens the program's
+// file for reading, as the path DOS loaded it from would.
 //
 // The command interpreter.  EXEC (4B00h) knows one program, C:\COMMAND.COM, the stand-in that
 // COMSPEC names.  Its command tail "/c COPY source destination", optionally followed by "> NUL",

@@ -282,6 +282,23 @@ TEST_F(ZelkRun, AStateFileThatIsASymbolicLinkIsNotWrittenThrough) {
     EXPECT_TRUE(fs::is_symlink(folder / "picdata"));
 }
 
+TEST_F(ZelkRun, TheSelfCheckFindsItsFileWhateverTheDriveTableHolds) {
+    // C: confined to a folder, D: to Z: all mapped, the program file on none of them.
+    fs::create_directories(folder / "c");
+    fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", folder / "c" / "SUNSET.GIF");
+    std::vector<std::string> line = {"--headless", "--drive", "C=" + (folder / "c").string()};
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
+        fs::create_directories(folder / "drives" / std::string(1, letter));
+        line.push_back("--drive");
+        line.push_back(std::string(1, letter) + "=" +
+                       (folder / "drives" / std::string(1, letter)).string());
+    }
+    line.push_back("SUNSET.GIF");
+    run_result r = run(folder / "c", zelk, line);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Program file damaged"), std::string::npos) << r.out;
+}
+
 TEST_F(ZelkRun, ACriticalErrorEndsWithStatus2) {
     run_result r = zelk_run({"--headless", "a:cat"});
     EXPECT_EQ(r.status, 2);
