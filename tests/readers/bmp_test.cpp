@@ -316,55 +316,38 @@ TEST_F(BmpTest, EscBetweenRowsStopsThePicture) {
 
 class BmpViewTest : public picture_view::PictureViewTest {};
 
-struct view_case {
-    const char* what;
-    int width, height;
-    int colours;         // of the picture
-    int step;            // its components are multiples of it
-    const char* command; // writes P.BMP from P.PPM
-    const char* switches;
-    uint16_t screen_w, screen_h;
-    const char* profile = "shipped";
-    int bits = 6;
-};
+using picture_view::view_case;
 
 const view_case view_cases[] = {
-    {"Windows, 8 bits", 300, 190, 200, 1, "ppmtobmp -windows -bpp 8 P.PPM > P.BMP 2>/dev/null", "",
-     320, 200},
-    {"Windows, 4 bits", 203, 77, 16, 1, "ppmtobmp -windows -bpp 4 P.PPM > P.BMP 2>/dev/null", "",
-     320, 200},
-    {"Windows, 1 bit, 77 wide", 77, 50, 2, 1, "ppmtobmp -windows -bpp 1 P.PPM > P.BMP 2>/dev/null",
+    {"Windows, 8 bits", 300, 190, 200, 1, false,
+     "ppmtobmp -windows -bpp 8 P.PPM > P.BMP 2>/dev/null", "", 320, 200},
+    {"Windows, 4 bits", 203, 77, 16, 1, false, "ppmtobmp -windows -bpp 4 P.PPM > P.BMP 2>/dev/null",
      "", 320, 200},
-    {"OS/2, 8 bits", 250, 150, 100, 1, "ppmtobmp -os2 -bpp 8 P.PPM > P.BMP 2>/dev/null", "", 320,
+    {"Windows, 1 bit, 77 wide", 77, 50, 2, 1, false,
+     "ppmtobmp -windows -bpp 1 P.PPM > P.BMP 2>/dev/null", "", 320, 200},
+    {"OS/2, 8 bits", 250, 150, 100, 1, false, "ppmtobmp -os2 -bpp 8 P.PPM > P.BMP 2>/dev/null", "",
+     320, 200},
+    {"OS/2, 4 bits", 101, 99, 16, 1, false, "ppmtobmp -os2 -bpp 4 P.PPM > P.BMP 2>/dev/null", "",
+     320, 200},
+    {"OS/2, 1 bit", 33, 20, 2, 1, false, "ppmtobmp -os2 -bpp 1 P.PPM > P.BMP 2>/dev/null", "", 320,
      200},
-    {"OS/2, 4 bits", 101, 99, 16, 1, "ppmtobmp -os2 -bpp 4 P.PPM > P.BMP 2>/dev/null", "", 320,
-     200},
-    {"OS/2, 1 bit", 33, 20, 2, 1, "ppmtobmp -os2 -bpp 1 P.PPM > P.BMP 2>/dev/null", "", 320, 200},
-    {"Windows, 24 bits, 256 colours through the quantizer", 250, 150, 180, 8,
+    {"Windows, 24 bits, 256 colours through the quantizer", 250, 150, 180, 8, false,
      "ppmtobmp -windows -bpp 24 P.PPM > P.BMP 2>/dev/null", "", 320, 200},
-    {"OS/2, 24 bits, 16 colours through the quantizer", 300, 200, 12, 8,
+    {"OS/2, 24 bits, 16 colours through the quantizer", 300, 200, 12, 8, false,
      "ppmtobmp -os2 -bpp 24 P.PPM > P.BMP 2>/dev/null", "/E", 640, 480},
-    {"Windows, 24 bits in the 32K-colour mode", 600, 300, 5000, 8,
+    {"Windows, 24 bits in the 32K-colour mode", 600, 300, 5000, 8, false,
      "ppmtobmp -windows -bpp 24 P.PPM > P.BMP 2>/dev/null", "", 640, 480, "shipped", 5},
-    {"Windows, 24 bits on a VESA board: a 24-bit mode, exactly", 600, 300, 5000, 1,
+    {"Windows, 24 bits on a VESA board: a 24-bit mode, exactly", 600, 300, 5000, 1, false,
      "ppmtobmp -windows -bpp 24 P.PPM > P.BMP 2>/dev/null", "", 640, 480, "vesa", 8},
-    {"RLE8 by ImageMagick", 310, 190, 150, 1,
+    {"RLE8 by ImageMagick", 310, 190, 150, 1, false,
      "convert-im6.q16 P.PPM -type palette -compress RLE BMP3:P.BMP", "", 320, 200},
-    {"taller than the screen: its top part drawn last is what shows", 640, 600, 64, 1,
+    {"taller than the screen: its top part drawn last is what shows", 640, 600, 64, 1, false,
      "ppmtobmp -windows -bpp 8 P.PPM > P.BMP 2>/dev/null", "", 640, 480},
 };
 
 TEST_F(BmpViewTest, TheScreenShowsThePictureTheToolWasGiven) {
-    for (const view_case& c : view_cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<uint32_t> colours = picture_view::colour_set(c.colours, c.step);
-        rgb_image picture = picture_view::run_picture(c.width, c.height, colours, 3);
-        picture_view::write_ppm(folder / "P.PPM", picture);
-        make(c.command);
-        std::vector<std::string> switches;
-        if (*c.switches) switches.push_back(c.switches);
-        expect_shown(picture, switches, "P.BMP", c.screen_w, c.screen_h, c.profile, c.bits);
-    }
+    for (const view_case& c : view_cases)
+        show_case(c, "P.BMP");
 }
 
 // Run-length files as the reader's tests build them, with the pixels they encode: RLE4 with

@@ -364,48 +364,30 @@ TEST_F(PcxTest, EscBetweenRowsStopsThePicture) {
 
 class PcxViewTest : public picture_view::PictureViewTest {};
 
-struct view_case {
-    const char* what;
-    int width, height;
-    int colours;
-    int step;
-    const char* command; // writes P.PCX from P.PPM
-    const char* switches;
-    uint16_t screen_w, screen_h;
-    const char* profile = "shipped";
-    int bits = 6;
-};
+using picture_view::view_case;
 
 const view_case view_cases[] = {
-    {"16 colours, 4 planes with padded lines", 203, 111, 16, 1,
+    {"16 colours, 4 planes with padded lines", 203, 111, 16, 1, false,
      "ppmtopcx P.PPM > P.PCX 2>/dev/null", "", 320, 200},
-    {"16 colours, 4 planes in the EGA mode", 401, 250, 16, 1, "ppmtopcx P.PPM > P.PCX 2>/dev/null",
-     "/E", 640, 480},
-    {"4 colours, 2 planes", 150, 90, 4, 1, "ppmtopcx -planes 2 P.PPM > P.PCX 2>/dev/null", "", 320,
-     200},
-    {"8 bits with the palette at the end, by Netpbm", 300, 190, 200, 1,
+    {"16 colours, 4 planes in the EGA mode", 401, 250, 16, 1, false,
+     "ppmtopcx P.PPM > P.PCX 2>/dev/null", "/E", 640, 480},
+    {"4 colours, 2 planes", 150, 90, 4, 1, false, "ppmtopcx -planes 2 P.PPM > P.PCX 2>/dev/null",
+     "", 320, 200},
+    {"8 bits with the palette at the end, by Netpbm", 300, 190, 200, 1, false,
      "ppmtopcx -8bit P.PPM > P.PCX 2>/dev/null", "", 320, 200},
-    {"8 bits with the palette at the end, by ImageMagick", 250, 180, 130, 1,
+    {"8 bits with the palette at the end, by ImageMagick", 250, 180, 130, 1, false,
      "convert-im6.q16 P.PPM -type palette PCX:P.PCX", "", 320, 200},
-    {"24 bits, 256 colours through the quantizer", 280, 170, 200, 8,
+    {"24 bits, 256 colours through the quantizer", 280, 170, 200, 8, false,
      "ppmtopcx -24bit P.PPM > P.PCX 2>/dev/null", "", 320, 200},
-    {"24 bits in the 32K-colour mode", 600, 300, 3000, 8,
+    {"24 bits in the 32K-colour mode", 600, 300, 3000, 8, false,
      "ppmtopcx -24bit P.PPM > P.PCX 2>/dev/null", "", 640, 480, "shipped", 5},
-    {"24 bits on a VESA board: a 24-bit mode, exactly", 500, 400, 3000, 1,
+    {"24 bits on a VESA board: a 24-bit mode, exactly", 500, 400, 3000, 1, false,
      "convert-im6.q16 P.PPM -type truecolor PCX:P.PCX", "", 640, 480, "vesa", 8},
 };
 
 TEST_F(PcxViewTest, TheScreenShowsThePictureTheToolWasGiven) {
-    for (const view_case& c : view_cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<uint32_t> colours = picture_view::colour_set(c.colours, c.step, 9);
-        rgb_image picture = picture_view::run_picture(c.width, c.height, colours, 6);
-        picture_view::write_ppm(folder / "P.PPM", picture);
-        make(c.command);
-        std::vector<std::string> switches;
-        if (*c.switches) switches.push_back(c.switches);
-        expect_shown(picture, switches, "P.PCX", c.screen_w, c.screen_h, c.profile, c.bits);
-    }
+    for (const view_case& c : view_cases)
+        show_case(c, "P.PCX");
 }
 
 TEST_F(PcxViewTest, AMonochromeFileShowsBlackAndWhite) {

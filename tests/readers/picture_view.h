@@ -57,11 +57,11 @@ inline std::vector<uint32_t> colour_set(int count, int step = 1, uint32_t seed =
     return out;
 }
 
-// Grey levels 0 to 255 in `count` steps.
-inline std::vector<uint32_t> grey_set(int count) {
+// Grey levels 0 to 255 in `count` steps, each a multiple of `step`.
+inline std::vector<uint32_t> grey_set(int count, int step = 1) {
     std::vector<uint32_t> out;
     for (int i = 0; i < count; ++i) {
-        uint32_t v = uint32_t(i * 255 / std::max(count - 1, 1));
+        uint32_t v = uint32_t(i * 255 / std::max(count - 1, 1)) / uint32_t(step) * uint32_t(step);
         out.push_back(v << 16 | v << 8 | v);
     }
     return out;
@@ -138,6 +138,21 @@ inline rgb_image parse_pnm(const std::string& text) {
     return p;
 }
 
+// A picture a tool writes, shown: a run picture of `colours` colours (grey levels when `grey`
+// is set), its components multiples of `step`, written as P.PPM for `command`.
+struct view_case {
+    const char* what;
+    int width, height;
+    int colours;
+    int step;
+    bool grey;
+    const char* command; // writes the file to show from P.PPM
+    const char* switches;
+    uint16_t screen_w, screen_h;
+    const char* profile = "shipped";
+    int bits = 6; // see expect_shown
+};
+
 class PictureViewTest : public gif_view::GifViewTest {
   protected:
     // A tool's decode: `command` run in the test folder writes a Netpbm image to its output.
@@ -167,6 +182,22 @@ class PictureViewTest : public gif_view::GifViewTest {
                       part, s, [](int, int) { return false; }, &first, bits),
                   0u)
             << first;
+    }
+
+    // The case's picture written by its command as `name` and shown: the screen shows the
+    // picture, or what `decoder` (a command writing a Netpbm image) decodes from the file.
+    void show_case(const view_case& c, const std::string& name, const char* decoder = nullptr) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> colours =
+            c.grey ? grey_set(c.colours, c.step) : colour_set(c.colours, c.step, 10);
+        rgb_image picture = run_picture(c.width, c.height, colours, 7);
+        write_ppm(folder / "P.PPM", picture);
+        make(c.command);
+        rgb_image ref = decoder ? tool_decode(decoder) : picture;
+        ASSERT_EQ(ref.width, c.width);
+        std::vector<std::string> switches;
+        if (*c.switches) switches.push_back(c.switches);
+        expect_shown(ref, switches, name, c.screen_w, c.screen_h, c.profile, c.bits);
     }
 
     void write_file(const std::string& name, const bytes& data) {

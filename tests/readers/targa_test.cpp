@@ -308,18 +308,7 @@ TEST_F(TargaTest, EscBetweenRowsStopsThePicture) {
 
 class TargaViewTest : public picture_view::PictureViewTest {};
 
-struct view_case {
-    const char* what;
-    int width, height;
-    int colours;
-    int step;
-    bool grey;
-    const char* command; // writes P.TGA from P.PPM
-    const char* switches;
-    uint16_t screen_w, screen_h;
-    const char* profile = "shipped";
-    int bits = 6;
-};
+using picture_view::view_case;
 
 // Pillow writes the fixtures and decodes them for the reference: ImageMagick 6.9 writes its
 // Targa rows top row first under a descriptor that says bottom row first.
@@ -348,22 +337,9 @@ const view_case view_cases[] = {
 };
 
 TEST_F(TargaViewTest, TheScreenShowsWhatPillowDecodes) {
-    for (const view_case& c : view_cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<uint32_t> colours = c.grey ? picture_view::grey_set(c.colours)
-                                               : picture_view::colour_set(c.colours, c.step, 10);
-        if (c.grey)
-            for (uint32_t& g : colours)
-                g &= 0xFCFCFC; // the 64 grey levels show these exactly
-        rgb_image picture = picture_view::run_picture(c.width, c.height, colours, 7);
-        picture_view::write_ppm(folder / "P.PPM", picture);
-        make(c.command);
-        rgb_image ref = tool_decode(pillow_decode);
-        ASSERT_EQ(ref.width, c.width);
-        std::vector<std::string> switches;
-        if (*c.switches) switches.push_back(c.switches);
-        expect_shown(ref, switches, "P.TGA", c.screen_w, c.screen_h, c.profile, c.bits);
-    }
+    // The 64 grey levels show levels that are multiples of 4 exactly.
+    for (const view_case& c : view_cases)
+        show_case(c, "P.TGA", pillow_decode);
 }
 
 TEST_F(TargaViewTest, BuiltFilesShowTheirPixelsAndTheToolsAgree) {
