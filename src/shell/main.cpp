@@ -119,6 +119,6 @@ int16_t run_single(const char* path) {
         display_state.left = display_state.top = 0;
     }
     if (options.return_mode || result < 0 || result == result_esc) return result;
-    result = view_commands(name, result);
+    result = view_commands(name, int16_t(picture_info.width));
     return result > 0 ? 0 : result;
 }
