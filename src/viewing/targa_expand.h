@@ -17,8 +17,8 @@
 constexpr size_t expand_name_size = 50;
 
 struct targa_expand_record {
-    int16_t request = 0; // the next decode pass of a packed Targa file writes the copy
-    int16_t packed = 0;  // the Targa file last described is run-length packed
+    int16_t request = 0;              // the next decode pass of a packed Targa file writes the copy
+    int16_t packed = 0;               // the Targa file last described is run-length packed
     char name[expand_name_size] = {}; // the output base name handed to the dialog
 };
 

@@ -79,8 +79,8 @@ struct writer_key {
     int16_t (*write)(char* name);
 };
 constexpr writer_key writers[] = {
-    {'C', write_cut},   {'D', write_lbm}, {'P', write_pictor}, {'R', write_colorix},
-    {'S', write_tiff},  {'T', write_targa}, {'W', write_bmp},  {'Z', write_pcx},
+    {'C', write_cut},  {'D', write_lbm},   {'P', write_pictor}, {'R', write_colorix},
+    {'S', write_tiff}, {'T', write_targa}, {'W', write_bmp},    {'Z', write_pcx},
 };
 
 // The GIF writer's keys: interlace flag and row order.
