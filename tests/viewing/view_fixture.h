@@ -77,9 +77,10 @@ class ViewTest : public gif_view::GifViewTest {
             mouse.save_under = static_cast<uint8_t*>(pc::near_alloc(save_under_size));
     }
 
-    // Runs view_commands on the shown picture with the script: its result, or nothing when the
-    // script ran out first.
-    std::optional<int16_t> commands(std::vector<step> script, const char* path = nullptr) {
+    // Runs `body` with the script delivering its keys: the result, or nothing when the script
+    // ran out first.
+    std::optional<int16_t> scripted(std::vector<step> script,
+                                    const std::function<int16_t()>& body) {
         steps = std::move(script);
         next = 0;
         held = false;
@@ -87,12 +88,27 @@ class ViewTest : public gif_view::GifViewTest {
         pc::set_idle_handler([this](pc::wait_kind kind) { idle(kind); });
         std::optional<int16_t> result;
         try {
-            result = view_commands(path ? path : entry.current_path, int16_t(picture_info.width));
+            result = body();
         } catch (const script_done&) {
         }
         pc::set_idle_handler({});
         EXPECT_EQ(next, steps.size()) << "steps left over";
         return result;
+    }
+
+    // view_commands on the shown picture with the script.
+    std::optional<int16_t> commands(std::vector<step> script, const char* path = nullptr) {
+        return scripted(std::move(script), [path] {
+            return view_commands(path ? path : entry.current_path, int16_t(picture_info.width));
+        });
+    }
+
+    // The keys of a text.
+    static std::vector<step> typed(const std::string& text) {
+        std::vector<step> keys;
+        for (char c : text)
+            keys.push_back(key(c));
+        return keys;
     }
 
     static pc::vga::screen_image screen() { return pc::vga::scan_out(); }
