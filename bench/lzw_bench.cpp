@@ -13,9 +13,11 @@
 #include "readers/input.h"
 #include "readers/lzw.h"
 #include "readers/picture_info.h"
+#include "readers/row_sink.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "shell/work.h"
 #include "truecolour/colour_map.h"
 
@@ -94,14 +96,7 @@ void start_machine(const sample_gif& s) {
     setup.mode_block = mode_block_bytes();
     setup.current_folder = s.folder.string();
     pc::machine_start(setup);
-    reset_options();
-    reset_display_state();
-    reset_banks();
-    reset_picture_info();
-    reset_colour_map();
-    reset_format_table();
-    reset_work();
-    reset_input();
+    reset_program();
     line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
     if (!line_buffer || !hold_input_buffer(input_buffer_limit) || !hold_lzw_tables())
         throw std::runtime_error("no memory for the buffers");
@@ -113,7 +108,7 @@ void start_machine(const sample_gif& s) {
     display_state.shown_w = sample_width;
     display_state.shown_h = frame_rows;
     display_state.row_limit = sample_height;
-    lzw_output = {frame, 1};
+    set_row_sink(frame, 1);
     picture_file = open_file("BIG.GIF", 0);
     if (!picture_file) throw std::runtime_error("the stand-in PC cannot open the sample");
     picture_info.code_size = uint16_t(s.code_size);
@@ -133,13 +128,31 @@ void zelk_lzw(benchmark::State& state) {
     state.SetLabel("pixels");
 }
 
+// giflib's line decoder: every row into a picture buffer of the whole image.
 void giflib(benchmark::State& state) {
     const sample_gif& s = sample();
+    std::vector<GifPixelType> picture(size_t(sample_width) * sample_height);
     for (auto _ : state) {
         int error = 0;
         GifFileType* gif = DGifOpenFileName(s.path.c_str(), &error);
-        if (!gif || DGifSlurp(gif) != GIF_OK) state.SkipWithError("giflib failed");
-        if (gif) benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        bool ok = gif != nullptr;
+        while (ok && DGifGetRecordType(gif, &record) == GIF_OK && record != IMAGE_DESC_RECORD_TYPE)
+            if (record != EXTENSION_RECORD_TYPE)
+                ok = false;
+            else {
+                int code = 0;
+                GifByteType* block = nullptr;
+                ok = DGifGetExtension(gif, &code, &block) == GIF_OK;
+                while (ok && block)
+                    ok = DGifGetExtensionNext(gif, &block) == GIF_OK;
+            }
+        ok = ok && record == IMAGE_DESC_RECORD_TYPE && DGifGetImageDesc(gif) == GIF_OK;
+        for (int y = 0; ok && y < sample_height; ++y)
+            ok =
+                DGifGetLine(gif, picture.data() + size_t(y) * sample_width, sample_width) == GIF_OK;
+        if (!ok) state.SkipWithError("giflib failed");
+        benchmark::DoNotOptimize(picture.data());
         DGifCloseFile(gif, &error);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * sample_width * sample_height);

@@ -11,18 +11,21 @@ bool is_blank(char c) {
 }
 
 // Reads one line of `config` into `linebuf`, line feed included; keeps its first `line_limit`
-// characters and drops the rest.  False at the end of the file with nothing read.
+// characters and drops the rest.  False at the end of the file with nothing read, and once more
+// than `config_size_limit` bytes of the file have been read.
 bool read_physical_line() {
     size_t kept = 0;
     int c = EOF;
     bool any = false;
-    while ((c = std::getc(config)) != EOF) {
+    ++config_line;
+    while (config_bytes <= config_size_limit && (c = std::getc(config)) != EOF) {
+        ++config_bytes;
         any = true;
         if (kept < line_limit) linebuf[kept++] = char(c);
         if (c == '\n') break;
     }
     linebuf[kept] = 0;
-    return any;
+    return any && config_bytes <= config_size_limit;
 }
 
 // Value of a digit in the base, -1 for any other character.

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char* filename = nullptr;
 FILE* view = nullptr;
@@ -15,6 +18,11 @@ uint8_t* filebuf = nullptr;
 size_t filebytes = 0;
 char* linebuf = nullptr;
 mode_block_record* disp = nullptr;
+unsigned config_line = 0;
+size_t config_bytes = 0;
+
+const char* const usage_line =
+    "Usage: czelk [configuration file]   (default vga.cfg; czelk --help tells more)";
 
 namespace {
 
@@ -24,14 +32,15 @@ constexpr const char* default_config = "vga.cfg";
 constexpr const char* config_ext = ".cfg";
 constexpr char dos_end_of_file = 0x1A;
 
-// Opens the viewer's executable: "zelk.exe" or, when there is no such file, "zelk".  `filename`
-// is the name to report: "zelk.exe" unless "zelk" exists.
+// Opens the viewer's executable: "zelk.exe" when there is such a file, else "zelk", the name
+// reported in every message.  A symbolic link is not written through: the file it names may be
+// any file of the system.
 void open_viewer() {
-    filename = viewer_dos_name;
-    view = std::fopen(viewer_dos_name, "rb+");
-    if (view != nullptr || errno != ENOENT) return;
-    view = std::fopen(viewer_name, "rb+");
-    if (view != nullptr || errno != ENOENT) filename = viewer_name;
+    struct stat exe;
+    filename = lstat(viewer_dos_name, &exe) == 0 ? viewer_dos_name : viewer_name;
+    int fd = open(filename, O_RDWR | O_NOFOLLOW);
+    view = fd < 0 ? nullptr : fdopen(fd, "rb+");
+    if (fd >= 0 && !view) close(fd);
 }
 
 // Ends the run: closes what is open, frees the buffers, returns the status.
@@ -54,6 +63,28 @@ int fail(const char* message, const char* name = "") {
     return finish(status_failure);
 }
 
+// A line whose values cannot be used: which line, and why.
+int fail_line(const std::string& why) {
+    std::printf("Configuration file error in line %u: %s\n", config_line, why.c_str());
+    return finish(status_failure);
+}
+
+// The number of line 3 or 4, checked to fit its field of `bits` bits.
+bool checked_number(const char* line, unsigned bits, uint16_t& value, std::string& why) {
+    std::vector<uint32_t> values;
+    if (!line_numbers(line, values, why)) return false;
+    if (values.size() != 1) {
+        why = std::string("\"") + line + "\" is not one number";
+        return false;
+    }
+    if (values[0] >> bits) {
+        why = std::to_string(values[0]) + " does not fit in " + std::to_string(bits) + " bits";
+        return false;
+    }
+    value = uint16_t(values[0]);
+    return true;
+}
+
 // Copies a line into a text field, cut so that the field keeps its NUL.
 template <size_t N>
 void put_text(char (&field)[N], const char* line) {
@@ -72,7 +103,14 @@ int list_for(unsigned char first) {
 
 int configure_viewer(int argc, char** argv, void* (*allocate)(size_t)) {
     open_viewer();
-    if (view == nullptr) return fail("Can't open ", filename);
+    if (view == nullptr) {
+        std::printf("Can't open %s%s\n%s\n", filename,
+                    errno == ELOOP ? " (a symbolic link: configure the file it names)" : "",
+                    usage_line);
+        return finish(status_failure);
+    }
+    config_line = 0;
+    config_bytes = 0;
 
     filebuf = static_cast<uint8_t*>(allocate(filebuf_size));
     linebuf = static_cast<char*>(allocate(linebuf_size));
@@ -92,29 +130,45 @@ int configure_viewer(int argc, char** argv, void* (*allocate)(size_t)) {
     if (get_ext(config_file.c_str()) == nullptr) config_file += config_ext;
     std::printf("Configuring %s with %s\n", filename, config_file.c_str());
     config = std::fopen(config_file.c_str(), "rb");
-    if (config == nullptr) return fail("Can't open ", config_file.c_str());
+    if (config == nullptr) {
+        std::printf("Can't open %s\n%s\n", config_file.c_str(), usage_line);
+        return finish(status_failure);
+    }
 
     auto* bytes = reinterpret_cast<uint8_t*>(disp);
     std::memset(bytes + marker_size, 0, sizeof *disp - marker_size);
 
+    std::string why;
     char* line = getline(0);
     if (line == nullptr) return fail("Configuration file error");
     put_text(disp->description, line);
     if ((line = getline(1)) == nullptr) return fail("Configuration file error");
+    if (!known_chipset(line))
+        return fail_line(std::string(line) + " is no chipset identifier (CONFIG.DOC lists them)");
     put_text(disp->chipset, line);
     if ((line = getline(1)) == nullptr) return fail("Configuration file error");
-    disp->video_mem = getnum(&line);
+    uint16_t memory = 0;
+    if (!checked_number(line, 8, memory, why)) return fail_line(why);
+    disp->video_mem = memory;
     if ((line = getline(1)) == nullptr) return fail("Configuration file error");
-    disp->menu_attr = uint8_t(getnum(&line));
+    uint16_t attribute = 0;
+    if (!checked_number(line, 8, attribute, why)) return fail_line(why);
+    disp->menu_attr = uint8_t(attribute);
 
     mode_entry* const lists[] = {disp->modes256, disp->modes16, disp->modes_hi};
     size_t used[] = {0, 0, 0};
+    std::vector<uint32_t> values;
     while ((line = getline(1)) != nullptr && line[0] != dos_end_of_file) {
+        if (!line_numbers(line, values, why)) return fail_line(why);
+        if (std::string fault = mode_fault(values); !fault.empty()) return fail_line(fault);
         const int l = list_for(static_cast<unsigned char>(line[0]));
         // A list holds ten modes; an eleventh would run into the next field.
         if (used[l] == mode_list_slots) return fail("Configuration file error");
         lists[l][used[l]++] = read_mode(line);
     }
+    if (config_bytes > config_size_limit)
+        return fail("Configuration file error: the file is longer than a configuration file "
+                    "can be");
     std::fclose(config);
     config = nullptr;
 

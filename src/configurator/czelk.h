@@ -9,10 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 constexpr size_t filebuf_size = 35000; // piece of the executable searched at a time
 constexpr size_t linebuf_size = 164;
 constexpr size_t line_limit = 160; // characters of a line that are kept; the rest is dropped
+// A configuration file describes one board in a few dozen lines; reading stops with
+// "Configuration file error" past this many bytes (a device such as /dev/zero never ends).
+constexpr size_t config_size_limit = 65536;
 
 constexpr int status_ok = 0;
 constexpr int status_no_memory = 254;
@@ -26,14 +31,31 @@ extern uint8_t* filebuf;        // `filebuf_size` bytes for the marker search
 extern size_t filebytes;        // bytes `filebuf` holds now
 extern char* linebuf;           // `linebuf_size` bytes: the line being read
 extern mode_block_record* disp; // the block being built
+extern unsigned config_line;    // the number of the line of `config` read last (from 1)
+extern size_t config_bytes;     // bytes of `config` read so far
 
 // The whole run: arguments as main receives them; the three buffers come from `allocate`.
 // Returns the exit status.
 int configure_viewer(int argc, char** argv, void* (*allocate)(size_t));
 
 // The next usable line of `config` (comments, blank lines, leading and trailing blanks and the
-// line end removed), upper-cased when flag is 1; nullptr at the end of the file.
+// line end removed), upper-cased when flag is 1; nullptr at the end of the file, and once
+// `config_size_limit` bytes have been read.
 char* getline(int flag);
+
+// "Usage: czelk [configuration file] ...", printed after a file that cannot be opened.
+extern const char* const usage_line;
+
+// The numbers of a line, each checked: decimal digits, or hexadecimal after "0X", of a value
+// that fits in 16 bits.  False, with the reason (the token and what is wrong with it), when one
+// is not such a number.
+bool line_numbers(const char* line, std::vector<uint32_t>& values, std::string& why);
+
+// Why the numbers of a mode line cannot form a screen mode; empty when they can.
+std::string mode_fault(const std::vector<uint32_t>& values);
+
+// Whether the text is one of the chipset identifiers the viewer knows.
+bool known_chipset(const char* identifier);
 
 // The number at *pos (decimal, or hexadecimal after "0X"), computed in 16 bits; characters that
 // are not digits of the base are skipped.  Moves *pos past the number and the blanks after it.

@@ -28,14 +28,6 @@ constexpr mode_entry tseng_mode(uint8_t kind, uint8_t dac, uint16_t ax, uint16_t
             .ext_info = 0};
 }
 
-// The identifiers in the order of the bank-switching routines.
-constexpr const char* chipset_names[chipset_count] = {
-    "GENERIC", "AHEADA",  "AHEADB",   "ATIOLD", "ATINEW",   "CIRRUS",  "CHIPSTECH", "EVEREX",
-    "EVBIOS",  "GENOA",   "HEADLAND", "OAK",    "PARADISE", "TRI88BR", "TRI88CS",   "TRI89",
-    "TS3000",  "TS4000",  "TS4000HI", "WD90C",  "VIDEO7",   "VESA",    "ZYMOS",     "S3",
-    "NCR",     "REALTEK", "QVISION",  "PRIMUS", "ACUMOS",
-};
-
 } // namespace
 
 // Initialised at compile time, so the program file's data holds the block as it stands here,

@@ -98,6 +98,14 @@ void reset_mode_block();
 
 constexpr int chipset_count = 29;
 
+// The identifiers in the order of the bank-switching routines (the configurator accepts these).
+inline constexpr const char* chipset_names[chipset_count] = {
+    "GENERIC", "AHEADA",  "AHEADB",   "ATIOLD", "ATINEW",   "CIRRUS",  "CHIPSTECH", "EVEREX",
+    "EVBIOS",  "GENOA",   "HEADLAND", "OAK",    "PARADISE", "TRI88BR", "TRI88CS",   "TRI89",
+    "TS3000",  "TS4000",  "TS4000HI", "WD90C",  "VIDEO7",   "VESA",    "ZYMOS",     "S3",
+    "NCR",     "REALTEK", "QVISION",  "PRIMUS", "ACUMOS",
+};
+
 // Position of a chipset identifier in the list of known chipsets (0-28), 0 when not in it.
 // Reads at most the 20 bytes of the `chipset` field.
 int chipset_index(const char* text);

@@ -15,6 +15,7 @@
 #include "truecolour/colour_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -60,7 +61,8 @@ uint32_t window_address(uint16_t offset) {
     return pc::linear(banks.window_segment, offset);
 }
 
-// Bytes from and to linear video memory, split at the end of the 64 KB window.
+} // namespace
+
 void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count) {
     uint16_t offset = select_address(address);
     uint32_t first = std::min<uint32_t>(count, window_size - offset);
@@ -78,6 +80,8 @@ void copy_from_screen(uint32_t address, uint8_t* destination, uint32_t count) {
     next_bank();
     pc::read_block(window_address(0), destination + first, count - first);
 }
+
+namespace {
 
 uint8_t shown_value(uint8_t v, int16_t translate) {
     return translate ? pixel_map[v] : v;
@@ -169,19 +173,14 @@ void row_to_packed(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
     }
 }
 
-// Planar 16-colour memory in write mode 2: for each pixel the bit mask selects its bit, a read
-// loads the latches, and the written value spreads its four bits over the planes.
-void row_to_planar(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t translate) {
-    if (banks.planar_pending) {
-        planar_state(1);
-        banks.planar_pending = 0;
-    }
-    uint32_t address = uint32_t(y) * display_state.line_bytes + x_bytes / 8;
-    uint8_t mask = uint8_t(0x80 >> (x_bytes & 7));
-    uint16_t offset = select_address(address);
+// Planar 16-colour memory in write mode 2, one pixel at a time: the bit mask selects its bit, a
+// read loads the latches, and the written value spreads its four bits over the planes.  From
+// `offset` (in the selected bank) with bit `mask`; the offset after the last pixel.
+uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uint16_t count,
+                       int16_t translate) {
     bool transparent = transparent_on();
     for (uint16_t i = 0; i < count; ++i) {
-        uint8_t v = line_buffer[i];
+        uint8_t v = pixels[i];
         if (!transparent || v != transparent_colour()) {
             if (transparent) v = shown_value(v, translate);
             pc::outp(bit_mask_data, mask);
@@ -191,10 +190,78 @@ void row_to_planar(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
         mask = uint8_t(mask >> 1 | mask << 7);
         if (mask == 0x80) step_offset(offset);
     }
+    return offset;
+}
+
+// Bit p * 8 + 0 of spread[v] is bit p of the 16-colour value v: eight of them, each shifted
+// one place further, give the four plane bytes of eight pixels at once.
+constexpr std::array<uint32_t, 16> spread = [] {
+    std::array<uint32_t, 16> t{};
+    for (uint32_t v = 0; v < 16; ++v)
+        for (uint32_t p = 0; p < 4; ++p)
+            if (v >> p & 1) t[v] |= 1u << (p * 8);
+    return t;
+}();
+
+// Whole bytes of eight pixels from plane byte `address` on, one plane at a time: write mode 0
+// with every bit and the map mask on one plane, each plane's bytes in one block.  The registers
+// are left as planar_state 1 leaves them.
+void planar_bytes(uint32_t address, const uint8_t* pixels, uint16_t bytes) {
+    static uint8_t plane_rows[4][line_buffer_size / 8];
+    for (uint16_t b = 0; b < bytes; ++b, pixels += 8) {
+        uint32_t planes = 0;
+        for (int i = 0; i < 8; ++i)
+            planes = planes << 1 | spread[pixels[i] & 0x0F];
+        for (int p = 0; p < 4; ++p)
+            plane_rows[p][b] = uint8_t(planes >> (p * 8));
+    }
+    reg_out(graphics, 0x05, 0x00);
+    reg_out(graphics, 0x08, 0xFF);
+    for (int p = 0; p < 4; ++p) {
+        reg_out(sequencer, 0x02, uint8_t(1 << p));
+        copy_to_screen(address, plane_rows[p], bytes);
+    }
+    reg_out(sequencer, 0x02, 0x0F);
+    reg_out(graphics, 0x05, 0x02);
+    pc::outp(graphics, 0x08);
+}
+
+// Planar 16-colour memory.  Pixels with a transparent colour, and those of the row's first and
+// last bytes that share their byte with pixels outside the row, go one at a time in write mode
+// 2; the whole bytes between them plane by plane.
+void row_to_planar(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t translate) {
+    if (banks.planar_pending) {
+        planar_state(1);
+        banks.planar_pending = 0;
+    }
+    uint32_t address = uint32_t(y) * display_state.line_bytes + x_bytes / 8;
+    uint8_t mask = uint8_t(0x80 >> (x_bytes & 7));
+    if (transparent_on()) {
+        planar_pixels(select_address(address), mask, line_buffer, count, translate);
+        return;
+    }
+    uint16_t lead = std::min<uint16_t>(count, uint16_t((8 - (x_bytes & 7)) & 7));
+    planar_pixels(select_address(address), mask, line_buffer, lead, translate);
+    address += lead ? 1 : 0;
+    uint16_t bytes = uint16_t((count - lead) / 8);
+    if (bytes > 0) planar_bytes(address, line_buffer + lead, bytes);
+    uint16_t done = uint16_t(lead + bytes * 8);
+    if (done < count)
+        planar_pixels(select_address(address + bytes), 0x80, line_buffer + done,
+                      uint16_t(count - done), translate);
 }
 
 bool row_dropped(uint16_t y) {
     return y >= display_state.row_limit;
+}
+
+// The bytes of a screen row from `x_bytes` to the right edge of the screen: a row is cut there,
+// so that what lies past the edge neither runs into the next row of video memory nor costs a
+// write.  Picture frames cut their rows themselves.
+uint32_t screen_room(uint16_t x_bytes, int16_t to_memory) {
+    if (to_memory) return line_buffer_size;
+    uint32_t width = uint32_t(display_state.screen_w) * pixel_bytes();
+    return width > x_bytes ? width - x_bytes : 0;
 }
 
 // Translation (once, in place, unless the transparent path translates per pixel) and then the
@@ -323,22 +390,22 @@ void put_scaled_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory
     }
 }
 
-// Planar rows for the frame copies: one byte per pixel from the four planes.
+// Planar rows for the frame copies: one byte per pixel from the four planes, each plane's bytes
+// read in one block through read map select.
 void planar_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* destination) {
     std::memset(destination, 0, width);
     planar_state(2);
     uint32_t address = uint32_t(y) * display_state.line_bytes + left / 8;
+    uint16_t first = left & 7;
+    uint16_t bytes = uint16_t((first + width + 7) / 8);
+    uint8_t plane_row[0x10000 / 8 + 2]; // the bytes of the widest row a uint16_t counts
     for (uint8_t plane = 0; plane < 4; ++plane) {
         pc::outp(bit_mask_data, plane); // read map select
-        uint16_t offset = select_address(address);
-        uint8_t mask = uint8_t(0x80 >> (left & 7));
-        uint8_t bits = pc::peek8(window_address(offset));
+        copy_from_screen(address, plane_row, bytes);
         for (uint16_t i = 0; i < width; ++i) {
-            if (bits & mask) destination[i] = uint8_t(destination[i] | 1 << plane);
-            mask = uint8_t(mask >> 1 | mask << 7);
-            if (mask != 0x80 || i + 1 == width) continue;
-            step_offset(offset);
-            bits = pc::peek8(window_address(offset));
+            uint16_t bit = uint16_t(first + i);
+            if (plane_row[bit / 8] & (0x80 >> (bit & 7)))
+                destination[i] = uint8_t(destination[i] | 1 << plane);
         }
     }
 }
@@ -388,7 +455,12 @@ uint16_t pixel_bytes() {
 int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,
                 uint16_t count_bytes, int16_t translate) {
     if (row_dropped(y)) return -1;
-    count_bytes = prepare_row(count_bytes, translate);
+    uint32_t room = screen_room(x_bytes, to_memory);
+    if (room == 0) return 0;
+    // Doubling widens the row: only the bytes that end up on the screen are prepared.
+    uint32_t kept = display.double_size ? (room + 1) / 2 : room;
+    count_bytes = uint16_t(std::min<uint32_t>(count_bytes, kept));
+    count_bytes = uint16_t(std::min<uint32_t>(prepare_row(count_bytes, translate), room));
     write_row(segment, x_bytes, y, to_memory, count_bytes, translate);
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "host/host.h"
 
+#include "host/dos_arguments.h"
 #include "host/headless.h"
 #include "host/keep_screen.h"
 #include "host/options.h"
+#include "host/text_screen.h"
 #include "host/window.h"
 #include "platform/dos.h"
 #include "platform/interrupts.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace host {
 
@@ -30,8 +33,12 @@ void print_help(const program_description& program) {
         "Usage: %s [host options] [program arguments]\n"
         "\n"
         "Runs %s on a stand-in PC (DOS, BIOS, mouse driver, VGA/SuperVGA board).  Arguments\n"
-        "that begin with \"--\" are host options; every other argument goes to %s unchanged\n"
-        "(\"%s /?\" shows its own usage).\n"
+        "that begin with \"--\" are host options; every other argument goes to %s (\"%s /?\"\n"
+        "shows its own usage).  An argument that names an existing host file or folder\n"
+        "(\"my pic.gif\", ~/Pictures/SUNSET.GIF) reaches it as the DOS path of that file\n"
+        "(MYPIC~1.GIF, C:\\HOME\\ME\\PICTURES\\SUNSET.GIF); one that begins with \"/\" and has\n"
+        "no other \"/\" (/a, /m11, /rn, /@SHOW) stays a switch even when such a file exists.\n"
+        "When the program ends in text mode, the text it left on the screen is printed here.\n"
         "\n"
         "Host options:\n"
         "  --headless            no window; keys only from --keys; virtual time\n"
@@ -61,12 +68,17 @@ void print_help(const program_description& program) {
         "  (text mode: 640 x 400); wait:MS lets MS milliseconds pass; shot:FILE.png writes\n"
         "  the screen at the next wait.\n"
         "\n"
-        "Exit status: the program's own; %d bad host option; %d no display, a screenshot\n"
-        "not written, or a --keep-screen file not read or written; %d a headless program\n"
-        "waited for time too long; %d the window closed twice; %d machine fault.\n",
+        "Exit status:\n"
+        "%s"
+        "  %d      the host: the window was closed\n"
+        "  %d      the host: a headless program waited for time too long\n"
+        "  %d      the host: the program did what no PC survives (machine fault)\n"
+        "  %d      the host: no display for the window, a screenshot not written, or a\n"
+        "           --keep-screen file not read or written\n"
+        "  %d      the host: a host option was refused before the program ran\n",
         command.c_str(), program.name, program.name, command.c_str(), command.c_str(), max_scale,
-        status_bad_option, status_host_failure, status_time_cap, status_stopped,
-        status_machine_fault);
+        program.exit_statuses ? program.exit_statuses : "  the program's own\n", status_stopped,
+        status_time_cap, status_machine_fault, status_host_failure, status_bad_option);
 }
 
 void print_machines() {
@@ -75,25 +87,17 @@ void print_machines() {
         std::printf("  %-9s %s\n", profile.name, profile.summary);
 }
 
-// DOS ends its lines with CR LF; the terminal gets LF alone, and a CR on its own stays.
-struct console_echo {
-    bool held_cr = false;
-};
-
-void echo_char(console_echo& echo, char c) {
-    if (echo.held_cr) {
-        echo.held_cr = false;
-        if (c != '\n') std::fputc('\r', stdout);
+// What the user sees in the terminal when the run ends, as after the program's end on a PC: the
+// rows left on the text screen, or, when the screen is in a graphics mode, the text written
+// through DOS (its lines end with CR LF; the terminal gets LF alone).
+void print_what_remains(const std::string& dos_output) {
+    if (std::optional<std::string> rows = text_screen_rows()) {
+        std::fputs(rows->c_str(), stdout);
+    } else {
+        for (size_t i = 0; i < dos_output.size(); ++i)
+            if (dos_output[i] != '\r' || i + 1 == dos_output.size() || dos_output[i + 1] != '\n')
+                std::fputc(dos_output[i], stdout);
     }
-    if (c == '\r')
-        echo.held_cr = true;
-    else
-        std::fputc(c, stdout);
-}
-
-void echo_end(console_echo& echo) {
-    if (echo.held_cr) std::fputc('\r', stdout);
-    echo.held_cr = false;
     std::fflush(stdout);
 }
 
@@ -168,8 +172,9 @@ int run_host(int argc, char** argv, const program_description& program) {
             return status_host_failure;
         }
     }
-    console_echo echo;
-    pc::dos::set_console_echo([&echo](char c) { echo_char(echo, c); });
+    options.program_args = dos_arguments(options.program_args);
+    std::string dos_output;
+    pc::dos::set_console_echo([&dos_output](char c) { dos_output.push_back(c); });
 
     int status = 0;
     if (options.headless) {
@@ -179,7 +184,6 @@ int run_host(int argc, char** argv, const program_description& program) {
         run.note_prefix = prefix;
         pc::set_idle_handler([&run](pc::wait_kind kind) { headless_idle(run, kind); });
         status = run_program(program, options, prefix);
-        echo_end(echo);
         if (!headless_finish(run)) status = status_host_failure;
     } else {
         window_run window;
@@ -196,7 +200,7 @@ int run_host(int argc, char** argv, const program_description& program) {
         pc::set_idle_handler([&window](pc::wait_kind kind) { window_idle(window, kind); });
         pc::set_poll_handler([&window] { window_poll(window); });
         status = run_program(program, options, prefix);
-        echo_end(echo);
+        if (window.close_requests > 0 && status == 0) status = status_stopped;
         window_close(window);
     }
     pc::set_idle_handler({});
@@ -209,6 +213,7 @@ int run_host(int argc, char** argv, const program_description& program) {
             status = status_host_failure;
         }
     }
+    print_what_remains(dos_output);
     return status;
 }
 

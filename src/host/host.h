@@ -5,8 +5,12 @@
 //     int main(int argc, char** argv) { return host::run_host(argc, argv, zelk_program); }
 //
 // Arguments that begin with "--" are host options; every other argument is handed to the
-// program unchanged and in order.  The exit status is the program's return value, or the status
-// of its end of process (int 21h AH=4Ch), or one of the host's own below.
+// program in order, unchanged unless it names an existing host file or folder: that one becomes
+// the DOS path under which the stand-in PC shows it (see host_arguments.h).  When the run ends with
+// the screen in a text mode, the rows the program left on it are printed on standard output (as
+// a DOS user would see them); in a graphics mode, what the program wrote through DOS.  The exit
+// status is the program's return value, or the status of its end of process (int 21h AH=4Ch), or
+// one of the host's own below.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +26,17 @@ struct program_description {
     const char* version; // shown by --version
     std::function<int(std::vector<std::string> args)> entry;
     std::span<const uint8_t> mode_block; // the program's mode table (may be empty)
+    // The program's own exit statuses for --help, one "  N  meaning" line each (may be null).
+    const char* exit_statuses = nullptr;
 };
 
-// The host's own exit statuses.
-constexpr int status_host_failure = 1;    // no display for the window; a screenshot not written
-constexpr int status_bad_option = 2;      // the command line was refused before the program ran
-constexpr int status_time_cap = 124;      // headless: the program waited for time too long
-constexpr int status_stopped = 130;       // the window was closed twice
-constexpr int status_machine_fault = 253; // the program did what no PC survives
+// The host's own exit statuses, apart from every status the program ends with (0, 2 and 246-255
+// for its failures, 130 for Ctrl-Break, and with /r the result of its run, below 128).
+constexpr int status_stopped = 130;       // the window was closed (as Ctrl-Break would stop it)
+constexpr int status_machine_fault = 235; // the program did what no PC survives
+constexpr int status_time_cap = 236;      // headless: the program waited for time too long
+constexpr int status_host_failure = 238;  // no display for the window; a screenshot not written
+constexpr int status_bad_option = 239;    // the command line was refused before the program ran
 
 int run_host(int argc, char** argv, const program_description& program);
 

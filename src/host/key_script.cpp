@@ -98,7 +98,7 @@ bool parse_token(std::string_view token, std::vector<script_step>& steps) {
     } else if (starts_with_word(token, "shot:")) {
         step.kind = step_kind::shot;
         step.file = std::string(token.substr(5));
-        if (step.file.empty()) return false;
+        if (!is_png_name(step.file)) return false;
     } else if (starts_with_word(token, "Ctrl+Break") && token.size() == 10) {
         step.kind = step_kind::ctrl_break;
     } else {
@@ -111,6 +111,13 @@ bool parse_token(std::string_view token, std::vector<script_step>& steps) {
 }
 
 } // namespace
+
+bool is_png_name(std::string_view name) {
+    if (name.size() <= 4) return false;
+    std::string_view end = name.substr(name.size() - 4);
+    return end[0] == '.' && std::tolower(uint8_t(end[1])) == 'p' &&
+           std::tolower(uint8_t(end[2])) == 'n' && std::tolower(uint8_t(end[3])) == 'g';
+}
 
 std::vector<script_step> parse_key_script(std::string_view text, std::string& error) {
     std::vector<script_step> steps;
@@ -125,7 +132,10 @@ std::vector<script_step> parse_key_script(std::string_view text, std::string& er
             ++end;
         std::string_view token = text.substr(at, end - at);
         if (!parse_token(token, steps)) {
-            error = "unknown key token \"" + std::string(token) + "\"";
+            error = starts_with_word(token, "shot:") && token.size() > 5
+                        ? "shot: writes a PNG file: its name must end in .png, not \"" +
+                              std::string(token.substr(5)) + "\""
+                        : "unknown key token \"" + std::string(token) + "\"";
             return {};
         }
         at = end;

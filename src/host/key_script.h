@@ -29,6 +29,10 @@ struct script_step {
     std::string file;          // shot
 };
 
+// A name a screenshot may be written to: one that ends in ".png" (in any case), so that a
+// screenshot never replaces the picture it shows.
+bool is_png_name(std::string_view name);
+
 // The steps of a list of tokens; on a token it does not know, `error` names it and the result
 // is empty.
 std::vector<script_step> parse_key_script(std::string_view text, std::string& error);

@@ -88,6 +88,11 @@ bool apply(host_options& o, option_id id, const std::string& value) {
             o.error = "--screenshot wants a file name";
             return false;
         }
+        if (!is_png_name(value)) {
+            o.error =
+                "--screenshot writes a PNG file: its name must end in .png, not \"" + value + "\"";
+            return false;
+        }
         o.screenshot = value;
         return true;
     case option_id::keep_screen:

@@ -1,4 +1,5 @@
-// Screenshots: the scan-out of the stand-in PC's screen as a PNG file (8-bit RGB).
+// Screenshots: the scan-out of the stand-in PC's screen as a PNG file: 8-bit palette indexes
+// when the screen shows at most 256 colours, else 8-bit RGB.
 #pragma once
 
 #include "platform/vga/scan_out.h"

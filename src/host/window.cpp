@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "host/pc_keys.h"
+#include "host/sdl.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -12,6 +13,12 @@
 #include <cstdio>
 #include <string_view>
 
+// SDL's video start-up leaves a block of the D-Bus library allocated when it finds no display;
+// LeakSanitizer (in the sanitizer builds) is told that this one is not the program's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus\n";
+}
+
 namespace host {
 
 namespace {
@@ -21,12 +28,15 @@ constexpr uint32_t poll_interval_ms = 20; // a busy program takes events this of
 constexpr uint32_t input_sleep_ms = 10;
 constexpr uint32_t timed_sleep_ms = 1;
 
+// Loaded by window_open.
+const sdl_library* sdl = nullptr;
+
 // The scale for a screen: --scale, or 2 up to 640 pixels wide and 1 above; made smaller when
 // the window would not fit on the display.
 int scale_for(const window_run& w, int width, int height) {
     int scale = w.fixed_scale ? w.fixed_scale : width <= 640 ? 2 : 1;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    if (sdl->GetDisplayUsableBounds(0, &usable) == 0)
         while (scale > 1 && (width * scale > usable.w || height * scale > usable.h))
             --scale;
     return scale;
@@ -44,14 +54,14 @@ void fit_window(window_run& w, int width, int height) {
     w.height = height;
     w.scale = scale_for(w, width, height);
     w.pixels.assign(size_t(width * w.scale) * size_t(height * w.scale), 0);
-    SDL_SetWindowSize(w.window, width * w.scale, height * w.scale);
+    sdl->SetWindowSize(w.window, width * w.scale, height * w.scale);
     SDL_Rect usable;
     int x = 0, y = 0;
-    SDL_GetWindowPosition(w.window, &x, &y);
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+    sdl->GetWindowPosition(w.window, &x, &y);
+    if (sdl->GetDisplayUsableBounds(0, &usable) == 0 &&
         (x < usable.x || y < usable.y || x + width * w.scale > usable.x + usable.w ||
          y + height * w.scale > usable.y + usable.h))
-        SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        sdl->SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 // Each screen pixel as a square of scale x scale window pixels.
@@ -70,24 +80,24 @@ void enlarge(window_run& w, const pc::vga::screen_image& image) {
 
 void show(window_run& w) {
     pc::vga::screen_image image = pc::vga::scan_out();
-    w.last_shown = SDL_GetTicks();
+    w.last_shown = sdl->GetTicks();
     if (image.width <= 0 || image.height <= 0) return;
     if (image.width != w.width || image.height != w.height)
         fit_window(w, image.width, image.height);
     if (std::string title = title_of(w); title != w.title) {
         w.title = title;
-        SDL_SetWindowTitle(w.window, w.title.c_str());
+        sdl->SetWindowTitle(w.window, w.title.c_str());
     }
     enlarge(w, image);
     int width = image.width * w.scale, height = image.height * w.scale;
-    SDL_Surface* target = SDL_GetWindowSurface(w.window);
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(w.pixels.data(), width, height, 32,
-                                                             width * 4, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* target = sdl->GetWindowSurface(w.window);
+    SDL_Surface* source = sdl->CreateRGBSurfaceWithFormatFrom(w.pixels.data(), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGB888);
     if (target && source) {
-        SDL_BlitSurface(source, nullptr, target, nullptr);
-        SDL_UpdateWindowSurface(w.window);
+        sdl->UpperBlit(source, nullptr, target, nullptr);
+        sdl->UpdateWindowSurface(w.window);
     }
-    SDL_FreeSurface(source);
+    sdl->FreeSurface(source);
 }
 
 key_shift shift_of(uint16_t mod) {
@@ -119,7 +129,7 @@ void key_down(const SDL_Keysym& keysym) {
 }
 
 void text_input(const char* text) {
-    key_shift shift = shift_of(uint16_t(SDL_GetModState()));
+    key_shift shift = shift_of(uint16_t(sdl->GetModState()));
     if (shift == key_shift::alt || shift == key_shift::ctrl) return;
     for (const char* c = text; *c; ++c)
         if (auto key = character_key(*c, key_shift::none)) type(*key);
@@ -176,28 +186,30 @@ void handle(window_run& w, const SDL_Event& event) {
 } // namespace
 
 bool window_open(window_run& w, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+    sdl = load_sdl(error);
+    if (!sdl) return false;
+    if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = sdl->GetError();
         return false;
     }
     // SDL falls back on drivers that draw where nobody sees it.
-    std::string_view driver = SDL_GetCurrentVideoDriver();
+    std::string_view driver = sdl->GetCurrentVideoDriver();
     if (driver == "offscreen" || driver == "dummy") {
         error = "SDL reached no display, only its " + std::string(driver) + " driver";
-        SDL_Quit();
+        sdl->Quit();
         return false;
     }
     w.window =
-        SDL_CreateWindow(w.program_name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         640 * scale_for(w, 640, 400), 400 * scale_for(w, 640, 400), 0);
+        sdl->CreateWindow(w.program_name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                          640 * scale_for(w, 640, 400), 400 * scale_for(w, 640, 400), 0);
     if (!w.window) {
-        error = SDL_GetError();
-        SDL_Quit();
+        error = sdl->GetError();
+        sdl->Quit();
         return false;
     }
     // The program draws its own mouse pointer.
-    if (pc::current_profile().has_mouse) SDL_ShowCursor(SDL_DISABLE);
-    SDL_StartTextInput();
+    if (pc::current_profile().has_mouse) sdl->ShowCursor(SDL_DISABLE);
+    sdl->StartTextInput();
     show(w);
     return true;
 }
@@ -205,35 +217,35 @@ bool window_open(window_run& w, std::string& error) {
 void window_idle(window_run& w, pc::wait_kind kind) {
     SDL_Event event;
     bool pending = false;
-    while (SDL_PollEvent(&event)) {
+    while (sdl->PollEvent(&event)) {
         pending = true;
         handle(w, event);
         // A press ends the turn, so that the program sees the button down before its release.
         if (event.type == SDL_MOUSEBUTTONDOWN) break;
     }
-    if (SDL_GetTicks() - w.last_shown >= show_interval_ms) show(w);
-    if (!pending && SDL_WaitEventTimeout(&event, kind == pc::wait_kind::input ? input_sleep_ms
-                                                                              : timed_sleep_ms))
+    if (sdl->GetTicks() - w.last_shown >= show_interval_ms) show(w);
+    if (!pending && sdl->WaitEventTimeout(&event, kind == pc::wait_kind::input ? input_sleep_ms
+                                                                               : timed_sleep_ms))
         handle(w, event);
 }
 
 void window_poll(window_run& w) {
-    if (SDL_GetTicks() - w.last_polled < poll_interval_ms) return;
-    w.last_polled = SDL_GetTicks();
+    if (sdl->GetTicks() - w.last_polled < poll_interval_ms) return;
+    w.last_polled = sdl->GetTicks();
     // Keys, window and quit events only: mouse events wait for the next turn of a waiting loop,
     // where the program looks at the buttons between a press and its release.
-    SDL_PumpEvents();
+    sdl->PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_MOUSEMOTION - 1) > 0)
+    while (sdl->PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_MOUSEMOTION - 1) > 0)
         handle(w, event);
-    if (SDL_GetTicks() - w.last_shown >= show_interval_ms) show(w);
+    if (sdl->GetTicks() - w.last_shown >= show_interval_ms) show(w);
 }
 
 void window_close(window_run& w) {
     if (!w.window) return;
-    SDL_DestroyWindow(w.window);
+    sdl->DestroyWindow(w.window);
     w.window = nullptr;
-    SDL_Quit();
+    sdl->Quit();
 }
 
 } // namespace host

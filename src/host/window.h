@@ -29,8 +29,8 @@ struct window_run {
     int close_requests = 0;
 };
 
-// Starts SDL's video and opens the window; false, with the reason in `error`, when there is no
-// display to open it on.
+// Loads SDL (sdl.h), starts its video and opens the window; false, with the reason in `error`, when
+// there is no display to open it on.
 bool window_open(window_run& w, std::string& error);
 
 // One turn of a waiting loop.  A second close of the window, while the program goes on after

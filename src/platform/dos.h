@@ -56,6 +56,11 @@ void reset(const machine_setup& setup);
 // It stays set across resets.
 void set_console_echo(std::function<void(char)> echo);
 
+// The DOS path under which the program finds an existing host file or folder: relative to the
+// current directory when it lies below it ("PICS\MYPIC~1.GIF"), else from a drive's root
+// ("D:\SUNSET.GIF"); folders without a closing backslash.  Empty when no drive reaches it.
+std::string dos_path_for_host(const std::string& host_path);
+
 // The program's command tail in its PSP (80h: length, 81h: text, then CR): each argument
 // after a blank, as COMMAND.COM passes them, cut to the 126 characters a tail holds.
 void set_command_line(std::span<const std::string> arguments);

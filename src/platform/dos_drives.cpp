@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -161,6 +162,14 @@ void write_floppy_header() {
     poke8(at + 10, 2);      // two units
 }
 
+// "C:\" and the folders, each followed by a backslash ("C:\PICS\CATS\").
+std::string drive_text(int drive, std::span<const fcb_name> folders) {
+    std::string text{char('A' + drive), ':', '\\'};
+    for (const fcb_name& f : folders)
+        text.append(name_text(f)).append(1, '\\');
+    return text;
+}
+
 } // namespace
 
 void reset_drives(const machine_setup& setup) {
@@ -210,9 +219,26 @@ std::string dos_path_of_file(const std::string& host_file) {
     auto found = std::find_if(entries.begin(), entries.end(),
                               [&](const dir_entry& e) { return e.host == host; });
     if (found == entries.end()) return {};
-    std::string text = std::string(1, char('A' + drive)) + ":\\" + folder_text(folders);
-    if (!folders.empty()) text += '\\';
-    return text + name_text(found->name);
+    return drive_text(drive, folders).append(name_text(found->name));
+}
+
+std::string dos_path_for_host(const std::string& host_path) {
+    std::error_code failure;
+    std::string real = std::filesystem::canonical(host_path, failure).string();
+    if (failure) return {};
+    std::string full;
+    if (std::filesystem::is_directory(real, failure)) {
+        std::vector<fcb_name> folders;
+        int drive = place_folder(real, folders);
+        if (drive < 0) return {};
+        full = drive_text(drive, folders);
+        if (!folders.empty()) full.pop_back();
+    } else {
+        full = dos_path_of_file(real);
+    }
+    std::string here = drive_text(current, drives[size_t(current)].current);
+    if (full.size() > here.size() && full.starts_with(here)) return full.substr(here.size());
+    return full;
 }
 
 std::string folder_text(std::span<const fcb_name> folders) {

@@ -204,7 +204,7 @@ int create_host_file(const located& at, const fcb_name& name, uint8_t attributes
         }
         fd = open_regular(at.host_path(), O_RDWR | O_TRUNC);
     } else {
-        std::string host = (attributes & attr_hidden ? "." : "") + host_spelling(name);
+        std::string host = host_spelling(name, attributes & attr_hidden);
         fd = open_regular(host_join(at.folder, host), O_RDWR | O_CREAT | O_EXCL, 0666);
     }
     if (fd < 0) {
@@ -430,7 +430,7 @@ void rename_file(regs& r) {
         (e.directory && new_at.folder != old_at.folder)) {
         return fail(r, error_access_denied);
     }
-    std::string host = (e.hidden ? "." : "") + host_spelling(new_path.name);
+    std::string host = host_spelling(new_path.name, e.hidden);
     if (!rename_keeping(old_at.host_path(), host_join(new_at.folder, host))) {
         fail(r, host_error(errno));
     }

@@ -62,8 +62,9 @@ enum class device : uint8_t { none, con, nul, aux, prn };
 // it; "*" fills its field with "?" when wildcards are allowed.  False for characters DOS does
 // not allow, an empty base or a second dot.
 bool parse_name(std::string_view text, bool wildcards, fcb_name& out);
-std::string name_text(const fcb_name& name);     // "CAT.GIF"
-std::string host_spelling(const fcb_name& name); // "cat.gif", for an entry DOS creates
+std::string name_text(const fcb_name& name); // "CAT.GIF"
+// "cat.gif" for an entry DOS creates; ".cat.gif" when it is hidden.
+std::string host_spelling(const fcb_name& name, bool hidden = false);
 bool name_matches(const fcb_name& pattern, const fcb_name& name);
 device device_named(const fcb_name& name); // CON, NUL, AUX/COMn, PRN/LPTn with any extension
 

@@ -111,12 +111,15 @@ fcb_name make_alias(std::string_view host, int number) {
     std::string base = alias_characters(host.substr(0, dot));
     std::string extension =
         dot == std::string_view::npos ? "" : alias_characters(host.substr(dot + 1));
-    if (base.empty()) base = "_";
-    std::string tail = "~" + std::to_string(number);
-    base = base.substr(0, base_width - tail.size()) + tail;
+    // The base keeps as many characters as leave room for "~" and the number ("_" when none).
+    std::string digits = std::to_string(number);
+    size_t kept = std::min(base.size(), base_width - 1 - digits.size());
     fcb_name alias;
     alias.fill(' ');
-    std::copy(base.begin(), base.end(), alias.begin());
+    auto out = std::copy_n(base.begin(), kept, alias.begin());
+    if (kept == 0) *out++ = '_';
+    *out++ = '~';
+    std::copy(digits.begin(), digits.end(), out);
     std::copy_n(extension.begin(), std::min(extension.size(), extension_width),
                 alias.begin() + base_width);
     return alias;
@@ -213,10 +216,10 @@ std::string name_text(const fcb_name& name) {
     return extension.empty() ? base : base + "." + extension;
 }
 
-std::string host_spelling(const fcb_name& name) {
-    std::string text = name_text(name);
-    for (char& c : text)
-        c = char(lower(uint8_t(c)));
+std::string host_spelling(const fcb_name& name, bool hidden) {
+    std::string text(hidden ? 1 : 0, '.');
+    for (char c : name_text(name))
+        text.push_back(char(lower(uint8_t(c))));
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -162,22 +163,60 @@ void poke32(uint32_t address, uint32_t value) {
     poke16(address + 2, uint16_t(value >> 16));
 }
 
+namespace {
+
+// A run of bytes that does not wrap at 1 MB, split where it enters and leaves the video range:
+// `plain(address, i, n)` for the bytes of conventional or ROM memory, `video(address, i, n)`
+// for those of A0000h-BFFFFh (i: the index of the run's first byte within the block).
+template <typename Plain, typename Video>
+bool split_run(uint32_t address, size_t count, Plain plain, Video video) {
+    if (address >= memory_size || count > memory_size - address) return false;
+    uint32_t end = address + uint32_t(count);
+    uint32_t video_from = std::clamp(video_base, address, end);
+    uint32_t video_to = std::clamp(video_end, address, end);
+    if (video_from > address) plain(address, 0, video_from - address);
+    if (video_to > video_from) video(video_from, video_from - address, video_to - video_from);
+    if (end > video_to) plain(video_to, video_to - address, end - video_to);
+    return true;
+}
+
+} // namespace
+
 void read_block(uint32_t address, void* destination, size_t count) {
     auto* out = static_cast<uint8_t*>(destination);
-    if (uint8_t* view = memory_view(address, count)) {
-        std::memcpy(out, view, count);
-        return;
-    }
+    bool split = split_run(
+        address, count,
+        [out](uint32_t at, size_t i, size_t n) { std::memcpy(out + i, &address_space[at], n); },
+        [out](uint32_t at, size_t i, size_t n) {
+            if (aperture.read_block) {
+                aperture.read_block(at, out + i, n);
+                return;
+            }
+            for (size_t k = 0; k < n; ++k)
+                out[i + k] = aperture.read(at + uint32_t(k));
+        });
+    if (split) return;
     for (size_t i = 0; i < count; ++i)
         out[i] = peek8(address + uint32_t(i));
 }
 
 void write_block(uint32_t address, const void* source, size_t count) {
     const auto* in = static_cast<const uint8_t*>(source);
-    if (uint8_t* view = memory_view(address, count); view && address + count <= video_base) {
-        std::memcpy(view, in, count);
-        return;
-    }
+    bool split = split_run(
+        address, count,
+        [in](uint32_t at, size_t i, size_t n) {
+            // Writes to ROM are lost, as on the PC.
+            if (at < video_base) std::memcpy(&address_space[at], in + i, n);
+        },
+        [in](uint32_t at, size_t i, size_t n) {
+            if (aperture.write_block) {
+                aperture.write_block(at, in + i, n);
+                return;
+            }
+            for (size_t k = 0; k < n; ++k)
+                aperture.write(at + uint32_t(k), in[i + k]);
+        });
+    if (split) return;
     for (size_t i = 0; i < count; ++i)
         poke8(address + uint32_t(i), in[i]);
 }
@@ -187,8 +226,11 @@ void fill_block(uint32_t address, uint8_t value, size_t count) {
         std::memset(view, value, count);
         return;
     }
-    for (size_t i = 0; i < count; ++i)
-        poke8(address + uint32_t(i), value);
+    // Through write_block, so that video memory takes the fill in blocks as well.
+    uint8_t run[4096];
+    std::memset(run, value, std::min(count, sizeof run));
+    for (size_t done = 0; done < count; done += sizeof run)
+        write_block(address + uint32_t(done), run, std::min(count - done, sizeof run));
 }
 
 uint8_t* memory_view(uint32_t address, size_t count) {

@@ -35,10 +35,14 @@ void fill_block(uint32_t address, uint8_t value, size_t count);
 // [address, address + count) leaves the address space or touches A0000h-BFFFFh.
 uint8_t* memory_view(uint32_t address, size_t count);
 
-// The video card decodes A0000h-BFFFFh through these two calls.
+// The video card decodes A0000h-BFFFFh through these calls.  The block calls take runs of
+// bytes that lie wholly inside A0000h-BFFFFh, as read_block and write_block hand them on; a card
+// without them (nullptr) sees such a run byte by byte.
 struct video_aperture {
     uint8_t (*read)(uint32_t address);
     void (*write)(uint32_t address, uint8_t value);
+    void (*read_block)(uint32_t address, uint8_t* destination, size_t count) = nullptr;
+    void (*write_block)(uint32_t address, const uint8_t* source, size_t count) = nullptr;
 };
 void set_video_aperture(video_aperture aperture);
 

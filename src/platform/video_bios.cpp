@@ -10,6 +10,7 @@
 #include "platform/vga/font.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -262,10 +263,10 @@ void load_text_font(const uint8_t* font, uint8_t height) {
     write_indexed(gc_port, 4, 0x02);  // read map 2
     write_indexed(gc_port, 5, 0x00);  // write mode 0, no odd/even
     write_indexed(gc_port, 6, 0x04);  // A0000h, 64 KB, no chaining
+    std::array<uint8_t, 256 * 32> glyphs{};
     for (uint32_t ch = 0; ch < 256; ++ch)
-        for (uint32_t row = 0; row < 32; ++row)
-            poke8(linear(0xA000, uint16_t(ch * 32 + row)),
-                  row < height ? font[ch * height + row] : 0);
+        std::copy_n(font + ch * height, std::min<uint32_t>(height, 32), &glyphs[ch * 32]);
+    write_block(linear(0xA000, 0), glyphs.data(), glyphs.size());
     write_indexed(seq_port, 2, text_registers.seq[2]);
     write_indexed(seq_port, 4, text_registers.seq[4]);
     write_indexed(gc_port, 4, text_registers.gc[4]);
@@ -280,8 +281,12 @@ void clear_memory(const mode_plan& p) {
         return;
     }
     // Blanks in light grey on black in all eight pages of B800h.
-    for (uint32_t off = 0; off < 0x8000; off += 2)
-        poke16(linear(0xB800, uint16_t(off)), 0x0720);
+    std::array<uint8_t, 0x8000> blanks;
+    for (uint32_t off = 0; off < blanks.size(); off += 2) {
+        blanks[off] = 0x20;
+        blanks[off + 1] = 0x07;
+    }
+    write_block(linear(0xB800, 0), blanks.data(), blanks.size());
 }
 
 far_ptr rom(uint16_t offset) {

@@ -7,8 +7,9 @@
 #include <cstdint>
 
 constexpr uint8_t status_critical_error = 2;
-// Ctrl-Break ends the program as an ordinary end does.
-constexpr uint8_t status_break = 0;
+// Ctrl-Break ends the program with the status a shell gives a run stopped from the keyboard, so
+// that a script which runs the viewer several times can tell that the user stopped it.
+constexpr uint8_t status_break = 130;
 
 // Saves vectors 23h and 24h (DOS 35h) and points them at the program's handlers (DOS 25h).
 void install_handlers();

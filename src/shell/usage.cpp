@@ -8,9 +8,9 @@
 
 const char* const usage_text[] = {
     "ZELK has 3 modes of operation from the DOS command line:",
-    "   Menu:           vuzivezu [[path\\]filespec] [options]",
-    "   Single File:    vuzivezu [path\\]filename[.ext] [options]",
-    "   Slideshow:      vuzivezu /@[path\\]slidefile[.ext]",
+    "   Menu:           zelk [[path\\]filespec] [options]",
+    "   Single File:    zelk [path\\]filename[.ext] [options]",
+    "   Slideshow:      zelk /@[path\\]slidefile[.ext]",
     "The Menu mode is selected if you just enter ZELK.  The entries inside [] are",
     "optional, and path specifies drive/directory. The default extensions are GIF",
     "for a single file (can include wildcards),  and SLD for  the  slidefile.",

@@ -2,6 +2,8 @@
 // failures (each leaving the executable as it was), and the tables it writes.
 #include "configurator/czelk_run.h"
 
+#include "viewer_copy.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +33,7 @@ struct configurator_run : testing::Test {
 };
 
 std::string board(const std::string& description, const std::vector<std::string>& modes = {}) {
-    std::vector<std::string> lines{description, "VGA", "4", "7"};
+    std::vector<std::string> lines{description, "GENERIC", "4", "7"};
     lines.insert(lines.end(), modes.begin(), modes.end());
     return dos_lines(lines);
 }
@@ -89,11 +91,29 @@ TEST_P(Failure, EndsWithItsStatusAndLeavesTheExecutable) {
 
 const std::string configuring = "Configuring zelk.exe with vga.cfg\n";
 const std::string file_error = configuring + "Configuration file error\n";
+const std::string usage =
+    "Usage: czelk [configuration file]   (default vga.cfg; czelk --help tells more)\n";
+
+// A board whose one mode line is `mode`, and the message for its line 5.
+std::string one_mode(const std::string& mode) {
+    return board("one mode", {mode});
+}
+std::string line_error(int line, const std::string& why) {
+    return configuring + "Configuration file error in line " + std::to_string(line) + ": " + why +
+           "\n";
+}
+failure_case refused_mode(const char* what, const std::string& mode, const std::string& why) {
+    return {what,
+            [mode](configurator_run& t) { t.config("vga.cfg", one_mode(mode)); },
+            {},
+            line_error(5, why),
+            255};
+}
 
 std::string eleven_modes() {
     std::vector<std::string> modes;
     for (int i = 0; i < 11; ++i)
-        modes.push_back("1 1 0x13 0 0 0 " + std::to_string(320 + i) + " 200 256 320 0 64 1 0");
+        modes.push_back("1 1 0x13 0 0 0 " + std::to_string(320 + i) + " 200 256 340 0 64 1 0");
     return board("eleven", modes);
 }
 
@@ -103,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"no_executable",
                      [](configurator_run& t) { fs::remove(t.folder.path / "zelk.exe"); },
                      {},
-                     "Can't open zelk.exe\n",
+                     "Can't open zelk\n" + usage,
                      255},
         failure_case{"no_marker",
                      [](configurator_run& t) {
@@ -124,12 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "",
                      255},
-        failure_case{
-            "no_config", [](configurator_run&) {}, {}, configuring + "Can't open vga.cfg\n", 255},
+        failure_case{"no_config",
+                     [](configurator_run&) {},
+                     {},
+                     configuring + "Can't open vga.cfg\n" + usage,
+                     255},
         failure_case{"named_config_missing",
                      [](configurator_run& t) { t.config("vga.cfg", board("unused")); },
                      {"BOARD"},
-                     "Configuring zelk.exe with BOARD.cfg\nCan't open BOARD.cfg\n",
+                     "Configuring zelk.exe with BOARD.cfg\nCan't open BOARD.cfg\n" + usage,
                      255},
         failure_case{"empty_config",
                      [](configurator_run& t) { t.config("vga.cfg", ""); },
@@ -138,22 +161,88 @@ INSTANTIATE_TEST_SUITE_P(
                      255},
         failure_case{"three_lines",
                      [](configurator_run& t) {
-                         t.config("vga.cfg", dos_lines({"Board", "VGA", "4"}));
+                         t.config("vga.cfg", dos_lines({"Board", "GENERIC", "4"}));
                      },
                      {},
                      file_error,
                      255},
-        failure_case{"line_four_is_a_blank",
-                     [](configurator_run& t) {
-                         t.config("vga.cfg", dos_lines({"Board", "; c", "VGA", "4", "   ", ""}));
-                     },
-                     {},
-                     file_error,
-                     255},
+        failure_case{
+            "line_four_is_a_blank",
+            [](configurator_run& t) {
+                t.config("vga.cfg", dos_lines({"Board", "; c", "GENERIC", "4", "   ", ""}));
+            },
+            {},
+            file_error,
+            255},
         failure_case{"eleven_modes_in_a_list",
                      [](configurator_run& t) { t.config("vga.cfg", eleven_modes()); },
                      {},
                      file_error,
+                     255},
+        failure_case{
+            "no_such_chipset",
+            [](configurator_run& t) {
+                t.config("vga.cfg", dos_lines({"Board", "; the chipset", "VGA", "4", "7"}));
+            },
+            {},
+            line_error(3, "VGA is no chipset identifier (CONFIG.DOC lists them)"),
+            255},
+        failure_case{"memory_that_wraps",
+                     [](configurator_run& t) {
+                         t.config("vga.cfg", dos_lines({"Board", "GENERIC", "256", "7"}));
+                     },
+                     {},
+                     line_error(3, "256 does not fit in 8 bits"),
+                     255},
+        failure_case{"attribute_not_a_number",
+                     [](configurator_run& t) {
+                         t.config("vga.cfg", dos_lines({"Board", "GENERIC", "4", "blue"}));
+                     },
+                     {},
+                     line_error(4, "BLUE is not a number"),
+                     255},
+        refused_mode("width_that_wraps", "1 1 0x13 0 0 0 99999 200 256 320 0 64 1 0",
+                     "99999 does not fit in 16 bits"),
+        refused_mode("negative_height", "1 1 0x13 0 0 0 320 -200 256 320 0 64 1 0",
+                     "-200 is negative, and fields hold no sign"),
+        refused_mode("garbage", "1 1 0x13 0 0 0 320 2O0 256 320 0 64 1 0", "2O0 is not a number"),
+        refused_mode("hex_without_digits", "1 1 0X 0 0 0 320 200 256 320 0 64 1 0",
+                     "0X is not a number"),
+        refused_mode("thirteen_numbers", "1 1 0x13 0 0 0 320 200 256 320 0 64 1",
+                     "13 numbers, where a mode line has 14 to 16"),
+        refused_mode("seventeen_numbers", "1 1 0x13 0 0 0 320 200 256 320 0 64 1 0 1 0 0",
+                     "17 numbers, where a mode line has 14 to 16"),
+        refused_mode("dac_past_8_bits", "1 300 0x13 0 0 0 320 200 256 320 0 64 1 0",
+                     "dac 300 does not fit in 8 bits"),
+        refused_mode("kind_of_no_class", "7 1 0x13 0 0 0 320 200 256 320 0 64 1 0",
+                     "kind 7 is no colour class (0 to 5)"),
+        refused_mode("no_width", "1 1 0x13 0 0 0 0 200 256 320 0 64 1 0",
+                     "a screen of 0 x 200 pixels"),
+        refused_mode("colours_of_another_class", "1 1 0x13 0 0 0 320 200 16 320 0 64 1 0",
+                     "colors 16 with kind 1 (it wants 256)"),
+        refused_mode("byte_order_of_no_kind", "4 1 0x10F0 0x2E 0 0 640 480 0 1920 0 64 1 0",
+                     "colors 0 with kind 4 (it wants 123 or 321)"),
+        refused_mode("planes_of_a_256_colour_mode", "1 1 0x13 0 0 0 320 200 256 320 0 64 4 0",
+                     "planes 4 (4 for a planar 16-colour mode, else 1)"),
+        refused_mode("lines_too_short", "1 1 0x2E 0 0 0 640 480 256 320 0 64 1 0",
+                     "line-bytes 320 cannot hold a line of 640 pixels"),
+        refused_mode("granularity_of_no_bank_register", "1 1 0x13 0 0 0 320 200 256 320 0 3 1 0",
+                     "granularity 3 KB (a bank register counts 1, 2, 4, 8, 16, 32 or 64 KB)"),
+        failure_case{"a_file_that_never_ends",
+                     [](configurator_run& t) {
+                         std::string text = board("long");
+                         for (int i = 0; i < 7000; ++i)
+                             text += "; comment\r\n";
+                         t.config("vga.cfg", text);
+                     },
+                     {},
+                     configuring + "Configuration file error: the file is longer than a "
+                                   "configuration file can be\n",
+                     255},
+        failure_case{"unknown_option",
+                     [](configurator_run& t) { t.config("vga.cfg", board("unused")); },
+                     {"--force"},
+                     "Unknown option --force\n" + usage,
                      255}),
     [](const testing::TestParamInfo<failure_case>& info) { return info.param.what; });
 
@@ -269,13 +358,13 @@ TEST_F(configurator_run, ModeLinesAreReadSortedAndEndAtTheEndOfFileCharacter) {
         EXPECT_EQ(e.ext_info, 0);
 }
 
-TEST_F(configurator_run, LongTextsAreCutAndKeepTheirEnd) {
+TEST_F(configurator_run, ALongDescriptionIsCutAndKeepsItsEnd) {
     const std::string description(60, 'd');
-    config("vga.cfg", dos_lines({description, std::string(25, 'c'), "16", "30"}));
+    config("vga.cfg", dos_lines({description, "tri88cs", "16", "30"}));
     ASSERT_EQ(run_czelk(folder.path, {}).status, 0);
     mode_block_record b = written();
     EXPECT_EQ(std::string(b.description), description.substr(0, 49));
-    EXPECT_EQ(std::string(b.chipset), std::string(19, 'C'));
+    EXPECT_EQ(std::string(b.chipset), "TRI88CS");
     EXPECT_EQ(b.video_mem, 16);
     EXPECT_EQ(b.menu_attr, 30);
 }
@@ -300,11 +389,35 @@ TEST_F(configurator_run, ConfiguresTheViewerFileOfThisSystemWhenThereIsNoExe) {
     EXPECT_STREQ(block_at(after, image.offset).description, "unix name");
 }
 
-// The built viewer carries its table once, and a copy of it is configured for another board.
+TEST_F(configurator_run, AViewerThatIsASymbolicLinkIsNotWrittenThrough) {
+    fs::rename(folder.path / "zelk.exe", folder.path / "elsewhere");
+    fs::create_symlink("elsewhere", folder.path / "zelk");
+    config("vga.cfg", board("through a link"));
+    const auto before = read_bytes(folder.path / "elsewhere");
+    czelk_result run = run_czelk(folder.path, {});
+    EXPECT_EQ(run.out, "Can't open zelk (a symbolic link: configure the file it names)\n" + usage);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(read_bytes(folder.path / "elsewhere"), before);
+}
+
+TEST_F(configurator_run, HelpAndVersionAreOptionsOfTheConfigurator) {
+    czelk_result help = run_czelk(folder.path, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("Exit status: 0 configured; 254"), std::string::npos) << help.out;
+    czelk_result version = run_czelk(folder.path, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "CZELK 1.0, the configurator of ZELK\n");
+    EXPECT_EQ(written().description[0], char(0xA5)) << "neither touched the viewer";
+}
+
+// The built viewer carries its table once: configured with the shipped board's file it holds the
+// shipped table (whichever board the build folder's viewer was configured for), and a copy of
+// it is configured for another board.
 TEST(BuiltViewer, CarriesOneTableThatTheConfiguratorRewrites) {
     ASSERT_TRUE(fs::exists(ZELK_PATH)) << "build the viewer first";
     scratch_folder folder;
-    fs::copy_file(ZELK_PATH, folder.path / "zelk");
+    ASSERT_FALSE(configured_viewer(folder.path).empty());
     const auto before = read_bytes(folder.path / "zelk");
     const auto marker = marker_bytes();
     std::vector<size_t> found;

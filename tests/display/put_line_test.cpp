@@ -290,24 +290,39 @@ TEST(packed, row_across_a_bank_boundary) {
     EXPECT_EQ(vram()[0], 0);
 }
 
-TEST(planar, rows_go_through_write_mode_2) {
-    start_shipped();
-    start_mode(mode_block.modes16[2], 800, 656); // 800 x 600 x 16, 100 bytes per line
-    banks.planar_pending = 1;
-    auto& v = pc::vga::card().vram;
-    uint32_t base = 655u * 100;
-    for (uint32_t i = base; i < base + 100; ++i)
-        for (int plane = 0; plane < 4; ++plane)
-            v[i * 4 + plane] = 0xFF; // colour 15 everywhere
-    fill_row(797, [](uint16_t i) { return uint8_t(i % 16); });
-    put_line(0xA000, 3, 655, 0, 797, 0); // address 65 500: the row crosses into bank 1
-    for (uint16_t i = 0; i < 3; ++i)
-        EXPECT_EQ(planar_pixel(i, 655), 15);
-    for (uint16_t i = 0; i < 797; ++i)
-        ASSERT_EQ(planar_pixel(uint16_t(3 + i), 655), i % 16) << i;
-    EXPECT_EQ(banks.planar_pending, 0);
-    EXPECT_EQ(pc::vga::card().gc[5] & 3, 2);
-    EXPECT_EQ(pc::inp(0x3CE), 0x08);
+TEST(planar, rows_reach_every_plane_and_leave_the_pixels_around_them) {
+    struct planar_case {
+        const char* name;
+        uint16_t x, count;
+    };
+    const planar_case cases[] = {
+        {"across the bank boundary (address 65 500)", 3, 797},
+        {"a part byte at both ends", 5, 13},
+        {"inside one byte", 2, 4},
+        {"whole bytes only", 8, 16},
+        {"a part byte at the end", 0, 21},
+    };
+    for (const planar_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_shipped();
+        start_mode(mode_block.modes16[2], 800, 656); // 800 x 600 x 16, 100 bytes per line
+        banks.planar_pending = 1;
+        auto& v = pc::vga::card().vram;
+        uint32_t base = 655u * 100;
+        for (uint32_t i = base; i < base + 100; ++i)
+            for (int plane = 0; plane < 4; ++plane)
+                v[i * 4 + plane] = 0xFF; // colour 15 everywhere
+        fill_row(c.count, [](uint16_t i) { return uint8_t(i * 7 % 15); });
+        put_line(0xA000, c.x, 655, 0, c.count, 0);
+        for (uint16_t x = 0; x < 800; ++x) {
+            bool in_row = x >= c.x && x < c.x + c.count;
+            ASSERT_EQ(planar_pixel(x, 655), in_row ? (x - c.x) * 7 % 15 : 15) << x;
+        }
+        EXPECT_EQ(banks.planar_pending, 0);
+        EXPECT_EQ(pc::vga::card().gc[5] & 3, 2) << "write mode 2 stays";
+        EXPECT_EQ(pc::vga::card().seq[2], 0x0F);
+        EXPECT_EQ(pc::inp(0x3CE), 0x08);
+    }
 }
 
 TEST(planar, state_changes_program_the_graphics_controller) {
@@ -370,6 +385,43 @@ TEST(hostile_sizes, rows_never_leave_line_buffer) {
             ASSERT_EQ(guard[i], 0xEE) << i;
         EXPECT_EQ(linear_pixel(0, c.first_row), 0x21);
         EXPECT_EQ(linear_pixel(1023, c.first_row), 0x21);
+    }
+}
+
+TEST(hostile_sizes, rows_end_at_the_right_edge_of_the_screen_in_every_layout) {
+    struct edge_case {
+        const char* name;
+        bool packed_board;
+        int mode; // of the 256-colour list, or of the 16-colour list when `sixteen`
+        bool sixteen;
+        int16_t double_size;
+        uint8_t (*pixel)(uint16_t, uint16_t);
+    };
+    const edge_case cases[] = {
+        {"256 colours, 640 x 480", false, 3, false, 0, linear_pixel},
+        {"256 colours, doubled", false, 3, false, 1, linear_pixel},
+        {"planar 16 colours, 800 x 600", false, 2, true, 0, planar_pixel},
+        {"packed 16 colours, 800 x 600", true, 4, true, 0, packed_pixel},
+    };
+    for (const edge_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.packed_board)
+            start(packed_block());
+        else
+            start_shipped();
+        const mode_entry& e = c.sixteen ? mode_block.modes16[c.mode] : mode_block.modes256[c.mode];
+        start_mode(e, 2048, 900);
+        banks.planar_pending = 1;
+        display.double_size = c.double_size;
+        uint16_t w = display_state.screen_w;
+        // 2000 pixels from column 20 of row 10: the row reaches the edge and stops there.
+        fill_row(2000, [](uint16_t i) { return uint8_t(i % 15 + 1); });
+        EXPECT_EQ(put_line(0xA000, 20, 10, 0, 2000, 0), 0);
+        uint16_t last = uint16_t(w - 1);
+        uint16_t source = uint16_t(c.double_size ? (last - 20) / 2 : last - 20);
+        EXPECT_EQ(c.pixel(last, 10), source % 15 + 1);
+        for (uint16_t x = 0; x < w; ++x)
+            ASSERT_EQ(c.pixel(x, 11), 0) << "row 11, pixel " << x;
     }
 }
 

@@ -184,6 +184,28 @@ int print(const args_t&) {
     return 0;
 }
 
+// screen: text straight into the text screen's memory, as the program's menus write it: PC
+// characters on row 2, a blank row 3, a row with trailing blanks, and blanks everywhere else.
+int screen(const args_t&) {
+    auto put = [](int row, int column, const char* text) {
+        for (uint32_t at = pc::linear(0xB800, uint16_t(row * 160 + column * 2)); *text; at += 2)
+            pc::poke8(at, uint8_t(*text++));
+    };
+    put(2, 0, "Caf\x82 \xCD\xCE \x01");
+    pc::poke8(pc::linear(0xB800, 2 * 160 + 9 * 2), 0);
+    put(2, 10, "!");
+    put(4, 4, "end   ");
+    return 0;
+}
+
+// graphics-print: DOS character output after a switch to mode 13h.
+int graphics_print(const args_t&) {
+    call(0x10, 0x0013);
+    for (char c : std::string("drawn over\r\n"))
+        call(0x21, 0x0200, 0, 0, uint16_t(uint8_t(c)));
+    return 0;
+}
+
 // file NAME: the contents of a DOS file (int 21h 3Dh/3Fh/3Eh).
 int file(const args_t& args) {
     pc::regs r;
@@ -256,6 +278,8 @@ const scenario scenarios[] = {
     {"mouse", mouse},
     {"break", break_key},
     {"print", print},
+    {"screen", screen},
+    {"graphics-print", graphics_print},
     {"file", file},
     {"window", window},
     {"args",

@@ -69,7 +69,9 @@ class HostWindow : public testing::TestWithParam<scale_case> {
             {}, path("xvfb.log"));
         ASSERT_TRUE(eventually(10, [&] { return read_file(number_file).ends_with("\n"); }))
             << read_file(path("xvfb.log"));
-        display = ":" + read_file(number_file).substr(0, read_file(number_file).size() - 1);
+        std::string number = read_file(number_file);
+        number.pop_back();
+        display = ":" + number;
     }
 
     void TearDown() override {

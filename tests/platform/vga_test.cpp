@@ -42,30 +42,81 @@ class vga_card : public ::testing::Test {
         graphics(0x03, 0x00);
         graphics(0x08, 0xFF);
     }
+};
+
+// The CPU's accesses to video memory on both paths of the card: single reads and writes through
+// the registers, and reads and writes of blocks (here blocks of one or two bytes) through the
+// block paths, which must give the same results.
+enum class cpu_path { registers, blocks };
+
+class vga_memory : public vga_card, public ::testing::WithParamInterface<cpu_path> {
+  protected:
+    void SetUp() override {
+        vga_card::SetUp();
+        blocks = GetParam() == cpu_path::blocks;
+        pc::vga::set_block_paths(blocks);
+    }
+    void TearDown() override { pc::vga::set_block_paths(true); }
+
+    static inline bool blocks = false;
+
+    static void store(uint32_t address, uint8_t value) {
+        if (blocks)
+            pc::write_block(address, &value, 1);
+        else
+            pc::poke8(address, value);
+    }
+    static uint8_t load(uint32_t address) {
+        uint8_t value = 0;
+        if (blocks)
+            pc::read_block(address, &value, 1);
+        else
+            value = pc::peek8(address);
+        return value;
+    }
+    static void store16(uint32_t address, uint16_t value) {
+        const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+        if (blocks)
+            pc::write_block(address, bytes, 2);
+        else
+            pc::poke16(address, value);
+    }
+    static uint16_t load16(uint32_t address) {
+        uint8_t bytes[2] = {};
+        if (!blocks) return pc::peek16(address);
+        pc::read_block(address, bytes, 2);
+        return uint16_t(bytes[0] | bytes[1] << 8);
+    }
 
     // Writes one byte into each plane through the map mask.
     static void fill_planes(uint32_t offset, const std::array<uint8_t, 4>& bytes) {
         for (int p = 0; p < 4; ++p) {
             sequencer(0x02, uint8_t(1 << p));
-            pc::poke8(a000 + offset, bytes[size_t(p)]);
+            store(a000 + offset, bytes[size_t(p)]);
         }
         sequencer(0x02, 0x0F);
     }
 };
 
-TEST_F(vga_card, write_mode_2_sets_the_masked_bit_in_the_planes_of_the_colour) {
+INSTANTIATE_TEST_SUITE_P(paths, vga_memory,
+                         ::testing::Values(cpu_path::registers, cpu_path::blocks),
+                         [](const auto& info) {
+                             return info.param == cpu_path::blocks ? "blocks" : "registers";
+                         });
+
+TEST_P(vga_memory, write_mode_2_sets_the_masked_bit_in_the_planes_of_the_colour) {
     planar_mode();
     fill_planes(5, {0x81, 0x81, 0x81, 0x81});
     graphics(0x05, 0x02);
     graphics(0x08, 0x20); // pixel 2 of the byte
-    pc::peek8(a000 + 5);  // loads the latches
-    pc::poke8(a000 + 5, 0x0B);
+    load(a000 + 5);       // loads the latches
+    store(a000 + 5, 0x0B);
     const std::array<uint8_t, 4> expected{0xA1, 0xA1, 0x81, 0xA1};
     graphics(0x05, 0x00);
     for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(plane(p, 5), expected[size_t(p)]) << "plane " << p;
         graphics(0x04, uint8_t(p)); // read map select
-        EXPECT_EQ(pc::peek8(a000 + 5), expected[size_t(p)]) << "read map " << p;
+        EXPECT_EQ(load(a000 + 5), expected[size_t(p)]) << "read map " << p;
     }
     EXPECT_EQ(plane(0, 4), 0);
     EXPECT_EQ(plane(0, 6), 0);
@@ -77,7 +128,7 @@ struct write_mode_0_case {
     std::array<uint8_t, 4> expected; // planes 0-3 over latches of 0Fh
 };
 
-TEST_F(vga_card, write_mode_0_combines_set_reset_function_and_bit_mask) {
+TEST_P(vga_memory, write_mode_0_combines_set_reset_function_and_bit_mask) {
     const write_mode_0_case cases[] = {
         {"set/reset in planes 0-2, data in plane 3",
          0x07,
@@ -116,58 +167,58 @@ TEST_F(vga_card, write_mode_0_combines_set_reset_function_and_bit_mask) {
         graphics(0x00, c.set_reset);
         graphics(0x03, c.rotate_function);
         graphics(0x08, c.bit_mask);
-        pc::peek8(a000 + 100);
-        pc::poke8(a000 + 100, c.value);
+        load(a000 + 100);
+        store(a000 + 100, c.value);
         for (int p = 0; p < 4; ++p)
             EXPECT_EQ(plane(p, 100), c.expected[size_t(p)]) << p;
     }
 }
 
-TEST_F(vga_card, read_mode_1_compares_every_plane_with_the_colour) {
+TEST_P(vga_memory, read_mode_1_compares_every_plane_with_the_colour) {
     planar_mode();
     fill_planes(7, {0xF0, 0xCC, 0x00, 0xFF});
     graphics(0x05, 0x08);
     graphics(0x02, 0x0B); // colour 1011b
     graphics(0x07, 0x0F);
     // Only bits 7 and 6 read 1, 1, 0, 1 in planes 0-3.
-    EXPECT_EQ(pc::peek8(a000 + 7), 0xC0);
+    EXPECT_EQ(load(a000 + 7), 0xC0);
     graphics(0x07, 0x01); // only plane 0 matters
-    EXPECT_EQ(pc::peek8(a000 + 7), 0xF0);
+    EXPECT_EQ(load(a000 + 7), 0xF0);
 }
 
-TEST_F(vga_card, chain_4_addresses_video_memory_byte_for_byte_through_the_windows) {
+TEST_P(vga_memory, chain_4_addresses_video_memory_byte_for_byte_through_the_windows) {
     sequencer(0x02, 0x0F);
     sequencer(0x04, 0x0E);
     graphics(0x05, 0x40);
     graphics(0x06, 0x05);
-    pc::poke8(a000 + 0x1234, 0x5A);
+    store(a000 + 0x1234, 0x5A);
     EXPECT_EQ(pc::vga::card().vram[0x1234], 0x5A);
-    EXPECT_EQ(pc::peek8(a000 + 0x1234), 0x5A);
+    EXPECT_EQ(load(a000 + 0x1234), 0x5A);
     // The map mask still gates the plane a chain-4 byte belongs to (address AND 3).
     sequencer(0x02, 0x0E);
-    pc::poke8(a000 + 0x1234, 0x11);
-    pc::poke8(a000 + 0x1235, 0x22);
+    store(a000 + 0x1234, 0x11);
+    store(a000 + 0x1235, 0x22);
     EXPECT_EQ(pc::vga::card().vram[0x1234], 0x5A) << "plane 0 is masked";
     EXPECT_EQ(pc::vga::card().vram[0x1235], 0x22);
     // A bank the chipset selected: offset 0 of the write window reaches 128 KB.
     pc::vga::card().write_base[0] = 0x20000;
-    pc::poke8(a000 + 3, 0x77);
+    store(a000 + 3, 0x77);
     EXPECT_EQ(pc::vga::card().vram[0x20003], 0x77);
-    EXPECT_EQ(pc::peek8(a000 + 3), 0) << "the read window stays at bank 0";
+    EXPECT_EQ(load(a000 + 3), 0) << "the read window stays at bank 0";
 }
 
-TEST_F(vga_card, odd_even_puts_characters_in_plane_0_and_attributes_in_plane_1) {
+TEST_P(vga_memory, odd_even_puts_characters_in_plane_0_and_attributes_in_plane_1) {
     sequencer(0x02, 0x03);
     sequencer(0x04, 0x02);
     graphics(0x05, 0x10);
     graphics(0x06, 0x0E);
     graphics(0x08, 0xFF);
-    pc::poke16(0xB8000 + 2 * 81, 0x1E41); // 'A' in yellow on blue at row 1, column 1
+    store16(0xB8000 + 2 * 81, 0x1E41); // 'A' in yellow on blue at row 1, column 1
     EXPECT_EQ(plane(0, 162), 0x41);
     EXPECT_EQ(plane(1, 162), 0x1E);
     EXPECT_EQ(plane(2, 162), 0);
-    EXPECT_EQ(pc::peek16(0xB8000 + 162), 0x1E41);
-    EXPECT_EQ(pc::peek8(0xA0000), 0xFF) << "A0000h is outside the text map";
+    EXPECT_EQ(load16(0xB8000 + 162), 0x1E41);
+    EXPECT_EQ(load(0xA0000), 0xFF) << "A0000h is outside the text map";
 }
 
 struct map_case {
@@ -176,7 +227,7 @@ struct map_case {
     int64_t vram_byte; // where the byte lands; -1: outside the map
 };
 
-TEST_F(vga_card, memory_map_select_decides_which_addresses_reach_video_memory) {
+TEST_P(vga_memory, memory_map_select_decides_which_addresses_reach_video_memory) {
     const map_case cases[] = {
         {0, 0xA0010, 0x10}, {0, 0xB0010, 0x10010}, {1, 0xA0010, 0x10},
         {1, 0xB0010, -1},   {2, 0xB0010, 0x10},    {2, 0xB8010, -1},
@@ -189,34 +240,34 @@ TEST_F(vga_card, memory_map_select_decides_which_addresses_reach_video_memory) {
         sequencer(0x02, 0x0F);
         sequencer(0x04, 0x0E);
         graphics(0x06, uint8_t(c.select << 2 | 1));
-        pc::poke8(c.address, 0x99);
+        store(c.address, 0x99);
         size_t written = 0;
         for (uint8_t b : pc::vga::card().vram)
             written += b != 0;
         if (c.vram_byte < 0) {
             EXPECT_EQ(written, 0u);
-            EXPECT_EQ(pc::peek8(c.address), 0xFF);
+            EXPECT_EQ(load(c.address), 0xFF);
         } else {
             EXPECT_EQ(written, 1u);
             EXPECT_EQ(pc::vga::card().vram[size_t(c.vram_byte)], 0x99);
-            EXPECT_EQ(pc::peek8(c.address), 0x99);
+            EXPECT_EQ(load(c.address), 0x99);
         }
     }
 }
 
-TEST_F(vga_card, memory_is_closed_while_ram_enable_is_clear) {
+TEST_P(vga_memory, memory_is_closed_while_ram_enable_is_clear) {
     sequencer(0x02, 0x0F);
     sequencer(0x04, 0x0E);
     graphics(0x06, 0x05);
-    pc::poke8(a000, 0x42);
+    store(a000, 0x42);
     pc::outp(0x3C2, 0x65);
-    EXPECT_EQ(pc::peek8(a000), 0xFF);
-    pc::poke8(a000, 0x43);
+    EXPECT_EQ(load(a000), 0xFF);
+    store(a000, 0x43);
     pc::outp(0x3C2, 0x67);
-    EXPECT_EQ(pc::peek8(a000), 0x42);
+    EXPECT_EQ(load(a000), 0x42);
 }
 
-TEST_F(vga_card, addresses_past_video_memory_wrap_inside_it) {
+TEST_P(vga_memory, addresses_past_video_memory_wrap_inside_it) {
     // Bank bases far past the board's memory in both layouts; memory around the video range
     // must stay untouched.
     auto& c = pc::vga::card();
@@ -224,31 +275,158 @@ TEST_F(vga_card, addresses_past_video_memory_wrap_inside_it) {
         c.write_base = {0xFFFFFFF0u, 0x7FFF0000u};
         c.read_base = c.write_base;
     };
-    pc::poke8(0x9FFFF, 0x11);
+    store(0x9FFFF, 0x11);
     sequencer(0x02, 0x0F);
     sequencer(0x04, 0x0E); // chain-4: vram bytes
     graphics(0x06, 0x01);  // 128 KB map: both windows
     far_banks();
-    pc::poke8(a000 + 0x20, 0x21);
+    store(a000 + 0x20, 0x21);
     EXPECT_EQ(c.vram[(0xFFFFFFF0u + 0x20) % card_memory], 0x21);
     for (uint32_t a = 0xA0000; a < 0xC0000; a += 0x101)
-        pc::poke8(a, 0x5A);
+        store(a, 0x5A);
 
     sequencer(0x04, 0x06); // planar: plane bytes
     graphics(0x05, 0x00);
     graphics(0x08, 0xFF);
     far_banks();
-    pc::poke8(0xB0000 + 0xFFFF, 0x33);
+    store(0xB0000 + 0xFFFF, 0x33);
     uint32_t plane_address = (0x7FFF0000u + 0xFFFF) % plane_bytes;
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(plane(p, plane_address), 0x33);
     for (uint32_t a = 0xA0000; a < 0xC0000; a += 0x103) {
-        pc::peek8(a);
-        pc::poke8(a, 0xA5);
+        load(a);
+        store(a, 0xA5);
     }
-    EXPECT_EQ(pc::peek8(0x9FFFF), 0x11);
-    EXPECT_EQ(pc::peek8(0xC0000), 0);
+    EXPECT_EQ(load(0x9FFFF), 0x11);
+    EXPECT_EQ(load(0xC0000), 0);
     EXPECT_EQ(c.vram.size(), card_memory);
+}
+
+// A register state of the card and a run of CPU bytes that a block read and write go over.
+struct block_case {
+    const char* name;
+    uint8_t map_mask, memory_mode, gc_mode, gc_misc;
+    uint8_t set_reset, enable_set_reset, rotate, bit_mask, read_map;
+    uint32_t address;                         // the run's first CPU address (300 bytes)
+    std::array<uint32_t, 2> base{0, 0x10000}; // read and write bases of the two windows
+    uint8_t misc = 0x67;
+};
+
+struct block_result {
+    std::vector<uint8_t> vram, read, below; // below: conventional memory under A0000h
+    std::array<uint8_t, 4> latch{};
+};
+
+block_result run_block(const block_case& c, bool block_paths) {
+    pc::reset_memory();
+    pc::release_all_ports();
+    pc::vga::reset(card_memory);
+    pc::svga::select_chipset(0);
+    pc::vga::set_block_paths(block_paths);
+    auto& card = pc::vga::card();
+    for (size_t i = 0; i < card.vram.size(); ++i)
+        card.vram[i] = uint8_t(i * 37 + (i >> 9));
+    sequencer(0x02, c.map_mask);
+    sequencer(0x04, c.memory_mode);
+    graphics(0x00, c.set_reset);
+    graphics(0x01, c.enable_set_reset);
+    graphics(0x03, c.rotate);
+    graphics(0x04, c.read_map);
+    graphics(0x05, c.gc_mode);
+    graphics(0x06, c.gc_misc);
+    graphics(0x08, c.bit_mask);
+    pc::outp(0x3C2, c.misc);
+    card.read_base = c.base;
+    card.write_base = c.base;
+    card.latch = {0x5A, 0xC3, 0x0F, 0xF0};
+    std::vector<uint8_t> run(300);
+    for (size_t i = 0; i < run.size(); ++i)
+        run[i] = uint8_t(i * 11 + 1);
+    pc::write_block(c.address, run.data(), run.size());
+    block_result r;
+    r.read.resize(run.size());
+    pc::read_block(c.address + 7, r.read.data(), r.read.size());
+    r.vram = card.vram;
+    r.latch = card.latch;
+    r.below.resize(0x100);
+    pc::read_block(a000 - 0x100, r.below.data(), r.below.size());
+    pc::vga::set_block_paths(true);
+    return r;
+}
+
+TEST(vga_blocks, a_block_gives_what_its_bytes_one_by_one_give) {
+    const uint32_t far = 0xFFFFFF00u;
+    const block_case cases[] = {
+        // name, map mask, seq 04h, GC 05h, GC 06h, set/reset, enable, rotate, bit mask, read map
+        {"chain-4, all planes", 0x0F, 0x0E, 0x40, 0x05, 0, 0, 0, 0xFF, 0, 0xA1234},
+        {"chain-4 across the two windows",
+         0x0F,
+         0x0E,
+         0x40,
+         0x01,
+         0,
+         0,
+         0,
+         0xFF,
+         0,
+         0xAFF80,
+         {0x30000, 0x8000}},
+        {"chain-4, plane 0 masked", 0x0E, 0x0E, 0x40, 0x05, 0, 0, 0, 0xFF, 0, 0xA0100},
+        {"chain-4, window past 4 GB",
+         0x0F,
+         0x0E,
+         0x40,
+         0x05,
+         0,
+         0,
+         0,
+         0xFF,
+         0,
+         0xA0000,
+         {far, far}},
+        {"chain-4 through the end of the map", 0x0F, 0x0E, 0x40, 0x05, 0, 0, 0, 0xFF, 0, 0xAFF80},
+        {"chain-4 from conventional memory on", 0x0F, 0x0E, 0x40, 0x05, 0, 0, 0, 0xFF, 0, 0x9FF80},
+        {"chain-4 into the ROM", 0x0F, 0x0E, 0x40, 0x01, 0, 0, 0, 0xFF, 0, 0xBFF80},
+        {"planar, write mode 0, plain", 0x0F, 0x06, 0x00, 0x05, 0, 0, 0, 0xFF, 2, 0xA0F00},
+        {"planar, two planes", 0x05, 0x06, 0x00, 0x05, 0, 0, 0, 0xFF, 1, 0xA0F00},
+        {"planar, set/reset in one plane", 0x0F, 0x06, 0x00, 0x05, 0x0F, 0x02, 0, 0xFF, 1, 0xA0F00},
+        {"planar, set/reset outside the map mask", 0x0D, 0x06, 0x00, 0x05, 0x0F, 0x02, 0, 0xFF, 3,
+         0xA0F00},
+        {"planar, XOR", 0x0F, 0x06, 0x00, 0x05, 0, 0, 0x18, 0xFF, 0, 0xA0F00},
+        {"planar, rotated", 0x0F, 0x06, 0x00, 0x05, 0, 0, 0x03, 0xFF, 0, 0xA0F00},
+        {"planar, bit mask", 0x0F, 0x06, 0x00, 0x05, 0, 0, 0, 0x3C, 0, 0xA0F00},
+        {"planar, write mode 1", 0x0F, 0x06, 0x01, 0x05, 0, 0, 0, 0xFF, 0, 0xA0F00},
+        {"planar, write mode 2", 0x0F, 0x06, 0x02, 0x05, 0, 0, 0, 0xFF, 0, 0xA0F00},
+        {"planar, write mode 3", 0x0F, 0x06, 0x03, 0x05, 0x0A, 0, 0, 0xFF, 0, 0xA0F00},
+        {"planar, read mode 1", 0x0F, 0x06, 0x08, 0x05, 0, 0, 0, 0xFF, 0, 0xA0F00},
+        {"planar, window past the plane size",
+         0x0F,
+         0x06,
+         0x00,
+         0x05,
+         0,
+         0,
+         0,
+         0xFF,
+         0,
+         0xAFF80,
+         {0x1FFF0, 0x7FFF0000u}},
+        {"odd/even text", 0x03, 0x02, 0x10, 0x0E, 0, 0, 0, 0xFF, 0, 0xB8000},
+        {"odd/even from an odd address, every plane", 0x0F, 0x02, 0x10, 0x0E, 0, 0, 0, 0xFF, 0,
+         0xB8001},
+        {"odd/even with set/reset", 0x03, 0x02, 0x10, 0x0E, 0x0F, 0x01, 0, 0xFF, 0, 0xB8000},
+        {"odd/even text out of the map", 0x03, 0x02, 0x10, 0x0E, 0, 0, 0, 0xFF, 0, 0xB7F80},
+        {"RAM disabled", 0x0F, 0x0E, 0x40, 0x05, 0, 0, 0, 0xFF, 0, 0xA0000, {0, 0x10000}, 0x65},
+    };
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        block_result bytes = run_block(c, false);
+        block_result block = run_block(c, true);
+        EXPECT_EQ(block.vram, bytes.vram);
+        EXPECT_EQ(block.read, bytes.read);
+        EXPECT_EQ(block.latch, bytes.latch);
+        EXPECT_EQ(block.below, bytes.below);
+    }
 }
 
 TEST_F(vga_card, dac_round_trip_with_auto_increment) {

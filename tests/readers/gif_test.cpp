@@ -80,8 +80,8 @@ void draw(rgb_image& r, int left, int top, int width, int height, const bytes& p
 TEST_F(GifTest, TheHeaderPassAcceptsTheSignatureAndVersionsOnly) {
     bytes palette = test_palette(4);
     bytes good = gif_file("89a", 40, 30, palette).trailer().data;
-    bytes mac(128, 0x55);
-    mac.insert(mac.end(), good.begin(), good.end());
+    bytes mac = good;
+    mac.insert(mac.begin(), 128, 0x55);
     struct header_case {
         const char* what;
         bytes file;
@@ -199,6 +199,31 @@ TEST_F(GifTest, DisposalRestoresTheBackgroundOrTheScreenUnder) {
         if (disposal == 2) paint(want, 30, 20, 40, 30, &palette[11 * 3]);
         std::string first;
         EXPECT_EQ(differences(want, screen(), &first), 0u) << first;
+    }
+}
+
+TEST_F(GifTest, SixteenColoursInTheEgaModeShowTheirOwnColoursWhateverTheBackground) {
+    // Entry 0 is far from black.  The EGA 640 x 350 mode has no DAC: each colour shows as the
+    // EGA colour of its palette register, every component at one of four levels.
+    bytes palette = test_palette(16);
+    bytes ega = palette;
+    for (uint8_t& v : ega)
+        v = uint8_t((v >> 6) * 85);
+    ASSERT_NE(ega[0] | ega[1] | ega[2], 0);
+    bytes pixels = pattern_pixels(200, 120, 16, 11);
+    for (int background : {0, 5, 15}) {
+        SCOPED_TRACE(testing::Message() << "background index " << background);
+        start_machine();
+        reset_all();
+        gif_file f("89a", 200, 120, palette, background);
+        f.image(0, 0, 200, 120, pixels, 4).trailer();
+        EXPECT_EQ(show(f.data, {"/M11"}), 0);
+        pc::vga::screen_image s = screen();
+        EXPECT_EQ(s.width, 640);
+        EXPECT_EQ(s.height, 350);
+        EXPECT_EQ(display_state.dac, 0);
+        std::string first;
+        EXPECT_EQ(differences(expected(200, 120, pixels, ega), s, &first), 0u) << first;
     }
 }
 

@@ -1,6 +1,8 @@
 // The built viewer run as a user runs it, `zelk --headless --screenshot out.png /x0 /y0 /z
 // FILE.GIF`, on GIF files written by ImageMagick and gifsicle: the picture area of the
 // screenshot equals ImageMagick's own decode of the file at the DAC's 6-bit precision.
+#include "viewer_copy.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,10 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path build_folder() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
 
 std::string output_of(const std::string& command) {
     std::string out;
@@ -72,11 +70,11 @@ const run_case cases[] = {
 };
 
 TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
-    fs::path zelk = build_folder() / "zelk";
-    ASSERT_TRUE(fs::exists(zelk)) << zelk;
     std::string pattern = (fs::temp_directory_path() / "zgXXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     fs::path folder = pattern;
+    fs::path zelk = configured_viewer(folder);
+    ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     for (const run_case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string in = "cd '" + folder.string() + "' && ";
@@ -101,8 +99,7 @@ TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
                     auto shown = uint8_t(shot.bytes[(size_t(y) * shot.width + x) * 3 + k]);
                     auto want = uint8_t(ref.bytes[(size_t(y) * ref.width + x) * 3 + k]);
                     if (shown >> 2 == want >> 2) continue;
-                    if (differing++ == 0)
-                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                    if (differing++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
                 }
         EXPECT_EQ(differing, 0u) << "first at " << first;
         fs::remove(folder / "out.png");

@@ -6,6 +6,8 @@
 #include "gif_builder.h"
 #include "reader_fixture.h"
 
+#include "readers/tiff.h"
+
 #include <cstdio>
 
 namespace {
@@ -137,8 +139,8 @@ TEST_F(LzwTest, DataPastThePlainImageGoesOverItInTheLaterPasses) {
     bytes first(32, 1), more;
     for (int r = 0; r < 8; ++r)
         more.insert(more.end(), 4, uint8_t(10 + r));
-    bytes all = first;
-    all.insert(all.end(), more.begin(), more.end());
+    bytes all = more;
+    all.insert(all.begin(), first.begin(), first.end());
     EXPECT_EQ(decode(sub_blocks(pack_lsb(lzw_encode(all, 5).codes)), 5, 0, 0, 4, 8), 0);
     // Row order of the extra data: 4, 2, 6, 1, 3, 5, 7 get the extra rows 10, 11, ... 16.
     const int order[] = {4, 2, 6, 1, 3, 5, 7};
@@ -321,7 +323,7 @@ TEST_F(LzwTest, TiffStripsWrittenByImageMagick) {
         picture_info.samples = uint16_t(c.samples);
         picture_info.image_height = uint16_t(c.height);
         picture_info.interlaced = 0;
-        EXPECT_EQ(lzw_decode(0, 0, uint16_t(c.width), 1), 0);
+        EXPECT_EQ(lzw_decode(0, 0, uint16_t(c.width), 1, tiff_rows()), 0);
         EXPECT_EQ(frame(), expected);
     }
 }

@@ -239,6 +239,17 @@ TEST_F(ParseArgs, APathLongerThan48CharactersEndsWith255) {
     EXPECT_EQ(console, "Filespec too long\r\n");
 }
 
+TEST_F(ParseArgs, APcxNameLongerThanItsFieldEndsWith255) {
+    std::string name = "C:\\PICTURES\\OUT.PCX"; // 19 characters fill the field
+    EXPECT_FALSE(parse({"/s", name}).has_value());
+    EXPECT_STREQ(options.pcx_name, name.c_str());
+    EXPECT_EQ(console, "");
+
+    start_machine();
+    EXPECT_EQ(parse({"/s", "C:\\PICTURES\\OUT1.PCX"}), std::optional<int>(255));
+    EXPECT_EQ(console, "Filespec too long\r\n");
+}
+
 TEST_F(ParseArgs, QuestionMarkShowsTheUsageAndEnds) {
     EXPECT_EQ(parse({"/b", "/?", "cat"}), std::optional<int>(0));
     EXPECT_EQ(options.beep, 1);
@@ -286,7 +297,14 @@ TEST_F(ParseArgs, TheProgramFileCheck) {
     const check_case cases[] = {
         {"the shipped table", {shipped_table()}, 3000, true},
         {"a table the configurator wrote", {board_table("Paradise 1MB", "PARADISE")}, 3000, true},
-        {"the marker across two pieces of the search", {shipped_table()}, 4096 - 7, true},
+        {"the marker across two pieces of the search",
+         {shipped_table()},
+         program_check_piece - 7,
+         true},
+        {"a second table in the second piece",
+         {shipped_table(), board_table("Board", "S3")},
+         program_check_piece - 2000,
+         false},
         {"the table at the very start", {shipped_table()}, 0, true},
         {"no table", {}, 3000, false},
         {"two tables", {shipped_table(), board_table("Board", "S3")}, 3000, false},
@@ -300,6 +318,15 @@ TEST_F(ParseArgs, TheProgramFileCheck) {
         write_host_file(folder / "prog.exe", program_image(c.tables, c.lead));
         EXPECT_EQ(program_file_intact("PROG.EXE"), c.intact);
     }
+    // Without a DOS block for the search the file goes through line_buffer.
+    uint16_t all = 0;
+    ASSERT_EQ(dos_allocate(dos_largest_block(), all), 0);
+    write_host_file(folder / "prog.exe", program_image({shipped_table()}, line_buffer_size - 7));
+    EXPECT_TRUE(program_file_intact("PROG.EXE")) << "the marker across two pieces of line_buffer";
+    write_host_file(folder / "prog.exe",
+                    program_image({shipped_table(), board_table("Board", "S3")}, 5000));
+    EXPECT_FALSE(program_file_intact("PROG.EXE")) << "two tables, found through line_buffer";
+    dos_free(all);
     std::vector<uint8_t> cut = program_image({shipped_table()});
     cut.resize(3000 + 500);
     write_host_file(folder / "prog.exe", cut);

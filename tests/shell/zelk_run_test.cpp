@@ -6,6 +6,8 @@
 #include "platform/vga/font.h"
 #include "shell/usage.h"
 
+#include "viewer_copy.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -22,10 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path build_folder() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
 
 struct run_result {
     int status = -1;
@@ -45,7 +43,7 @@ run_result run(const fs::path& folder, const fs::path& program,
                const std::vector<std::string>& args) {
     std::string command = "cd " + quoted(folder.string()) + " && " + quoted(program.string());
     for (const std::string& a : args)
-        command += " " + quoted(a);
+        command.append(" ").append(quoted(a));
     command += " 2>/dev/null";
     run_result r;
     FILE* pipe = popen(command.c_str(), "r");
@@ -124,12 +122,12 @@ int cells_differing(const image& shot, const char* const* lines, uint8_t attribu
 class ZelkRun : public testing::Test {
   protected:
     void SetUp() override {
-        zelk = build_folder() / "zelk";
-        czelk = build_folder() / "czelk";
-        ASSERT_TRUE(fs::exists(zelk)) << zelk;
+        czelk = CZELK_PATH;
         std::string pattern = (fs::temp_directory_path() / "zelk_run_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
+        zelk = configured_viewer(folder);
+        ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -149,6 +147,51 @@ TEST_F(ZelkRun, UsageScreenInTheMenuColour) {
     EXPECT_EQ(shot->at(0, 0), 0x0000AAu) << "the shipped menu colour is yellow on blue";
 }
 
+// Long enough that the GIF reader, not finding its signature at the start, finds no
+// MacBinary-wrapped one at offset 128 either: not a GIF file (rather than a short one).
+void write_not_a_picture(const fs::path& file) {
+    std::ofstream out(file);
+    for (int i = 0; i < 20; ++i)
+        out << "not a picture\n";
+}
+
+struct terminal_case {
+    std::vector<std::string> args;
+    std::string out; // what the terminal shows
+    int status;
+};
+
+// What a user who runs zelk in a terminal sees there when it ends, and its status.
+TEST_F(ZelkRun, TheTerminalShowsWhatTheProgramLeftOnTheTextScreen) {
+    write_not_a_picture(folder / "cat.gif");
+    fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", folder / "sunset picture.gif");
+    std::string usage;
+    for (const char* const* line = usage_text; **line; ++line)
+        usage += std::string(*line) + "\n";
+    const terminal_case cases[] = {
+        {{"/?"}, usage, 0},
+        {{"cat"}, "CAT.GIF is not a valid GIF file\n", 254},
+        {{"/r", "cat"}, "CAT.GIF is not a valid GIF file\n", 254},
+        {{(folder / "cat.gif").string()}, "CAT.GIF is not a valid GIF file\n", 254},
+        {{"--machine", "cga"},
+         "You need an EGA with 128K or more video memory to run this program\n",
+         255},
+        {{"--keys", "Esc", "sunset picture.gif"}, "", 0},
+        {{"--keys", "Ctrl+Break", "sunset picture.gif"}, "", 130},
+    };
+    for (const terminal_case& c : cases) {
+        std::vector<std::string> line = c.args;
+        line.insert(line.begin(), "--headless");
+        SCOPED_TRACE(line.back());
+        run_result r = zelk_run(line);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+    }
+    EXPECT_NE(usage.find("   Menu:           zelk [[path\\]filespec] [options]\n"),
+              std::string::npos)
+        << "the usage names the command a user types";
+}
+
 TEST_F(ZelkRun, NoEgaEndsWith255AndItsMessage) {
     run_result r = zelk_run({"--headless", "--machine", "cga"});
     EXPECT_EQ(r.status, 255);
@@ -162,14 +205,6 @@ TEST_F(ZelkRun, AnOverlongPathEndsWith255) {
     EXPECT_EQ(r.out, "Filespec too long\n");
 }
 
-// Long enough that the GIF reader, not finding its signature at the start, finds no
-// MacBinary-wrapped one at offset 128 either: not a GIF file (rather than a short one).
-void write_not_a_picture(const fs::path& file) {
-    std::ofstream out(file);
-    for (int i = 0; i < 20; ++i)
-        out << "not a picture\n";
-}
-
 TEST_F(ZelkRun, WithReturnModeAFailureIsALineAndTheStatus) {
     write_not_a_picture(folder / "cat.gif");
     run_result r = zelk_run({"--headless", "/r", "cat"});
@@ -181,7 +216,7 @@ TEST_F(ZelkRun, WithReturnModeAFailureIsALineAndTheStatus) {
 TEST_F(ZelkRun, WithoutReturnModeAFailureIsShownOnTheTextScreen) {
     write_not_a_picture(folder / "cat.gif");
     run_result r = zelk_run({"--headless", "--screenshot", "out.png", "cat"});
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, "CAT.GIF is not a valid GIF file\n") << "the text screen left behind";
     std::optional<image> shot = read_png(folder / "out.png");
     ASSERT_TRUE(shot.has_value());
     ASSERT_EQ(shot->width, 640);

@@ -51,8 +51,8 @@ TEST_F(KeepScreenRun, SlashCContinuesOnThePictureAndSlashLDrawsOverIt) {
 
 TEST_F(KeepScreenRun, AFileThatIsNoKeptScreenEndsTheRunBeforeItStarts) {
     make("printf 'not a screen' > s.bin");
-    EXPECT_EQ(run({"--keep-screen", "s.bin", "/c"}), 1);
-    EXPECT_EQ(run({"--keep-screen"}), 2) << "the option wants a file";
+    EXPECT_EQ(run({"--keep-screen", "s.bin", "/c"}), 238) << "the host's failure";
+    EXPECT_EQ(run({"--keep-screen"}), 239) << "the option wants a file";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // screenshots and the written files read back through ImageMagick.
 #pragma once
 
+#include "viewer_copy.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -58,11 +60,11 @@ inline image decoded(const fs::path& path) {
 class ZelkRuns : public testing::Test {
   protected:
     void SetUp() override {
-        zelk = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zelk";
-        ASSERT_TRUE(fs::exists(zelk)) << zelk;
         std::string pattern = (fs::temp_directory_path() / "zvXXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
+        zelk = configured_viewer(folder);
+        ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     }
     void TearDown() override { fs::remove_all(folder); }
 

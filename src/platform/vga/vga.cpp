@@ -343,6 +343,120 @@ void cpu_write(uint32_t address, uint8_t value) {
         if (planes >> p & 1) c.vram[plane_index(a, p)] = planar_data(p, value);
 }
 
+// ---- block transfers ---------------------------------------------------------------------
+// A run of CPU bytes is taken in pieces that stay inside one 32 KB part of A0000h-BFFFFh: no
+// memory map or window edge falls inside such a piece, so one decode serves all of it.  The
+// piece goes to video memory in one copy (chain-4 with every plane enabled; planar plane bytes,
+// per plane, in write mode 0 with nothing but the CPU byte reaching the planes, and with odd/even
+// byte by byte but without the registers) or else byte by byte through the register path.  Where
+// the window base plus the offset would pass 4 GB the register path takes the piece too.
+
+bool block_paths = true;
+
+constexpr uint32_t piece_size = 0x8000;
+
+struct block_target {
+    bool mapped;
+    bool direct; // false: byte by byte through the register path
+    uint32_t address;
+};
+
+block_target block_start(uint32_t address, size_t count, const std::array<uint32_t, 2>& base) {
+    cpu_target t = decode(address);
+    if (!t.mapped) return {false, false, 0};
+    uint32_t a = base[size_t(t.window)] + t.offset;
+    return {true, block_paths && a <= UINT32_MAX - count, a};
+}
+
+// Nothing but the CPU byte reaches the enabled planes: write mode 0 without set/reset in them,
+// no rotation, no function, every bit.
+bool plain_planar_write(uint8_t planes) {
+    const card_state& c = card();
+    return (c.gc[gc_mode] & 3) == 0 && !(c.gc[gc_enable_set_reset] & planes) &&
+           c.gc[gc_data_rotate] == 0 && c.gc[gc_bit_mask] == 0xFF;
+}
+
+void write_piece(uint32_t address, const uint8_t* in, size_t count) {
+    card_state& c = card();
+    block_target t = block_start(address, count, c.write_base);
+    if (!t.mapped) return; // lost, as single writes are
+    uint8_t planes = c.seq[seq_map_mask] & 0x0F;
+    uint32_t size = plane_size();
+    if (t.direct && chain4() && planes == 0x0F) {
+        uint32_t total = size * 4;
+        for (uint32_t a = t.address % total; count > 0; a = 0) {
+            size_t n = std::min<size_t>(count, total - a);
+            std::copy_n(in, n, c.vram.data() + a);
+            in += n;
+            count -= n;
+        }
+        return;
+    }
+    if (t.direct && !chain4() && plain_planar_write(planes)) {
+        if (!(c.seq[seq_memory_mode] & 0x04)) {
+            // Odd/even: even bytes to planes 0 and 2, odd bytes to 1 and 3, at the even address.
+            for (size_t i = 0; i < count; ++i) {
+                uint32_t a = t.address + uint32_t(i);
+                uint8_t* group = c.vram.data() + ((a & ~1u) % size) * 4;
+                for (int p = a & 1; p < 4; p += 2)
+                    if (planes >> p & 1) group[p] = in[i];
+            }
+            return;
+        }
+        for (int p = 0; p < 4; ++p) {
+            if (!(planes >> p & 1)) continue;
+            uint8_t* plane = c.vram.data() + p;
+            uint32_t a = t.address % size;
+            for (size_t i = 0; i < count; ++i, a = a + 1 == size ? 0 : a + 1)
+                plane[a * 4] = in[i];
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        cpu_write(address + uint32_t(i), in[i]);
+}
+
+void read_piece(uint32_t address, uint8_t* out, size_t count) {
+    card_state& c = card();
+    block_target t = block_start(address, count, c.read_base);
+    if (!t.mapped) {
+        std::fill_n(out, count, uint8_t(0xFF));
+        return;
+    }
+    uint32_t last = t.address + uint32_t(count - 1);
+    if (t.direct && chain4()) {
+        read_packed(t.address, out, count);
+        load_latches(last >> 2);
+        return;
+    }
+    if (t.direct && !(c.gc[gc_mode] & 0x18)) { // read mode 0, no odd/even
+        read_plane(t.address, c.gc[gc_read_map] & 3, out, count);
+        load_latches(last);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = cpu_read(address + uint32_t(i));
+}
+
+template <typename Piece, typename Bytes>
+void by_pieces(uint32_t address, Bytes bytes, size_t count, Piece piece) {
+    while (count > 0) {
+        size_t n = std::min<size_t>(count, piece_size - (address & (piece_size - 1)));
+        piece(address, bytes, n);
+        address += uint32_t(n);
+        bytes += n;
+        count -= n;
+    }
+}
+
+void cpu_write_block(uint32_t address, const uint8_t* in, size_t count) {
+    by_pieces(address, in, count, write_piece);
+}
+
+void cpu_read_block(uint32_t address, uint8_t* out, size_t count) {
+    by_pieces(address, out, count, read_piece);
+}
+
 uint32_t address_unit() {
     const card_state& c = card();
     uint32_t unit = 1;
@@ -365,7 +479,7 @@ void reset(uint32_t video_memory) {
     c = card_state{};
     c.vram.assign(video_memory, 0);
     claim_ports();
-    set_video_aperture({cpu_read, cpu_write});
+    set_video_aperture({cpu_read, cpu_write, cpu_read_block, cpu_write_block});
 }
 
 void set_timing(const display_timing& timing) {
@@ -382,6 +496,10 @@ uint32_t line_pitch() {
     const card_state& c = card();
     uint32_t offset = uint32_t(c.timing.offset_high) << 8 | c.crtc[crtc_offset];
     return offset * 2 * address_unit();
+}
+
+void set_block_paths(bool on) {
+    block_paths = on;
 }
 
 uint8_t plane_byte(uint32_t address, int plane) {
