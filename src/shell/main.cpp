@@ -16,6 +16,7 @@
 #include "shell/state_file.h"
 #include "shell/work.h"
 #include "viewing/view_commands.h"
+#include "writers/writers.h"
 
 #include <cstring>
 
@@ -50,11 +51,12 @@ int16_t dispatch() {
 }
 
 int start(int argc, char** argv) {
-    // The display state with the built-in font, the picture's description, nothing held.  (The
-    // message boxes of the save framework are not part of this program yet.)
+    // The display state with the built-in font, the picture's description, nothing held, no
+    // message box open.
     reset_display_state();
     reset_picture_info();
     reset_work();
+    reset_boxes();
 
     line_buffer = static_cast<uint8_t*>(get_memory(line_buffer_size));
     if (!line_buffer) end_run(result_no_memory);

@@ -48,9 +48,9 @@ void register_release(uint8_t bit, release_routine release) {
 }
 
 void release_work(uint8_t mask) {
-    if (reader_paused) mask &= work_save_buffer;
-    for (uint8_t bit : {work_input_buffer, work_save_buffer, work_lzw_tables, work_gif_comment, work_file_list,
-                        work_picture_file, work_picture_file_too, work_frame}) {
+    if (reader_paused) mask &= work_save;
+    for (uint8_t bit : {work_input_buffer, work_save, work_lzw_tables, work_gif_comment,
+                        work_file_list, work_picture_file, work_picture_file_too, work_frame}) {
         if (!(mask & bit)) continue;
         for (size_t i = 0; i < row_count; ++i)
             if (rows[i].bit == bit) rows[i].release();

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 constexpr uint8_t work_input_buffer = 0x01;
-constexpr uint8_t work_save_buffer = 0x02; // the work buffer of a save
+constexpr uint8_t work_save = 0x02; // the work buffer and an unfinished output file of a save
 constexpr uint8_t work_lzw_tables = 0x04;
 constexpr uint8_t work_gif_comment = 0x08;
 constexpr uint8_t work_file_list = 0x10;
@@ -19,7 +19,7 @@ constexpr uint8_t work_all = 0xFF;
 
 // Set while a reader waits between the images of a file for the viewing commands (a GIF with
 // /w): its file, buffers and tables must outlive the commands and the saves they run, so
-// release_work then releases only the save work buffer.
+// release_work then releases only what a save holds.
 extern int16_t reader_paused;
 
 // The open picture file; 0 when none is open.

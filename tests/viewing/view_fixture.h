@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/mouse.h"
 #include "platform/vga/vga.h"
+#include "shell/reset_program.h"
 #include "viewing/view_commands.h"
 #include "writers/writers.h"
 
@@ -55,14 +56,15 @@ class ViewTest : public gif_view::GifViewTest {
   protected:
     void SetUp() override {
         GifViewTest::SetUp();
-        reset_viewing();
+        reset_program();
+        reset_all();
     }
 
     // A fresh machine and program for the next case of a table.
     void restart(const char* profile = "shipped") {
         start_machine(profile);
+        reset_program();
         reset_all();
-        reset_viewing();
     }
     void TearDown() override {
         pc::set_idle_handler({});
@@ -122,13 +124,6 @@ class ViewTest : public gif_view::GifViewTest {
     int timed_waits = 0;
 
   private:
-    static void reset_viewing() {
-        reset_writers();
-        reset_view_commands();
-        reset_menu_flags();
-        reset_clicks();
-    }
-
     void idle(pc::wait_kind kind) {
         pc::clock_advance(pc::microseconds_per_tick);
         // A loop that waits for time (the palette rotation, a message's second) gets the next
