@@ -4,7 +4,9 @@
 
 #include "display/palette.h"
 #include "display/put_line.h"
+#include "display/show_picture.h"
 #include "readers/format.h"
+#include "readers/format_table.h"
 
 namespace {
 
@@ -158,6 +160,52 @@ TEST_F(ViewCommands, APictureNoTallerThanTheScreenDoesNotScroll) {
     EXPECT_EQ(commands({extended(scan_up), extended(scan_pgup),
                         check_step([] { EXPECT_EQ(pc::vga::display_start(), 0u); }), enter}),
               13);
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in for the Targa reader's side of the expansion: the header pass describes a packed
+// 64 x 64 picture, the decode pass records whether the copy was asked for.
+int16_t expand_requests_seen = 0;
+int16_t fake_targa(int16_t pass, uint16_t, int16_t) {
+    if (pass == 0) {
+        picture_info.width = picture_info.height = 64;
+        picture_info.colours = 256;
+        targa_expand.packed = 1;
+        return 0;
+    }
+    if (targa_expand.request) ++expand_requests_seen;
+    return 0;
+}
+
+TEST_F(ViewCommands, EAsksThePackedTargaFileForItsCopyAndShowsItAgain) {
+    make("printf 'TGA' > X.TGA");
+    format_table[format_targa].reader = fake_targa;
+    start_viewer({"/z"}, "X.TGA");
+    ASSERT_EQ(show_picture(entry.current_path, 0, 0), 0);
+    ASSERT_EQ(format_index, format_targa);
+    expand_requests_seen = 0;
+    EXPECT_EQ(commands({key('E'), check_step([] {
+                            EXPECT_EQ(expand_requests_seen, 1);
+                            EXPECT_EQ(targa_expand.request, 0);
+                            EXPECT_EQ(targa_expand.packed, 0);
+                            EXPECT_TRUE(menu_flags.dir_changed);
+                        }),
+                        key('E'), enter}),
+              0)
+        << "the showing's result";
+    EXPECT_EQ(expand_requests_seen, 1) << "a copy made is no longer packed";
+    EXPECT_STREQ(targa_expand.name, save_base) << "the output base name for the dialog";
+    EXPECT_STREQ(save_base, "X");
+
+    // A GIF file: E does nothing.
+    restart();
+    show_plasma();
+    targa_expand.packed = 1;
+    EXPECT_EQ(commands({key('E'), enter}), 13);
+    EXPECT_EQ(targa_expand.request, 0);
 }
 
 } // namespace
