@@ -52,37 +52,12 @@ inline const step esc = key_step{27, 0x01};
 // The script ran out while the program waited for more.
 struct script_done {};
 
-class ViewTest : public gif_view::GifViewTest {
-  protected:
-    void SetUp() override {
-        GifViewTest::SetUp();
-        reset_program();
-        reset_all();
-    }
-
-    // A fresh machine and program for the next case of a table.
-    void restart(const char* profile = "shipped") {
-        start_machine(profile);
-        reset_program();
-        reset_all();
-    }
-    void TearDown() override {
-        pc::set_idle_handler({});
-        GifViewTest::TearDown();
-    }
-
-    // The mouse as start-up sets it up.
-    void start_mouse() {
-        mouse_reset();
-        mouse_install();
-        if (display.mouse_present)
-            mouse.save_under = static_cast<uint8_t*>(pc::near_alloc(save_under_size));
-    }
-
-    // Runs `body` with the script delivering its keys: the result, or nothing when the script
+// Hands the steps of a script to the program one at a time as it waits, as a user types them.
+class script_player {
+  public:
+    // Runs `body` with the script delivering its steps: the result, or nothing when the script
     // ran out first.
-    std::optional<int16_t> scripted(std::vector<step> script,
-                                    const std::function<int16_t()>& body) {
+    std::optional<int16_t> run(std::vector<step> script, const std::function<int16_t()>& body) {
         steps = std::move(script);
         next = 0;
         held = false;
@@ -98,30 +73,7 @@ class ViewTest : public gif_view::GifViewTest {
         return result;
     }
 
-    // view_commands on the shown picture with the script.
-    std::optional<int16_t> commands(std::vector<step> script, const char* path = nullptr) {
-        return scripted(std::move(script), [path] {
-            return view_commands(path ? path : entry.current_path, int16_t(picture_info.width));
-        });
-    }
-
-    // The keys of a text.
-    static std::vector<step> typed(const std::string& text) {
-        std::vector<step> keys;
-        for (char c : text)
-            keys.push_back(key(c));
-        return keys;
-    }
-
-    static pc::vga::screen_image screen() { return pc::vga::scan_out(); }
-
-    // The DAC entry as 6-bit red, green, blue.
-    static std::array<uint8_t, 3> dac(int entry) {
-        const auto& d = pc::vga::card().dac;
-        return {d[size_t(entry) * 3], d[size_t(entry) * 3 + 1], d[size_t(entry) * 3 + 2]};
-    }
-
-    int timed_waits = 0;
+    int timed_waits = 0; // waits for time during the last run
 
   private:
     void idle(pc::wait_kind kind) {
@@ -163,6 +115,69 @@ class ViewTest : public gif_view::GifViewTest {
     std::vector<step> steps;
     size_t next = 0;
     bool held = false;
+};
+
+// The mouse as start-up sets it up.
+inline void start_mouse() {
+    mouse_reset();
+    mouse_install();
+    if (display.mouse_present)
+        mouse.save_under = static_cast<uint8_t*>(pc::near_alloc(save_under_size));
+}
+
+class ViewTest : public gif_view::GifViewTest {
+  protected:
+    void SetUp() override {
+        GifViewTest::SetUp();
+        reset_program();
+        reset_all();
+    }
+
+    // A fresh machine and program for the next case of a table.
+    void restart(const char* profile = "shipped") {
+        start_machine(profile);
+        reset_program();
+        reset_all();
+    }
+    void TearDown() override {
+        pc::set_idle_handler({});
+        GifViewTest::TearDown();
+    }
+
+    std::optional<int16_t> scripted(std::vector<step> script,
+                                    const std::function<int16_t()>& body) {
+        std::optional<int16_t> result = player.run(std::move(script), body);
+        timed_waits = player.timed_waits;
+        return result;
+    }
+
+    // view_commands on the shown picture with the script.
+    std::optional<int16_t> commands(std::vector<step> script, const char* path = nullptr) {
+        return scripted(std::move(script), [path] {
+            return view_commands(path ? path : entry.current_path, int16_t(picture_info.width));
+        });
+    }
+
+    // The keys of a text.
+    static std::vector<step> typed(const std::string& text) {
+        std::vector<step> keys;
+        for (char c : text)
+            keys.push_back(key(c));
+        return keys;
+    }
+
+    static pc::vga::screen_image screen() { return pc::vga::scan_out(); }
+
+    // The DAC entry as 6-bit red, green, blue.
+    static std::array<uint8_t, 3> dac(int entry) {
+        const auto& d = pc::vga::card().dac;
+        return {d[size_t(entry) * 3], d[size_t(entry) * 3 + 1], d[size_t(entry) * 3 + 2]};
+    }
+
+    int timed_waits = 0;
+
+  private:
+    script_player player;
 };
 
 } // namespace view_test

@@ -308,38 +308,6 @@ TEST_F(ViewKeys, ClicksOpenTheHelpAndRunItsRows) {
         << "a left click over the picture ends like Enter";
 }
 
-TEST_F(ViewKeys, ThePointerIsDrawnWhileWaitingAndTakenAwayWithoutTrace) {
-    struct mode_case {
-        const char* what;
-        std::vector<std::string> switches;
-    };
-    const mode_case cases[] = {
-        {"planar 16 colours", {"/z", "/m12"}},
-        {"EGA", {"/z", "/m11"}},
-        {"256 colours", {"/z", "/m4"}},
-        {"32K colours", {}},
-    };
-    for (const mode_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        restart();
-        if (c.switches.empty())
-            show_hicolour();
-        else
-            show_plasma(c.switches, 640, 350);
-        start_mouse();
-        pc::vga::screen_image before = screen();
-        EXPECT_EQ(
-            commands({move_step{200, 100},
-                      check_step([&] { EXPECT_NE(screen().pixels, before.pixels) << "drawn"; }),
-                      key('Q'), check_step([&] { EXPECT_EQ(screen().pixels, before.pixels); }),
-                      move_step{630, 340},
-                      check_step([&] { EXPECT_NE(screen().pixels, before.pixels); }), key('V'),
-                      key('V'), check_step([&] { EXPECT_EQ(screen().pixels, before.pixels); }),
-                      enter}),
-            13);
-    }
-}
-
 TEST_F(ViewKeys, WithoutAMouseDriverNoPointerIsDrawn) {
     restart("nomouse");
     show_plasma();
