@@ -1,6 +1,7 @@
 #include "readers/format_table.h"
 
 #include "menu/paths.h"
+#include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/gif.h"
 #include "shell/dos_calls.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr std::array<format_row, format_count> built_table = {{
     {"GIF", read_gif},
     {"PIC", no_reader},
-    {"CUT", no_reader},
+    {"CUT", read_cut},
     {"PCX", no_reader},
     {"SCx", no_reader},
     {"LBM", no_reader},

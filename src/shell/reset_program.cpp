@@ -8,6 +8,7 @@
 #include "input/clicks.h"
 #include "input/mouse.h"
 #include "menu/menu_flags.h"
+#include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/format_table.h"
 #include "readers/get_key.h"
@@ -48,6 +49,7 @@ void reset_program() {
     reset_get_key();
     reset_row_sink();
     reset_gif();
+    reset_cut();
     // Writers.
     reset_writers();
     // True-colour pipeline.
