@@ -3,9 +3,10 @@
 built byte by byte (a plain-text block, a user-input wait, a MacBinary header, several clear
 codes, a comment past the store's limit), each with the three settings bytes gif_fuzz reads from
 its end; and for lzw_fuzz the first image's code stream of each GIF behind its 14-byte header,
-plus TIFF-mode strips.
+plus TIFF-mode strips; and for the targets of the readers whose formats no tool writes (CUT, BIF ...)
+small files built byte by byte, with the same settings bytes.
 
-    fuzz/make_seeds.py OUT_DIR      (writes OUT_DIR/gif and OUT_DIR/lzw)
+    fuzz/make_seeds.py OUT_DIR      (writes OUT_DIR/gif, OUT_DIR/lzw, OUT_DIR/cut ...)
 """
 import os
 import struct
@@ -191,6 +192,45 @@ def lzw_header(flags, code, samples, width, height, x=0, y=0, transparent=0, buf
         [transparent, buffer, scale])
 
 
+def cut_row(pixels):
+    """A Dr. Halo row: its byte count, run packets for runs of three or more, literal packets."""
+    packets, i = bytearray(), 0
+    while i < len(pixels):
+        run = 1
+        while i + run < len(pixels) and pixels[i + run] == pixels[i] and run < 127:
+            run += 1
+        if run >= 3:
+            packets += bytes([0x80 | run, pixels[i]])
+            i += run
+            continue
+        n = min(127, len(pixels) - i)
+        packets += bytes([n]) + bytes(pixels[i:i + n])
+        i += n
+    packets.append(0)
+    return struct.pack("<H", len(packets)) + bytes(packets)
+
+
+def cut_file(width, height, rows):
+    return struct.pack("<HHH", width, height, 0) + b"".join(cut_row(r) for r in rows)
+
+
+def reader_seeds():
+    """{target: {name: file}} for the readers whose files are built here."""
+    cut = {
+        "small.cut": cut_file(9, 4, [[(x * y) % 7 for x in range(9)] for y in range(4)]),
+        "runs.cut": cut_file(300, 3, [[y] * 150 + list(range(150)) for y in range(3)]),
+        "short.cut": cut_file(20, 10, [[1] * 20] * 3),
+        "wide.cut": cut_file(5000, 1, [[7] * 5000]),
+        "big.cut": cut_file(1100, 900, [[y % 256] * 1100 for y in range(4)]),
+    }
+    bif = {
+        "small.bif": b"\x01" + bytes(range(256)) * 3,
+        "halves.bif": b"\x00" + bytes(x % 251 for x in range(640 * 3)),
+        "flag.bif": b"\x00",
+    }
+    return {"cut": cut, "bif": bif}
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "seeds"
     gif_dir, lzw_dir = os.path.join(out, "gif"), os.path.join(out, "lzw")
@@ -218,6 +258,14 @@ def main():
             f.write(lzw_header(interlaced | 0x40, code, 1, w, h, 5, 3) + stream)
         with open(os.path.join(lzw_dir, name + ".scaled"), "wb") as f:
             f.write(lzw_header(interlaced | 0x80 | 0x20, code, 1, w, h, 3, 2, 1, 0, 40) + stream)
+
+    for target, files in reader_seeds().items():
+        target_dir = os.path.join(out, target)
+        os.makedirs(target_dir, exist_ok=True)
+        for name, data in files.items():
+            for k, settings in enumerate(GIF_SETTINGS):
+                with open(os.path.join(target_dir, "%s.%d" % (name, k)), "wb") as f:
+                    f.write(data + bytes(settings))
 
     row = bytes(range(0, 240, 8))
     strips = {

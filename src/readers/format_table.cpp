@@ -1,6 +1,7 @@
 #include "readers/format_table.h"
 
 #include "menu/paths.h"
+#include "readers/bif.h"
 #include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/gif.h"
@@ -27,7 +28,7 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"TGA", no_reader},
     {"IFF", no_reader},
     {"FRA", read_gif},
-    {"BIF", no_reader},
+    {"BIF", read_bif},
     {"BMP", no_reader},
     {"TIF", no_reader},
     {"HRZ", no_reader},

@@ -8,6 +8,7 @@
 #include "input/clicks.h"
 #include "input/mouse.h"
 #include "menu/menu_flags.h"
+#include "readers/bif.h"
 #include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/format_table.h"
@@ -50,6 +51,7 @@ void reset_program() {
     reset_row_sink();
     reset_gif();
     reset_cut();
+    reset_bif();
     // Writers.
     reset_writers();
     // True-colour pipeline.
