@@ -51,9 +51,7 @@ int16_t decode(uint16_t destination, int16_t to_memory) {
     for (uint16_t first = 0; first < step; ++first)
         for (uint16_t row = first; row < height; row = uint16_t(row + step)) {
             read_direct(line_buffer, width); // a short row shows what the buffer holds
-            int16_t key = emit_row(0, row, width, 1);
-            if (key == key_esc) return key_esc;
-            if (key) last = key;
+            if (!remember_key(emit_row(0, row, width, 1), last)) return key_esc;
         }
     return last;
 }

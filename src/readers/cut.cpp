@@ -119,9 +119,7 @@ int16_t decode(uint16_t destination, int16_t to_memory) {
     for (uint16_t row = 0; row < cut.height; ++row) {
         // The rows the file has: after its end there is nothing left to draw.
         if (unpack_row() == 0 && input.past_end) break;
-        int16_t key = emit_row(0, row, count, 1);
-        if (key == key_esc) return key_esc;
-        if (key) last = key;
+        if (!remember_key(emit_row(0, row, count, 1), last)) return key_esc;
     }
     return last;
 }

@@ -2,9 +2,11 @@
 
 #include "menu/paths.h"
 #include "readers/bif.h"
+#include "readers/colorix.h"
 #include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/gif.h"
+#include "readers/pictor.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/work.h"
@@ -19,10 +21,10 @@ namespace {
 
 constexpr std::array<format_row, format_count> built_table = {{
     {"GIF", read_gif},
-    {"PIC", no_reader},
+    {"PIC", read_pictor},
     {"CUT", read_cut},
     {"PCX", no_reader},
-    {"SCx", no_reader},
+    {"SCx", read_colorix},
     {"LBM", no_reader},
     {"MAC", no_reader},
     {"TGA", no_reader},

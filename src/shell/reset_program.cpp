@@ -10,12 +10,14 @@
 #include "menu/menu.h"
 #include "menu/menu_flags.h"
 #include "readers/bif.h"
+#include "readers/colorix.h"
 #include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/format_table.h"
 #include "readers/get_key.h"
 #include "readers/gif.h"
 #include "readers/input.h"
+#include "readers/pictor.h"
 #include "readers/picture_info.h"
 #include "readers/row_sink.h"
 #include "shell/entry.h"
@@ -54,6 +56,8 @@ void reset_program() {
     reset_gif();
     reset_cut();
     reset_bif();
+    reset_pictor();
+    reset_colorix();
     // Writers.
     reset_writers();
     // True-colour pipeline.

@@ -47,6 +47,23 @@ inline image indexed(int width, int height, const bytes& pixels, const bytes& pa
     return img;
 }
 
+// Palette bytes of 0-63 widened to 8 bits as the readers of 6-bit palettes widen them.
+inline bytes times4(bytes c) {
+    for (uint8_t& v : c)
+        v = uint8_t(v * 4);
+    return c;
+}
+
+// The colours of EGA palette register values: each of red, green, blue 170 for its bit of two
+// thirds (bits 2, 1, 0) and 85 for its bit of one third (bits 5, 4, 3).
+inline bytes ega_colours(const bytes& registers) {
+    bytes c;
+    for (uint8_t v : registers)
+        for (int s : {2, 1, 0})
+            c.push_back(uint8_t(170 * (v >> s & 1) + 85 * (v >> (s + 3) & 1)));
+    return c;
+}
+
 // Pixels of the reference that the screenshot (from its top-left corner) shows in another
 // colour at the DAC's 6-bit precision; the first one in `first`.
 inline size_t differences(const image& ref, const image& shot, std::string* first = nullptr) {
