@@ -3,9 +3,11 @@
 built byte by byte (a plain-text block, a user-input wait, a MacBinary header, several clear
 codes, a comment past the store's limit), each with the three settings bytes gif_fuzz reads from
 its end; and for lzw_fuzz the first image's code stream of each GIF behind its 14-byte header,
-plus TIFF-mode strips.
+plus TIFF-mode strips; and for the targets of the readers whose formats no tool writes (CUT, BIF, Pictor, ColoRIX)
+small files built byte by byte, and for the BMP, PCX and Targa targets small files the tools
+write and a few built byte by byte, with the same settings bytes.
 
-    fuzz/make_seeds.py OUT_DIR      (writes OUT_DIR/gif and OUT_DIR/lzw)
+    fuzz/make_seeds.py OUT_DIR      (writes OUT_DIR/gif, OUT_DIR/lzw, OUT_DIR/cut ...)
 """
 import os
 import struct
@@ -191,22 +193,212 @@ def lzw_header(flags, code, samples, width, height, x=0, y=0, transparent=0, buf
         [transparent, buffer, scale])
 
 
-def write_reader_seeds(kind, files, tools):
-    """The seed corpus of a reader's target in OUT_DIR/kind (OUT_DIR the first argument): the
-    built `files` (name: bytes) and those the shell commands of `tools` (name, command) write,
-    each once with every settings triple of GIF_SETTINGS appended."""
-    out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "seeds", kind)
-    os.makedirs(out, exist_ok=True)
-    files = dict(files)
+def cut_row(pixels):
+    """A Dr. Halo row: its byte count, run packets for runs of three or more, literal packets."""
+    packets, i = bytearray(), 0
+    while i < len(pixels):
+        run = 1
+        while i + run < len(pixels) and pixels[i + run] == pixels[i] and run < 127:
+            run += 1
+        if run >= 3:
+            packets += bytes([0x80 | run, pixels[i]])
+            i += run
+            continue
+        n = min(127, len(pixels) - i)
+        packets += bytes([n]) + bytes(pixels[i:i + n])
+        i += n
+    packets.append(0)
+    return struct.pack("<H", len(packets)) + bytes(packets)
+
+
+def cut_file(width, height, rows):
+    return struct.pack("<HHH", width, height, 0) + b"".join(cut_row(r) for r in rows)
+
+
+def pictor_blocks(data, marker=0xF7, limit=200):
+    """Pictor packed blocks: runs of four or more and the marker byte as marker, count, value
+    (count 0 and a 16-bit count above 255), at most `limit` packed bytes a block."""
+    blocks, packed, i = [], bytearray(), 0
+    while i < len(data):
+        run = 1
+        while i + run < len(data) and data[i + run] == data[i] and run < 65535:
+            run += 1
+        if run >= 4 or data[i] == marker:
+            code = bytes([marker, run]) if run < 256 else bytes([marker, 0]) + struct.pack("<H", run)
+            code += bytes([data[i]])
+        else:
+            run, code = 1, bytes([data[i]])
+        if len(packed) + len(code) > limit:
+            blocks.append(struct.pack("<HHB", len(packed) + 5, 0, marker) + bytes(packed))
+            packed = bytearray()
+        packed += code
+        i += run
+    if packed:
+        blocks.append(struct.pack("<HHB", len(packed) + 5, 0, marker) + bytes(packed))
+    return struct.pack("<H", len(blocks)) + b"".join(blocks)
+
+
+def pictor_file(width, height, plane_info, palette_type, palette, data):
+    return struct.pack("<HHHHHBHHH", 0x1234, width, height, 0, 0, plane_info, 0, palette_type,
+                       len(palette)) + bytes(palette) + pictor_blocks(data)
+
+
+# Files of the BMP, PCX and Targa targets that the tools write (name, command): Netpbm and
+# ImageMagick, and Pillow for Targa (ImageMagick 6.9 writes Targa rows the wrong way up).
+BMP_TOOLS = [
+    ("w1.bmp", "convert-im6.q16 -size 37x9 pattern:checkerboard ppm:- | ppmtobmp -bpp 1 > w1.bmp"),
+    ("w4.bmp",
+     "convert-im6.q16 -size 15x7 plasma:fractal -seed 1 -colors 16 ppm:- | "
+     "ppmtobmp -bpp 4 > w4.bmp"),
+    ("w8.bmp",
+     "convert-im6.q16 -size 11x6 plasma:fractal -seed 2 -colors 40 ppm:- | "
+     "ppmtobmp -bpp 8 > w8.bmp"),
+    ("w24.bmp", "convert-im6.q16 -size 9x5 plasma:fractal -seed 3 ppm:- | ppmtobmp -bpp 24 > w24.bmp"),
+    ("o4.bmp",
+     "convert-im6.q16 -size 13x4 plasma:fractal -seed 4 -colors 16 ppm:- | "
+     "ppmtobmp -os2 -bpp 4 > o4.bmp"),
+    ("o24.bmp", "convert-im6.q16 -size 6x6 plasma:fractal -seed 5 ppm:- | ppmtobmp -os2 -bpp 24 > o24.bmp"),
+    ("r8.bmp",
+     "convert-im6.q16 -size 30x8 gradient:red-blue -type palette -colors 20 -compress RLE "
+     "BMP3:r8.bmp"),
+]
+PCX_TOOLS = [
+    ("p1.pcx", "convert-im6.q16 -size 37x9 pattern:checkerboard ppm:- | ppmtopcx > p1.pcx"),
+    ("p2.pcx",
+     "convert-im6.q16 -size 15x7 plasma:fractal -seed 1 -colors 4 ppm:- | "
+     "ppmtopcx -planes 2 > p2.pcx"),
+    ("p4.pcx",
+     "convert-im6.q16 -size 19x6 plasma:fractal -seed 2 -colors 16 ppm:- | ppmtopcx > p4.pcx"),
+    ("p8.pcx",
+     "convert-im6.q16 -size 11x6 plasma:fractal -seed 3 -colors 40 ppm:- | "
+     "ppmtopcx -8bit > p8.pcx"),
+    ("p24.pcx", "convert-im6.q16 -size 9x5 plasma:fractal -seed 4 ppm:- | ppmtopcx -24bit > p24.pcx"),
+    ("m8.pcx", "convert-im6.q16 -size 13x4 gradient:red-blue -type palette -colors 20 PCX:m8.pcx"),
+]
+PILLOW = ("/usr/bin/python3 -c \"from PIL import Image; "
+          "im = Image.radial_gradient('L').resize((13, 7)).convert('RGB'); %s\"")
+TARGA_TOOLS = [
+    ("map.tga", PILLOW % "im.quantize(20).save('map.tga')"),
+    ("map_rle.tga", PILLOW % "im.quantize(9).save('map_rle.tga', compression='tga_rle')"),
+    ("grey.tga", PILLOW % "im.convert('L').save('grey.tga', orientation=1)"),
+    ("rgb.tga", PILLOW % "im.save('rgb.tga')"),
+    ("rgb_rle.tga", PILLOW % "im.save('rgb_rle.tga', orientation=1, compression='tga_rle')"),
+    ("rgba_rle.tga", PILLOW % "im.convert('RGBA').save('rgba_rle.tga', compression='tga_rle')"),
+]
+
+
+def bmp(width, height, bits, compression, palette, data):
+    offset = 14 + 40 + 4 * len(palette)
+    head = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(data), 0, 0,
+                       len(palette), 0)
+    table = b"".join(struct.pack("<BBBB", (i * 40) & 255, (i * 90) & 255, (255 - i * 16) & 255, 0)
+                     for i in palette)
+    return head + info + table + data
+
+
+def bmp_seeds():
+    """Bitmaps built byte by byte: RLE4 with odd runs and literals, RLE8 with deltas and an
+    early end of the picture."""
+    rle4 = bytes([5, 0x12, 0, 3, 0x56, 0x70, 0, 0, 3, 0xCD, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1])
+    delta = bytes([3, 5, 0, 4, 1, 2, 3, 4, 0, 0, 2, 7, 0, 2, 2, 1, 0, 3, 9, 8, 7, 0, 0, 0,
+                   0, 2, 1, 0, 2, 6, 0, 1])
+    return {
+        "rle4.bmp": bmp(7, 3, 4, 2, range(16), rle4),
+        "delta.bmp": bmp(8, 4, 8, 1, range(16), delta),
+        "ended.bmp": bmp(6, 5, 8, 1, range(4), bytes([6, 1, 0, 0, 0, 1])),
+    }
+
+
+def pcx(width, height, bits, planes, line, version, palette, data):
+    head = struct.pack("<BBBBHHHHHH", 10, version, 1, bits, 0, 0, width - 1, height - 1, 72, 72)
+    head += palette.ljust(48, b"\0") + bytes([0, planes]) + struct.pack("<HH", line, 1)
+    return head.ljust(128, b"\0") + data
+
+
+def pcx_seeds():
+    """PCX files built byte by byte: 8 bits without a palette, 4 bits packed in one plane, runs
+    across row ends and a run of count 0."""
+    return {
+        "grey.pcx": pcx(6, 3, 8, 1, 6, 2, b"", bytes([0xC6, 9, 1, 2, 3, 4, 5, 6, 0xC6, 200])),
+        "packed4.pcx": pcx(5, 2, 4, 1, 4, 2, bytes(range(48)), bytes([0x12, 0x34, 0x50, 0, 0xC4,
+                                                                       0x77])),
+        "runs.pcx": pcx(4, 2, 8, 1, 4, 5, b"", bytes([0xC9, 5, 0xC0, 7, 1, 2, 3, 4])),
+    }
+
+
+def tga(image_type, width, height, depth, descriptor, data, id_bytes=b"", map_bits=0,
+        map_data=b"", map_length=0):
+    head = struct.pack("<BBBHHBHHHHBB", len(id_bytes), 1 if map_bits else 0, image_type, 0,
+                       map_length, map_bits, 0, 0, width, height, depth, descriptor)
+    return head + id_bytes + map_data + data
+
+
+def targa_seeds():
+    """Targa files built byte by byte: 16-bit pixels, right-to-left rows behind an image ID, a
+    15-bit colour map, packets across row ends."""
+    words = b"".join(struct.pack("<H", (i * 2117) & 0xFFFF) for i in range(6 * 4))
+    rgb = bytes((i * 37) & 255 for i in range(5 * 3 * 3))
+    map15 = b"".join(struct.pack("<H", i * 1057) for i in range(8))
+    packets = bytes([0x84, 9, 1, 3, 4, 5, 0x81, 7])
+    return {
+        "rgb16.tga": tga(2, 6, 4, 16, 0x20, words),
+        "right.tga": tga(2, 5, 3, 24, 0x10, rgb, b"an image ID"),
+        "map15.tga": tga(1, 4, 2, 8, 0x30, bytes(range(8)), b"", 15, map15, 8),
+        "across.tga": tga(11, 3, 3, 8, 0, packets),
+    }
+
+
+def tool_files(tools):
+    """{name: file} of the files the shell commands write."""
+    files = {}
     with tempfile.TemporaryDirectory() as work:
         for name, command in tools:
             subprocess.run(command, shell=True, cwd=work, check=True, stderr=subprocess.DEVNULL)
             with open(os.path.join(work, name), "rb") as f:
                 files[name] = f.read()
-    for name, data in sorted(files.items()):
-        for k, settings in enumerate(GIF_SETTINGS):
-            with open(os.path.join(out, "%s.%d" % (name, k)), "wb") as f:
-                f.write(data + bytes(settings))
+    return files
+
+
+def reader_seeds():
+    """{target: {name: file}} for the readers whose files are built here."""
+    cut = {
+        "small.cut": cut_file(9, 4, [[(x * y) % 7 for x in range(9)] for y in range(4)]),
+        "runs.cut": cut_file(300, 3, [[y] * 150 + list(range(150)) for y in range(3)]),
+        "short.cut": cut_file(20, 10, [[1] * 20] * 3),
+        "wide.cut": cut_file(5000, 1, [[7] * 5000]),
+        "big.cut": cut_file(1100, 900, [[y % 256] * 1100 for y in range(4)]),
+    }
+    bif = {
+        "small.bif": b"\x01" + bytes(range(256)) * 3,
+        "halves.bif": b"\x00" + bytes(x % 251 for x in range(640 * 3)),
+        "flag.bif": b"\x00",
+    }
+    ega = bytes([0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F])
+    pictor = {
+        "vga.pic": pictor_file(40, 6, 0x08, 4, bytes(range(64)) * 12, bytes(range(240))),
+        "nibble.pic": pictor_file(30, 5, 0x04, 4, bytes(range(48)), bytes(x % 256 for x in range(75))),
+        "planes.pic": pictor_file(21, 7, 0x31, 3, ega, bytes(x * 7 % 256 for x in range(4 * 21))),
+        "plain.pic": pictor_file(16, 4, 0x31, 0, b"", bytes(32) + bytes([0xF7]) * 32),
+        "long.pic": pictor_file(300, 4, 0x08, 5, bytes(30), bytes([9]) * 1200),
+        "view.pic": struct.pack("<HH", 640, 3) + bytes(12) + bytes(x % 256 for x in range(1920)),
+        "av.pic": b"AV" + bytes(126) + bytes(range(256)) * 3 + bytes(range(256)) * 4,
+    }
+    def rix(width, height, palette, rows):
+        return b"RIX3" + struct.pack("<HHBB", width, height, 0xAF, 0) + palette + rows
+    colorix = {
+        "small.sci": rix(16, 8, bytes(x % 64 for x in range(768)), bytes(range(128))),
+        "short.sci": rix(50, 20, bytes(768), bytes(30)),
+    }
+    colorix16 = {
+        "small.scg": rix(24, 6, bytes(range(48)), bytes(x * 5 % 256 for x in range(72))),
+        "wide.scg": rix(2000, 3, bytes(48), bytes(range(256)) * 8),
+    }
+    return {"cut": cut, "bif": bif, "pictor": pictor, "colorix": colorix,
+            "colorix16": colorix16,
+            "bmp": {**bmp_seeds(), **tool_files(BMP_TOOLS)},
+            "pcx": {**pcx_seeds(), **tool_files(PCX_TOOLS)},
+            "targa": {**targa_seeds(), **tool_files(TARGA_TOOLS)}}
 
 
 def main():
@@ -236,6 +428,14 @@ def main():
             f.write(lzw_header(interlaced | 0x40, code, 1, w, h, 5, 3) + stream)
         with open(os.path.join(lzw_dir, name + ".scaled"), "wb") as f:
             f.write(lzw_header(interlaced | 0x80 | 0x20, code, 1, w, h, 3, 2, 1, 0, 40) + stream)
+
+    for target, files in reader_seeds().items():
+        target_dir = os.path.join(out, target)
+        os.makedirs(target_dir, exist_ok=True)
+        for name, data in files.items():
+            for k, settings in enumerate(GIF_SETTINGS):
+                with open(os.path.join(target_dir, "%s.%d" % (name, k)), "wb") as f:
+                    f.write(data + bytes(settings))
 
     row = bytes(range(0, 240, 8))
     strips = {

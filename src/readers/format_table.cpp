@@ -1,10 +1,14 @@
 #include "readers/format_table.h"
 
 #include "menu/paths.h"
+#include "readers/bif.h"
 #include "readers/bmp.h"
+#include "readers/colorix.h"
+#include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/gif.h"
 #include "readers/pcx.h"
+#include "readers/pictor.h"
 #include "readers/targa.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
@@ -20,16 +24,16 @@ namespace {
 
 constexpr std::array<format_row, format_count> built_table = {{
     {"GIF", read_gif},
-    {"PIC", no_reader},
-    {"CUT", no_reader},
+    {"PIC", read_pictor},
+    {"CUT", read_cut},
     {"PCX", read_pcx},
-    {"SCx", no_reader},
+    {"SCx", read_colorix},
     {"LBM", no_reader},
     {"MAC", no_reader},
     {"TGA", read_targa},
     {"IFF", no_reader},
     {"FRA", read_gif},
-    {"BIF", no_reader},
+    {"BIF", read_bif},
     {"BMP", read_bmp},
     {"TIF", no_reader},
     {"HRZ", no_reader},

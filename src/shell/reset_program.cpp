@@ -9,13 +9,17 @@
 #include "input/mouse.h"
 #include "menu/menu.h"
 #include "menu/menu_flags.h"
+#include "readers/bif.h"
 #include "readers/bmp.h"
+#include "readers/colorix.h"
+#include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/format_table.h"
 #include "readers/get_key.h"
 #include "readers/gif.h"
 #include "readers/input.h"
 #include "readers/pcx.h"
+#include "readers/pictor.h"
 #include "readers/picture_info.h"
 #include "readers/row_sink.h"
 #include "readers/targa.h"
@@ -57,6 +61,10 @@ void reset_program() {
     reset_bmp();
     reset_pcx();
     reset_targa();
+    reset_cut();
+    reset_bif();
+    reset_pictor();
+    reset_colorix();
     // Writers.
     reset_writers();
     // Viewing commands.
