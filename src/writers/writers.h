@@ -114,7 +114,7 @@ int32_t write_buffered(const uint8_t* bytes, uint16_t count, int16_t flush, uint
 uint16_t video_rows();
 
 // Reads `count` pixels from screen pixel (x, y) along the row (direction 1) or down the column
-// (direction 0) into `destination`: one byte per pixel (in the planar modes made of `planes`
+// (direction 0) into `destination` (a near block, as `line_buffer` is): one byte per pixel (in the planar modes made of `planes`
 // planes), the bytes of each pixel in the modes of more than one byte per pixel.
 void read_screen_line(uint16_t y, uint16_t x, int16_t direction, uint16_t count,
                       uint8_t* destination, uint8_t planes);

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,19 +24,6 @@ std::string host_text(const fs::path& path) {
 void host_write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
-
-// Host files larger than `bytes` cannot be written while it lives: the disk is full.
-struct disk_limit {
-    rlimit old{};
-    explicit disk_limit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~disk_limit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
 
 // The dialog over the text screen, its current directory a folder of its own with a
 // subdirectory SUB as the picture directory.
