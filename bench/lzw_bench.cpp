@@ -13,9 +13,11 @@
 #include "readers/input.h"
 #include "readers/lzw.h"
 #include "readers/picture_info.h"
+#include "readers/row_sink.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "shell/work.h"
 #include "truecolour/colour_map.h"
 
@@ -94,14 +96,7 @@ void start_machine(const sample_gif& s) {
     setup.mode_block = mode_block_bytes();
     setup.current_folder = s.folder.string();
     pc::machine_start(setup);
-    reset_options();
-    reset_display_state();
-    reset_banks();
-    reset_picture_info();
-    reset_colour_map();
-    reset_format_table();
-    reset_work();
-    reset_input();
+    reset_program();
     line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
     if (!line_buffer || !hold_input_buffer(input_buffer_limit) || !hold_lzw_tables())
         throw std::runtime_error("no memory for the buffers");
@@ -113,7 +108,7 @@ void start_machine(const sample_gif& s) {
     display_state.shown_w = sample_width;
     display_state.shown_h = frame_rows;
     display_state.row_limit = sample_height;
-    lzw_output = {frame, 1};
+    set_row_sink(frame, 1);
     picture_file = open_file("BIG.GIF", 0);
     if (!picture_file) throw std::runtime_error("the stand-in PC cannot open the sample");
     picture_info.code_size = uint16_t(s.code_size);

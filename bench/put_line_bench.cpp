@@ -13,6 +13,7 @@
 #include "readers/picture_info.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "truecolour/colour_map.h"
 
 #include <benchmark/benchmark.h>
@@ -30,12 +31,7 @@ void start_mode(bool colour256) {
     pc::machine_setup setup;
     setup.mode_block = mode_block_bytes();
     pc::machine_start(setup);
-    reset_options();
-    reset_display_state();
-    reset_banks();
-    reset_adapter();
-    reset_picture_info();
-    reset_colour_map();
+    reset_program();
     line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
     if (!line_buffer) throw std::runtime_error("no line buffer");
     detect_adapter();

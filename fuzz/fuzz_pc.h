@@ -28,6 +28,7 @@
 #include "shell/line_buffer.h"
 #include "shell/mode_scan.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "shell/screen_palette.h"
 #include "shell/work.h"
 #include "truecolour/colour_map.h"
@@ -107,27 +108,7 @@ inline void start_machine(const char* profile, void (*board)() = nullptr) {
     near_guard::guard_heap();
     pc::set_idle_handler(host_waits);
     wait_key = key_enter_typed;
-    reset_options();
-    reset_display_state();
-    reset_banks();
-    reset_adapter();
-    reset_picture_info();
-    reset_colour_map();
-    reset_palette();
-    reset_palette_map();
-    reset_quantize();
-    reset_screen_palette();
-    reset_entry();
-    reset_format();
-    reset_format_table();
-    reset_work();
-    reset_handlers();
-    reset_mode_scan();
-    reset_mouse();
-    reset_show_picture();
-    reset_input();
-    reset_get_key();
-    reset_gif();
+    reset_program();
     line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
     if (!line_buffer) std::abort();
 }

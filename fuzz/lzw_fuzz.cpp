@@ -20,6 +20,7 @@
 
 #include "display/placement.h"
 #include "readers/lzw.h"
+#include "readers/tiff.h"
 #include "shell/dos_calls.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ void rows_to_frame(const pixel_class& c) {
     display_state.shown_h = display_state.rows_held = display_state.row_limit = frame_h;
     display_state.bytes_pp = c.bytes_pp;
     display_state.kind = c.kind;
-    lzw_output = {frame_segment, 1};
+    set_row_sink(frame_segment, 1);
 }
 
 void check_frame() {
@@ -94,7 +95,7 @@ bool rows_to_screen(const pixel_class& c) {
     apply_mode(*e);
     if (set_mode(e->bios_ax, e->bios_bx, e->bios_cx, e->bios_dx) != 0) return false;
     banks.placement_pending = 1;
-    lzw_output = {0xA000, 0};
+    set_row_sink(0xA000, 0);
     return true;
 }
 
@@ -132,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!hold_input_buffer(buffer_size) || !hold_lzw_tables()) fail("no buffers");
     fill_buffer();
 
-    lzw_decode(le16_at(h + 7), le16_at(h + 9), le16_at(h + 3), h[0] & 1);
+    bool tiff = h[0] & 1;
+    lzw_decode(le16_at(h + 7), le16_at(h + 9), le16_at(h + 3), tiff,
+               tiff ? tiff_rows() : index_rows);
 
     if (input_offset() > size - header_size) fail("the cursor left the file");
     if (!screen) check_frame();

@@ -14,6 +14,7 @@
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
+#include "shell/ticks.h"
 #include "truecolour/colour_map.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ namespace {
 constexpr uint16_t screen_segment = 0xA000;
 constexpr uint16_t input_status = 0x3DA;
 constexpr uint8_t vertical_retrace = 0x08;
-constexpr uint32_t ticks_per_day = 0x1800B0;
 
 // The four levels of one EGA colour component, for red, green and blue.
 constexpr uint8_t ega_levels[3][4] = {
@@ -170,13 +170,6 @@ void adjust_256(uint8_t scan) {
     }
 }
 
-// BIOS ticks since midnight (int 1Ah AH=00h).
-uint32_t ticks_now() {
-    pc::regs r;
-    pc::int86(0x1A, r);
-    return uint32_t(r.cx) << 16 | r.dx;
-}
-
 void wait_retraces(int16_t count) {
     for (int16_t i = 0; i < count; ++i) {
         while (pc::inp(input_status) & vertical_retrace) {
@@ -297,8 +290,7 @@ int16_t animate_palette(uint32_t limit, int16_t steps) {
             std::memset(p, 0, 3);
         }
         if (limit != 0) {
-            uint32_t now = ticks_now();
-            uint32_t elapsed = now >= start ? now - start : now + ticks_per_day - start;
+            uint32_t elapsed = ticks_since(start);
             if (uint64_t(elapsed) * 10 > uint64_t(limit) * 182) break;
         }
         // One turn of the idle service per step: the host shows the colours and delivers keys.

@@ -61,7 +61,8 @@ uint32_t window_address(uint16_t offset) {
     return pc::linear(banks.window_segment, offset);
 }
 
-// Bytes from and to linear video memory, split at the end of the 64 KB window.
+} // namespace
+
 void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count) {
     uint16_t offset = select_address(address);
     uint32_t first = std::min<uint32_t>(count, window_size - offset);
@@ -79,6 +80,8 @@ void copy_from_screen(uint32_t address, uint8_t* destination, uint32_t count) {
     next_bank();
     pc::read_block(window_address(0), destination + first, count - first);
 }
+
+namespace {
 
 uint8_t shown_value(uint8_t v, int16_t translate) {
     return translate ? pixel_map[v] : v;
@@ -250,6 +253,15 @@ void row_to_planar(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
 
 bool row_dropped(uint16_t y) {
     return y >= display_state.row_limit;
+}
+
+// The bytes of a screen row from `x_bytes` to the right edge of the screen: a row is cut there,
+// so that what lies past the edge neither runs into the next row of video memory nor costs a
+// write.  Picture frames cut their rows themselves.
+uint32_t screen_room(uint16_t x_bytes, int16_t to_memory) {
+    if (to_memory) return line_buffer_size;
+    uint32_t width = uint32_t(display_state.screen_w) * pixel_bytes();
+    return width > x_bytes ? width - x_bytes : 0;
 }
 
 // Translation (once, in place, unless the transparent path translates per pixel) and then the
@@ -443,7 +455,12 @@ uint16_t pixel_bytes() {
 int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,
                 uint16_t count_bytes, int16_t translate) {
     if (row_dropped(y)) return -1;
-    count_bytes = prepare_row(count_bytes, translate);
+    uint32_t room = screen_room(x_bytes, to_memory);
+    if (room == 0) return 0;
+    // Doubling widens the row: only the bytes that end up on the screen are prepared.
+    uint32_t kept = display.double_size ? (room + 1) / 2 : room;
+    count_bytes = uint16_t(std::min<uint32_t>(count_bytes, kept));
+    count_bytes = uint16_t(std::min<uint32_t>(prepare_row(count_bytes, translate), room));
     write_row(segment, x_bytes, y, to_memory, count_bytes, translate);
     return 0;
 }

@@ -55,6 +55,11 @@ void end_unplaced(const unplaced_record& saved);
 int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,
                 uint16_t count_bytes, int16_t translate);
 
+// Bytes between linear video memory at `address` (bits 16 and up select the bank) and a buffer,
+// stepping to the next bank where the copy crosses the end of the 64 KB window; at most 64 KB.
+void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count);
+void copy_from_screen(uint32_t address, uint8_t* destination, uint32_t count);
+
 // Selects `cur_bank` on the board (interrupts off around it); next_bank steps to the bank after.
 void set_bank();
 void next_bank();

@@ -1,11 +1,11 @@
 #include "readers/decode_loop.h"
 
 #include "display/display_state.h"
-#include "display/placement.h"
 #include "display/put_line.h"
 #include "readers/get_key.h"
 #include "readers/input.h"
 #include "readers/picture_info.h"
+#include "readers/row_sink.h"
 #include "shell/line_buffer.h"
 #include "truecolour/convert.h"
 #include "truecolour/quantize.h"
@@ -31,9 +31,18 @@ void mark_image_start() {
     banks.planar_pending = 1;
 }
 
-int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start,
+bool fetch_ends(fetch_end end, int16_t fetched) {
+    switch (end) {
+    case fetch_end::negative: return fetched < 0;
+    case fetch_end::not_positive: return fetched <= 0;
+    case fetch_end::never: return false;
+    }
+    return false;
+}
+
+int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start, fetch_end end,
                     int16_t translate) {
-    start_output(to_memory);
+    start_rows(destination, to_memory);
     if (data_start >= 0) seek_direct(data_start, 0);
 
     source_desc_record& s = picture_info.source_desc;
@@ -50,7 +59,7 @@ int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start,
     int16_t result = 0;
     while (s.rows_left > 0) {
         int16_t fetched = fetch_row(s);
-        if (fetched < 0) {
+        if (fetch_ends(end, fetched)) {
             result = fetched;
             break;
         }
@@ -59,8 +68,7 @@ int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start,
         else
             convert_row(line_buffer, s.display_class, s.source_class, s.width, int16_t(s.rgb_order),
                         int16_t(display_state.rgb_order));
-        put_line(destination, 0, s.current_row, to_memory, s.width, s.translate);
-        result = get_key(key_poll);
+        result = emit_row(0, s.current_row, s.width, s.translate);
         if (result == key_esc) break;
         s.current_row = uint16_t(s.current_row + (s.row_step < 0 ? -1 : 1));
     }

@@ -1,7 +1,7 @@
 // The decode pass shared by the readers whose rows come from a row fetch (BMP, PCX, Targa,
 // plain TIFF, SSTV): each row is fetched through fetch_row, turned into the display's pixel
 // class (or, for a quantized true-colour picture, into palette indexes through
-// `colour_lookup`), put with put_line and followed by a key poll.
+// `colour_lookup`), sent to the row sink with emit_row (put_line and a key poll).
 #pragma once
 
 #include <cstdint>
@@ -13,11 +13,22 @@ void mark_image_start();
 constexpr int32_t data_here = -1; // the file stays where the header pass left it
 constexpr int16_t translate_by_pixel_size = -1;
 
+// Which results of the reader's row fetch end the loop (the loop then answers that result).
+enum class fetch_end : uint8_t {
+    negative,     // an error code (TIFF)
+    not_positive, // an error code, or 0 for the end of the data (BMP, PCX)
+    never,        // the result is not looked at: the loop runs for every row (Targa, SSTV)
+};
+
 // The decode pass of a row-source reader whose `source_desc` holds its row fetch's fields:
-// start_output, the file put at `data_start` (or left where it is), the fetch fields set
-// (row buffer, classes, first call, rows left, translate: 1 for one byte per pixel unless the
-// reader gives 0 or 1), the quantizer's lookup built in colour mode 3, then every row.  The
-// current row (`source_desc.current_row`) moves by `row_step` (-1: bottom-up, else down).  The
-// result is the last poll's (27 after ESC), or the negative result of a row fetch.
-int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start,
+// the row sink set to (destination, to_memory) and start_output, the file put at `data_start`
+// (or left where it is), the fetch fields set (row buffer, classes, first call, rows left,
+// translate: 1 for one byte per pixel unless the reader gives 0 or 1), the quantizer's lookup
+// built in colour mode 3, then every row, until a fetch result that `end` names.  The current
+// row (`source_desc.current_row`) moves by `row_step` (-1: bottom-up, else down).  The result
+// is the last poll's (27 after ESC), or the fetch result that ended the loop.
+int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start, fetch_end end,
                     int16_t translate = translate_by_pixel_size);
+
+// Whether a row fetch's result ends the loop under the rule.
+bool fetch_ends(fetch_end end, int16_t fetched);

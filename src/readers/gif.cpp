@@ -7,17 +7,18 @@
 #include "display/put_line.h"
 #include "display/show_picture.h"
 #include "platform/clock.h"
-#include "platform/interrupts.h"
 #include "readers/decode_loop.h"
 #include "readers/get_key.h"
 #include "readers/input.h"
 #include "readers/lzw.h"
 #include "readers/picture_info.h"
+#include "readers/row_sink.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "shell/ticks.h"
 #include "shell/work.h"
 #include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
@@ -26,31 +27,17 @@
 #include <algorithm>
 #include <cstring>
 
-uint8_t gif_header[gif_header_size];
+gif_screen_record gif_header;
 char* gif_comment = nullptr;
 uint16_t gif_comment_length = 0;
 
 namespace {
 
 constexpr uint16_t macbinary_size = 128;
-constexpr uint8_t global_table_flag = 0x80;
-constexpr uint8_t interlace_flag = 0x40;
-constexpr uint8_t bits_mask = 0x07;
-
-constexpr uint8_t extension_introducer = 0x21;
-constexpr uint8_t image_separator = 0x2C;
-constexpr uint8_t trailer = 0x3B;
-constexpr uint8_t graphic_control_label = 0xF9;
-constexpr uint8_t plain_text_label = 0x01;
-constexpr uint8_t comment_label = 0xFE;
-constexpr uint8_t graphic_control_size = 4;
-constexpr uint8_t plain_text_size = 12;
 
 constexpr uint8_t dispose_background = 2;
 constexpr uint8_t dispose_previous = 3;
 
-constexpr uint16_t bios_ticks_per_second = 18;
-constexpr uint32_t ticks_per_day = 0x1800B0;
 constexpr char bell = 7;
 
 // What next_block found.
@@ -88,13 +75,11 @@ struct gif_reader {
     int16_t version89 = 0; // the header pass found "89a"
     graphic_control control;
     saved_area saved;
-    uint8_t text_header[plain_text_size] = {};
+    gif_text_record text_header = {};
     uint16_t images = 0; // images met by this decode
     int16_t started = 0; // start_output has run
     uint16_t comment_total = 0;
     int16_t comment_closed = 0; // a sub-block went past the limit: the rest is dropped
-    uint16_t segment = 0xA000;
-    int16_t to_memory = 0;
 };
 
 gif_reader gif;
@@ -111,21 +96,6 @@ void release_saved_area() {
     gif.saved.segment = 0;
 }
 
-// The next byte of the image data stream, or -1 when the file has none left.
-int next_byte() {
-    uint16_t b = read_byte();
-    return input.past_end ? -1 : int(b & 0xFF);
-}
-
-bool read_bytes(uint8_t* out, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i) {
-        int b = next_byte();
-        if (b < 0) return false;
-        out[i] = uint8_t(b);
-    }
-    return true;
-}
-
 // The size byte of the next sub-block; -1 for the zero-size one and at the end of the file.
 int sub_block_size() {
     int size = next_byte();
@@ -136,18 +106,16 @@ int sub_block_size() {
 void skip_sub_blocks() {
     for (;;) {
         int size = next_byte();
-        if (size <= 0) return;
-        for (int i = 0; i < size; ++i)
-            if (next_byte() < 0) return;
+        if (size <= 0 || !skip(uint32_t(size))) return;
     }
 }
 
 uint16_t logical_width() {
-    return le16(gif_header + 6);
+    return le16(gif_header.width);
 }
 
 uint16_t logical_height() {
-    return le16(gif_header + 8);
+    return le16(gif_header.height);
 }
 
 bool sixteen_colour_mode() {
@@ -157,33 +125,34 @@ bool sixteen_colour_mode() {
 // ---- header pass ----------------------------------------------------------------------------
 
 bool has_signature() {
-    return std::memcmp(gif_header, "GIF", 3) == 0;
+    return std::memcmp(gif_header.signature, "GIF", 3) == 0;
 }
 
 int16_t read_header() {
-    if (read_direct(gif_header, gif_header_size) != gif_header_size) return result_file_error;
+    if (read_direct(&gif_header, sizeof gif_header) != sizeof gif_header) return result_file_error;
     if (!has_signature()) {
         seek_direct(macbinary_size, 0);
-        if (read_direct(gif_header, gif_header_size) != gif_header_size) return result_file_error;
+        if (read_direct(&gif_header, sizeof gif_header) != sizeof gif_header)
+            return result_file_error;
         if (!has_signature()) return result_not_valid;
         picture_info.macbinary = 1;
     }
-    if (std::memcmp(gif_header + 3, "87a", 3) == 0)
+    if (std::memcmp(gif_header.version, "87a", 3) == 0)
         gif.version89 = 0;
-    else if (std::memcmp(gif_header + 3, "89a", 3) == 0)
+    else if (std::memcmp(gif_header.version, "89a", 3) == 0)
         gif.version89 = 1;
     else
         return result_not_valid;
 
-    uint8_t flags = gif_header[10];
-    uint8_t bits = uint8_t((flags & bits_mask) + 1);
+    uint8_t flags = gif_header.flags;
+    uint8_t bits = uint8_t((flags & gif_bits_mask) + 1);
     picture_info.width = logical_width();
     picture_info.height = logical_height();
     picture_info.source_desc.bits = bits;
     picture_info.source_desc.bytes_pp = 1;
     picture_info.colours = uint16_t(1u << bits);
     picture_info.palette_kind = 0;
-    if (flags & global_table_flag) {
+    if (flags & gif_colour_table) {
         auto size = uint16_t(3 * picture_info.colours);
         if (read_direct(picture_info.palette, size) != size) return result_file_error;
         picture_info.palette_kind = 1;
@@ -193,7 +162,7 @@ int16_t read_header() {
     picture_info.source_desc.colour_mode = picture_info.palette_kind;
     picture_info.source_desc.palette_ref =
         picture_info.palette_kind == 1 ? picture_info.palette : nullptr;
-    gif_background = gif_header[11];
+    gif_background = gif_header.background;
 
     join_strings(picture_info.info_text,
                  {gif.version89 ? "GIF89a" : "GIF87a", " file with ",
@@ -204,15 +173,15 @@ int16_t read_header() {
 // ---- the block stream -----------------------------------------------------------------------
 
 int16_t read_graphic_control() {
-    uint8_t field[graphic_control_size + 2];
-    if (!read_bytes(field, sizeof field)) return 0;
-    if (field[0] != graphic_control_size || field[5] != 0) return result_file_error;
-    uint8_t packed = field[1];
+    gif_control_record field;
+    if (!read_bytes(reinterpret_cast<uint8_t*>(&field), sizeof field)) return 0;
+    if (field.size != gif_control_size || field.terminator != 0) return result_file_error;
+    uint8_t packed = field.packed;
     gif.control.disposal = uint8_t((packed & 0x1C) >> 2);
     gif.control.user_input = (packed >> 1) & 1;
-    gif.control.delay = le16(field + 2);
+    gif.control.delay = le16(field.delay);
     picture_info.transparent = packed & 1;
-    picture_info.transparent_index = field[4];
+    picture_info.transparent_index = field.transparent;
     return 1;
 }
 
@@ -221,24 +190,25 @@ int16_t next_block() {
     gif.control.disposal = 0;
     for (;;) {
         int b = next_byte();
-        if (b < 0 || b == trailer) return 0;
-        if (b == image_separator) return block_image;
-        if (b != extension_introducer) continue; // garbage between blocks
+        if (b < 0 || b == gif_trailer) return 0;
+        if (b == gif_image_separator) return block_image;
+        if (b != gif_extension) continue; // garbage between blocks
         int label = next_byte();
         if (label < 0) return 0;
-        if (gif.version89 && label == graphic_control_label) {
+        if (gif.version89 && label == gif_control_label) {
             int16_t r = read_graphic_control();
             if (r <= 0) return r;
             continue;
         }
-        if (gif.version89 && label == plain_text_label) {
+        if (gif.version89 && label == gif_text_label) {
             int size = next_byte();
             if (size < 0) return 0;
-            if (size != plain_text_size) return result_file_error;
-            if (!read_bytes(gif.text_header, plain_text_size)) return 0;
+            if (size != gif_text_size) return result_file_error;
+            if (!read_bytes(reinterpret_cast<uint8_t*>(&gif.text_header), gif_text_size)) return 0;
             return block_text;
         }
-        if (gif.version89 && label == comment_label && !options.slide_show) return block_comment;
+        if (gif.version89 && label == gif_comment_label && !options.slide_show)
+            return block_comment;
         skip_sub_blocks();
     }
 }
@@ -297,12 +267,13 @@ void restore_background(const block_rect& r) {
     uint16_t count = std::min<uint16_t>(r.width, line_buffer_size);
     std::memset(line_buffer, r.background, count);
     for (uint16_t row = 0; row < r.height; ++row)
-        put_line(gif.segment, r.left, uint16_t(r.top + row), gif.to_memory, count, row == 0);
+        put_line(row_sink.segment, r.left, uint16_t(r.top + row), row_sink.to_memory, count,
+                 row == 0);
 }
 
 void start_drawing() {
     if (gif.started || drawing_overlay) return;
-    start_output(gif.to_memory);
+    start_output(row_sink.to_memory);
     gif.started = 1;
 }
 
@@ -316,25 +287,25 @@ int16_t read_image(block_rect& rect) {
         if (answer != key_enter) return key_enter;
     }
 
-    uint8_t d[9];
-    if (!read_bytes(d, sizeof d)) return result_file_error;
-    uint16_t left = le16(d), top = le16(d + 2), width = le16(d + 4), height = le16(d + 6);
-    uint8_t flags = d[8];
+    gif_image_record d;
+    if (!read_bytes(reinterpret_cast<uint8_t*>(&d), sizeof d)) return result_file_error;
+    uint16_t left = le16(d.left), top = le16(d.top), width = le16(d.width), height = le16(d.height);
+    uint8_t flags = d.flags;
     picture_info.image_height = height;
     rect = place_block(left, top, width, height);
-    rect.background = gif_header[11];
+    rect.background = gif_header.background;
 
     if (uint32_t(left) + width > logical_width() || uint32_t(top) + height > logical_height()) {
-        if (gif.to_memory) return result_size_conflict;
+        if (row_sink.to_memory) return result_size_conflict;
         show_error(result_size_conflict, entry.current_path);
     }
-    if (gif.version89 && gif.control.disposal == dispose_previous && !gif.to_memory)
+    if (gif.version89 && gif.control.disposal == dispose_previous && !row_sink.to_memory)
         save_area(rect);
-    picture_info.interlaced = (flags & interlace_flag) ? 1 : 0;
+    picture_info.interlaced = (flags & gif_interlaced) ? 1 : 0;
 
     uint16_t local = 0;
-    if (flags & global_table_flag) {
-        local = uint16_t(1u << ((flags & bits_mask) + 1));
+    if (flags & gif_colour_table) {
+        local = uint16_t(1u << ((flags & gif_bits_mask) + 1));
         if (!read_bytes(picture_info.palette, uint16_t(3 * local))) return result_file_error;
         picture_info.colours = std::max(picture_info.colours, local);
         picture_info.load_palette = 1;
@@ -345,7 +316,7 @@ int16_t read_image(block_rect& rect) {
         // The screen's palette stands from here on: the local colours are merged into it.
         fresh_showing = 0;
         map_palette(picture_info.palette, int16_t(local), 2);
-        if (!gif.to_memory) load_palette(working_palette);
+        if (!row_sink.to_memory) load_palette(working_palette);
     } else {
         std::memcpy(pixel_map, pixel_map_copy, sizeof pixel_map);
     }
@@ -361,25 +332,25 @@ int16_t read_image(block_rect& rect) {
 }
 
 int16_t read_plain_text(block_rect& rect) {
-    const uint8_t* h = gif.text_header;
-    uint16_t grid_width = le16(h + 4), grid_height = le16(h + 6);
-    uint8_t cell_width = h[8], cell_height = h[9];
+    const gif_text_record& h = gif.text_header;
+    uint16_t grid_width = le16(h.grid_width), grid_height = le16(h.grid_height);
+    uint8_t cell_width = h.cell_width, cell_height = h.cell_height;
     if (grid_width > logical_width()) return result_size_conflict;
-    rect = place_block(le16(h), le16(h + 2), grid_width, grid_height);
-    rect.background = h[11];
-    if (gif.control.disposal == dispose_previous && !gif.to_memory) save_area(rect);
+    rect = place_block(le16(h.left), le16(h.top), grid_width, grid_height);
+    rect.background = h.background;
+    if (gif.control.disposal == dispose_previous && !row_sink.to_memory) save_area(rect);
     start_drawing();
 
     text_grid grid;
-    grid.segment = gif.segment;
-    grid.to_memory = gif.to_memory;
+    grid.segment = row_sink.segment;
+    grid.to_memory = row_sink.to_memory;
     grid.left = rect.left;
     grid.top = rect.top;
     grid.width = grid_width;
     grid.cell_width = cell_width;
     grid.cell_height = cell_height;
-    grid.foreground = h[10];
-    grid.background = h[11];
+    grid.foreground = h.foreground;
+    grid.background = h.background;
     grid.transparent = int16_t(picture_info.transparent);
     grid.translate = 1;
     uint16_t per_line = cell_width ? uint16_t(grid_width / cell_width) : 0;
@@ -440,24 +411,13 @@ int16_t read_comment() {
 // A slide show passes over a block drawn only to be disposed of.
 int16_t pass_over(int16_t kind) {
     if (kind == block_image) {
-        uint8_t d[9];
-        if (!read_bytes(d, sizeof d)) return 0;
-        if (d[8] & global_table_flag) {
-            int bytes = 3 << ((d[8] & bits_mask) + 1);
-            for (int i = 0; i < bytes; ++i)
-                if (next_byte() < 0) return 0;
-        }
+        gif_image_record d;
+        if (!read_bytes(reinterpret_cast<uint8_t*>(&d), sizeof d)) return 0;
+        if ((d.flags & gif_colour_table) && !skip(3u << ((d.flags & gif_bits_mask) + 1))) return 0;
         if (next_byte() < 0) return 0; // the minimum code size
     }
     skip_sub_blocks();
     return 0;
-}
-
-uint32_t tick_count() {
-    pc::regs r;
-    r.set_ah(0x00);
-    pc::int86(0x1A, r);
-    return uint32_t(r.cx) << 16 | r.dx;
 }
 
 // After a block on the screen: the bell and the waits the graphic control asked for; false
@@ -466,12 +426,10 @@ bool wait_after_block() {
     graphic_control& c = gif.control;
     if (c.user_input) dos_put_char(bell);
     if (c.delay) {
-        auto ticks = uint16_t(uint32_t(c.delay) * bios_ticks_per_second / 100);
-        uint32_t start = tick_count();
+        auto ticks = uint16_t(uint32_t(c.delay) * ticks_per_second / 100);
+        uint32_t start = ticks_now();
         for (;;) {
-            uint32_t now = tick_count();
-            uint32_t passed = now >= start ? now - start : now + ticks_per_day - start;
-            if (passed >= ticks) break;
+            if (ticks_since(start) >= ticks) break;
             if (c.user_input) {
                 int16_t key = get_key(key_poll);
                 if (key) {
@@ -510,9 +468,7 @@ int16_t decode(uint16_t destination, int16_t to_memory) {
     gif.started = 0;
     gif.comment_total = 0;
     gif.comment_closed = 0;
-    gif.segment = destination;
-    gif.to_memory = to_memory;
-    lzw_output = {destination, to_memory};
+    set_row_sink(destination, to_memory);
     if (fill_buffer() == 0) return result_file_error;
 
     for (;;) {
@@ -559,5 +515,5 @@ void reset_gif() {
     gif = gif_reader{};
     gif_comment = nullptr;
     gif_comment_length = 0;
-    std::memset(gif_header, 0, sizeof gif_header);
+    gif_header = gif_screen_record{};
 }

@@ -5,13 +5,13 @@
 // transparency, disposal), draws plain-text blocks in the graphics font and keeps the comments.
 #pragma once
 
+#include "readers/gif_records.h"
+
 #include <cstdint>
 
-// The first 13 bytes of the file: signature, version, logical screen width and height
-// (little-endian), flags (bit 7 global colour table, bits 0-2 bits per pixel - 1), background
-// colour index, aspect ratio.  The GIF writer takes it as its header template.
-constexpr uint16_t gif_header_size = 13;
-extern uint8_t gif_header[gif_header_size];
+// The first 13 bytes of the file (header and logical screen descriptor) as the header pass read
+// them.  The GIF writer takes it as its header template.
+extern gif_screen_record gif_header;
 
 // The comment text of the last decode: at most `gif_comment_limit` bytes and a NUL, in a near
 // block taken when the first comment sub-block arrived; nullptr when the file had none.  It

@@ -35,6 +35,30 @@ uint16_t fill_buffer() {
     return input.count;
 }
 
+bool read_bytes(uint8_t* out, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) {
+        int b = next_byte();
+        if (b < 0) return false;
+        out[i] = uint8_t(b);
+    }
+    return true;
+}
+
+bool skip(uint32_t count) {
+    while (count > 0) {
+        if (input.count == 0) {
+            input.past_end = 1;
+            return false;
+        }
+        uint16_t take = uint16_t(std::min<uint32_t>(count, input.count));
+        input.cursor = uint16_t(input.cursor + take);
+        input.count = uint16_t(input.count - take);
+        count -= take;
+        if (input.count == 0) fill_buffer();
+    }
+    return true;
+}
+
 uint32_t input_offset() {
     return input.position + input.cursor;
 }

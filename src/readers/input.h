@@ -39,6 +39,19 @@ inline uint16_t read_byte() {
     return b;
 }
 
+// The next byte of the file through the buffered input (0-255), or -1 once the file has no byte
+// left (`past_end` set): the decoders' byte input.
+inline int next_byte() {
+    uint16_t b = read_byte();
+    return input.past_end ? -1 : int(b & 0xFF);
+}
+
+// The next `count` bytes into `out`: false when the file ended first (the bytes it had are
+// there).
+bool read_bytes(uint8_t* out, uint16_t count);
+// Passes over the next `count` bytes: false when the file ended first.
+bool skip(uint32_t count);
+
 // The file position of the next byte read_byte delivers.
 uint32_t input_offset();
 
@@ -50,9 +63,19 @@ int32_t read_direct(void* destination, uint16_t count);
 // end): the new position, or -1.  The buffered input starts again with the next fill_buffer.
 int32_t seek_direct(int32_t offset, int origin);
 
-// Little-endian fields of a header.
+// Fields of a header or record in the file's byte order: little-endian (Intel) and big-endian
+// (Motorola).
 inline uint16_t le16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
+}
+inline uint32_t le32(const uint8_t* p) {
+    return uint32_t(le16(p)) | uint32_t(le16(p + 2)) << 16;
+}
+inline uint16_t be16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+inline uint32_t be32(const uint8_t* p) {
+    return uint32_t(be16(p)) << 16 | be16(p + 2);
 }
 
 // No buffered bytes, position 0.

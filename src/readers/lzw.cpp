@@ -1,18 +1,13 @@
 #include "readers/lzw.h"
 
-#include "display/display_state.h"
-#include "display/put_line.h"
 #include "readers/format_table.h"
 #include "readers/get_key.h"
 #include "readers/input.h"
 #include "readers/picture_info.h"
 #include "shell/line_buffer.h"
-#include "truecolour/convert.h"
 
 #include <algorithm>
 #include <cstring>
-
-lzw_output_record lzw_output;
 
 namespace {
 
@@ -51,6 +46,7 @@ struct decoder {
     uint32_t row_bytes;
     uint32_t pending;
     uint32_t room;
+    row_hook rows;
     uint16_t x, y, width, height;
     uint16_t row_y;
     int32_t rows_left;
@@ -77,12 +73,6 @@ void reset_table(decoder& d) {
     d.limit = uint16_t(1u << d.code_bits);
     d.mask = uint16_t(d.limit - 1);
     d.old_code = -1;
-}
-
-// The next byte of the file; data_ended once none is left.
-int next_byte() {
-    uint16_t b = read_byte();
-    return input.past_end ? data_ended : int(b & 0xFF);
 }
 
 // GIF: codes from the data sub-blocks, least significant bits first.
@@ -141,46 +131,10 @@ void pass_over_blocks(decoder& d) {
     }
 }
 
-// The pixels of a row that `line_buffer` holds in every form the row takes on its way out.
-uint32_t row_room(const decoder& d) {
-    if (!d.tiff) return line_buffer_size;
-    uint16_t bits = picture_info.code_size;
-    uint16_t samples = std::max<uint16_t>(picture_info.samples, 1);
-    if (bits < 8) {
-        uint32_t per_byte = 8u / std::max<uint16_t>(bits, 1);
-        return line_buffer_size / per_byte;
-    }
-    if (samples == 1) return line_buffer_size;
-    uint32_t widest = std::max<uint32_t>({samples, 4u, display_state.bytes_pp});
-    return line_buffer_size / widest * samples;
-}
-
-// Puts the assembled row (its first `bytes` bytes) through put_line in the form the variant
-// needs.
-void put_row_out(const decoder& d, uint32_t bytes) {
-    const lzw_output_record& out = lzw_output;
-    uint16_t bits = picture_info.code_size;
-    uint16_t samples = picture_info.samples;
-    if (!d.tiff || (bits >= 8 && samples <= 1)) {
-        put_line(out.segment, d.x, d.row_y, out.to_memory, uint16_t(bytes), 1);
-        return;
-    }
-    if (bits < 8) {
-        uint8_t per_byte = uint8_t(8 / std::max<uint16_t>(bits, 1));
-        uint16_t pixels = unpack_pixels(line_buffer, uint16_t(bytes), per_byte);
-        put_line(out.segment, d.x, d.row_y, out.to_memory, std::min(pixels, d.width), 1);
-        return;
-    }
-    uint16_t pixels = uint16_t(bytes / samples);
-    int16_t source = samples == 4 ? class_rgb32 : class_rgb24;
-    convert_row(line_buffer, display_state.kind, source, pixels, red_first,
-                int16_t(display_state.rgb_order));
-    put_line(out.segment, d.x, d.row_y, out.to_memory, pixels, 0);
-}
-
-// Emits the row, moves to the next row of the interlace order and polls the keyboard.
-row_end emit_row(decoder& d, uint32_t bytes) {
-    put_row_out(d, bytes);
+// Hands the row to the row hook (which puts it and polls the keyboard) and moves to the next
+// row of the interlace order.
+row_end row_done(decoder& d, uint32_t bytes) {
+    int16_t key = d.rows.put(d.x, d.row_y, uint16_t(bytes), d.width);
     d.emitted = true;
     d.row_y = uint16_t(d.row_y + d.step);
     d.rows_left -= d.step;
@@ -191,7 +145,7 @@ row_end emit_row(decoder& d, uint32_t bytes) {
         d.row_y = uint16_t(d.y + d.step / 2);
         d.rows_left = int32_t(d.height) - d.step / 2;
     }
-    return get_key(key_poll) == key_esc ? row_end::escape : row_end::go_on;
+    return key == key_esc ? row_end::escape : row_end::go_on;
 }
 
 // Appends a string to the row; every row it completes is emitted.
@@ -205,7 +159,7 @@ row_end output(decoder& d, const uint8_t* s, uint32_t n) {
         n -= take;
         if (d.pending < d.row_bytes) break;
         d.pending = 0;
-        row_end e = emit_row(d, std::min(d.row_bytes, d.room));
+        row_end e = row_done(d, std::min(d.row_bytes, d.room));
         if (e != row_end::go_on) return e;
     }
     return row_end::go_on;
@@ -242,7 +196,7 @@ void add_entry(decoder& d) {
 
 int16_t end_code(decoder& d) {
     if (!d.emitted && d.pending > 0) {
-        row_end e = emit_row(d, std::min(d.pending, d.room));
+        row_end e = row_done(d, std::min(d.pending, d.room));
         if (e == row_end::escape) return key_esc;
     }
     return 0;
@@ -283,7 +237,8 @@ int16_t decode(decoder& d) {
 
 } // namespace
 
-int16_t lzw_decode(uint16_t x, uint16_t y, uint16_t width, int16_t tiff_mode) {
+int16_t lzw_decode(uint16_t x, uint16_t y, uint16_t width, int16_t tiff_mode,
+                   const row_hook& rows) {
     decoder d{};
     d.tiff = tiff_mode != 0;
     d.root_bits = d.tiff ? 8 : picture_info.code_size;
@@ -304,7 +259,8 @@ int16_t lzw_decode(uint16_t x, uint16_t y, uint16_t width, int16_t tiff_mode) {
     } else {
         d.row_bytes = width;
     }
-    d.room = row_room(d);
+    d.rows = rows;
+    d.room = std::min<uint32_t>(rows.room, line_buffer_size);
 
     int16_t result;
     if (!lzw_tables || (!d.tiff && (d.root_bits < 2 || d.root_bits > 9))) {
@@ -318,7 +274,6 @@ int16_t lzw_decode(uint16_t x, uint16_t y, uint16_t width, int16_t tiff_mode) {
         result = decode(d);
         if (result == 0 && !d.tiff) pass_over_blocks(d);
     }
-    banks.cur_bank = 0;
-    set_bank();
+    select_bank_zero();
     return result;
 }

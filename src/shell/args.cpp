@@ -171,9 +171,13 @@ int16_t parse_args(int argc, char** argv) {
         case 'S':
             // The name of the PCX file follows; /s with nothing after it is ignored.
             if (i + 1 >= argc) break;
+            // A name longer than its field is refused, not cut to another name.
+            if (std::strlen(argv[i + 1]) >= sizeof options.pcx_name) {
+                print_line("Filespec too long");
+                leave_program(status_fatal);
+            }
             options.save_pcx = 1;
-            std::strncpy(options.pcx_name, argv[++i], sizeof options.pcx_name - 1);
-            options.pcx_name[sizeof options.pcx_name - 1] = 0;
+            copy_text(options.pcx_name, sizeof options.pcx_name, argv[++i]);
             entry.run_mode = read_state();
             options.return_mode = 0;
             break;

@@ -1,5 +1,6 @@
 #include "shell/dos_calls.h"
 
+#include "platform/clock.h"
 #include "platform/memory.h"
 
 #include <cstring>
@@ -106,11 +107,11 @@ uint16_t open_file(const char* name, int mode) {
     return r.carry() ? 0 : r.ax;
 }
 
-void close_file(uint16_t handle) {
+bool close_file(uint16_t handle) {
     pc::regs r;
     r.set_ah(0x3E);
     r.bx = handle;
-    call(r);
+    return !call(r).carry();
 }
 
 int32_t read_file(uint16_t handle, pc::far_ptr buffer, uint16_t count) {
@@ -247,6 +248,25 @@ void end_process(uint8_t status) {
     r.set_al(status);
     call(r);
     throw pc::process_exit{status}; // DOS does not come back from 4Ch
+}
+
+void wait_milliseconds(uint16_t milliseconds) {
+    constexpr uint32_t ticks_per_day = 0x1800B0;
+    auto ticks_now = [] {
+        pc::regs r;
+        r.set_ah(0x00);
+        pc::int86(0x1A, r);
+        return uint32_t(r.cx) << 16 | r.dx;
+    };
+    // 18.2 ticks a second, rounded up to whole ticks.
+    uint32_t wanted = (uint32_t(milliseconds) * 182 + 9999) / 10000;
+    uint32_t start = ticks_now();
+    for (;;) {
+        uint32_t now = ticks_now();
+        uint32_t passed = now >= start ? now - start : now + ticks_per_day - start;
+        if (passed >= wanted) return;
+        pc::idle(pc::wait_kind::timed);
+    }
 }
 
 void program_path(char* out, uint16_t size) {

@@ -21,7 +21,7 @@ uint16_t dos_largest_block(); // paragraphs
 
 // Files: handles are 0 on failure, as the viewer's callers expect.
 uint16_t open_file(const char* name, int mode); // mode 0: read; 1: create or truncate
-void close_file(uint16_t handle);
+bool close_file(uint16_t handle); // false when DOS reports a failure (data not written)
 int32_t read_file(uint16_t handle, pc::far_ptr buffer, uint16_t count);  // bytes, or -1
 int32_t write_file(uint16_t handle, pc::far_ptr buffer, uint16_t count); // bytes, or -1
 int32_t read_file(uint16_t handle, void* near_buffer, uint16_t count);
@@ -68,5 +68,7 @@ void dos_set_vector(uint8_t number, pc::far_ptr target);
 void dos_put_char(char c);        // function 02h
 void dos_print(const char* text); // function 09h: the text is terminated by "$"
 [[noreturn]] void end_process(uint8_t status);
+// Waits `milliseconds` on the BIOS tick count (int 1Ah), idling the while.
+void wait_milliseconds(uint16_t milliseconds);
 // The program's full path as DOS passed it after the environment.
 void program_path(char* out, uint16_t size);

@@ -10,6 +10,7 @@
 #include "shell/dos_calls.h"
 #include "shell/options.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -80,7 +81,7 @@ void put_message(uint8_t row, uint8_t column, uint8_t colour, const char* text) 
     }
     uint16_t length = uint16_t(std::strlen(text));
     uint16_t row_limit = display_state.row_limit;
-    display_state.row_limit = display_state.screen_h;
+    display_state.row_limit = std::max(row_limit, display_state.screen_h);
     unplaced_record unplaced = begin_unplaced();
     banks.planar_pending = 1;
     text_grid grid;

@@ -56,11 +56,13 @@ void set_ega_values(const uint8_t* palette, int entries) {
         ega_registers[i] = ega_value(palette + i * 3);
 }
 
-// The GIF background colour goes to entry 0 (unless /p), then the extremes are chosen.
+// The GIF background colour goes to entry 0 (unless /p), then the extremes are chosen.  The
+// swap exchanges the EGA register values and the `pixel_map` entries with the palette entries,
+// so every pixel keeps its own colour; register 0 keeps the value the swap gave it (zeroing it
+// would show the colour of entry 0 black), only the overscan goes to 0.
 uint8_t background_step(uint8_t* palette) {
     if (format_index == format_gif && !options.no_bg_swap) {
         swap_entries(palette, 0, gif_background);
-        ega_registers[0] = 0;
         ega_registers[16] = 0;
     }
     return find_extremes(palette);

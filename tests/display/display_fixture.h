@@ -15,27 +15,27 @@
 #include "readers/picture_info.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "truecolour/colour_map.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace display_fixture {
 
-inline void start(const mode_fixture::mode_block& block, const char* profile = "shipped") {
+// `folder`: the host folder the current directory starts in (empty: the host's own).
+inline void start(const mode_fixture::mode_block& block, const char* profile = "shipped",
+                  const std::string& folder = "") {
     std::memcpy(&mode_block, block.data(), block.size());
     pc::machine_setup setup;
     setup.profile = pc::find_profile(profile);
     setup.mode_block = mode_block_bytes();
+    setup.current_folder = folder;
     pc::machine_start(setup);
-    reset_options();
-    reset_display_state();
-    reset_banks();
-    reset_adapter();
-    reset_picture_info();
-    reset_colour_map();
+    reset_program();
     line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
     ASSERT_NE(line_buffer, nullptr);
 }

@@ -23,6 +23,7 @@
 #include "shell/line_buffer.h"
 #include "shell/mode_scan.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "shell/screen_palette.h"
 #include "shell/work.h"
 #include "truecolour/colour_map.h"
@@ -71,21 +72,7 @@ class PictureTest : public testing::Test {
         setup.mode_block = mode_block_bytes();
         setup.current_folder = folder.string();
         pc::machine_start(setup);
-        reset_options();
-        reset_display_state();
-        reset_banks();
-        reset_adapter();
-        reset_picture_info();
-        reset_colour_map();
-        reset_palette();
-        reset_screen_palette();
-        reset_palette_map();
-        reset_format();
-        reset_format_table();
-        reset_show_picture();
-        reset_work();
-        reset_mode_scan();
-        reset_entry();
+        reset_program();
         line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
         ASSERT_NE(line_buffer, nullptr);
         detect_adapter();

@@ -388,6 +388,43 @@ TEST(hostile_sizes, rows_never_leave_line_buffer) {
     }
 }
 
+TEST(hostile_sizes, rows_end_at_the_right_edge_of_the_screen_in_every_layout) {
+    struct edge_case {
+        const char* name;
+        bool packed_board;
+        int mode; // of the 256-colour list, or of the 16-colour list when `sixteen`
+        bool sixteen;
+        int16_t double_size;
+        uint8_t (*pixel)(uint16_t, uint16_t);
+    };
+    const edge_case cases[] = {
+        {"256 colours, 640 x 480", false, 3, false, 0, linear_pixel},
+        {"256 colours, doubled", false, 3, false, 1, linear_pixel},
+        {"planar 16 colours, 800 x 600", false, 2, true, 0, planar_pixel},
+        {"packed 16 colours, 800 x 600", true, 4, true, 0, packed_pixel},
+    };
+    for (const edge_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.packed_board)
+            start(packed_block());
+        else
+            start_shipped();
+        const mode_entry& e = c.sixteen ? mode_block.modes16[c.mode] : mode_block.modes256[c.mode];
+        start_mode(e, 2048, 900);
+        banks.planar_pending = 1;
+        display.double_size = c.double_size;
+        uint16_t w = display_state.screen_w;
+        // 2000 pixels from column 20 of row 10: the row reaches the edge and stops there.
+        fill_row(2000, [](uint16_t i) { return uint8_t(i % 15 + 1); });
+        EXPECT_EQ(put_line(0xA000, 20, 10, 0, 2000, 0), 0);
+        uint16_t last = uint16_t(w - 1);
+        uint16_t source = uint16_t(c.double_size ? (last - 20) / 2 : last - 20);
+        EXPECT_EQ(c.pixel(last, 10), source % 15 + 1);
+        for (uint16_t x = 0; x < w; ++x)
+            ASSERT_EQ(c.pixel(x, 11), 0) << "row 11, pixel " << x;
+    }
+}
+
 TEST(hostile_sizes, frame_rows_stay_inside_the_frame) {
     start_shipped();
     start_mode(mode_block.modes256[3], 16, 4);

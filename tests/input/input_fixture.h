@@ -22,10 +22,6 @@ constexpr uint8_t both_buttons = 3;
 inline void start(const mode_fixture::mode_block& block, const char* profile = "shipped") {
     display_fixture::start(block, profile);
     detect_adapter();
-    reset_mouse();
-    reset_clicks();
-    reset_get_key();
-    reset_format();
     mouse_reset();
     mouse_install();
     if (display.mouse_present)

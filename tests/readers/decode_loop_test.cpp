@@ -15,12 +15,13 @@ using namespace reader_test;
 // The rows the test's row fetch hands out: row i of the file is rows[i].
 std::vector<bytes> rows;
 int fetches = 0;
-int fail_at = -1; // the fetch of this row fails with -3
+int fail_at = -1;         // the fetch of this row answers `fail_result`
+int16_t fail_result = -3; // (and leaves the row buffer as it was)
 
 int16_t test_fetch(source_desc_record& s) {
     int i = s.height - s.rows_left;
     ++fetches;
-    if (i == fail_at) return -3;
+    if (i == fail_at) return fail_result;
     std::copy(rows[size_t(i)].begin(), rows[size_t(i)].end(), s.row_buffer);
     return int16_t(rows[size_t(i)].size());
 }
@@ -29,11 +30,11 @@ class DecodeLoopTest : public ReaderTest {
   protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        reset_quantize();
         register_row_fetch(source_bmp, test_fetch);
         rows.clear();
         fetches = 0;
         fail_at = -1;
+        fail_result = -3;
     }
     void TearDown() override {
         register_row_fetch(source_bmp, nullptr);
@@ -71,7 +72,7 @@ TEST_F(DecodeLoopTest, PaletteRowsTopDownAndBottomUpThroughThePixelMap) {
         describe(3, 5, 1);
         picture_info.source_desc.row_step = int8_t(step);
         picture_info.source_desc.current_row = step < 0 ? 4 : 0;
-        EXPECT_EQ(decode_rows(frame_segment, 1, data_here), 0);
+        EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), 0);
         EXPECT_EQ(fetches, 5);
         for (int y = 0; y < 5; ++y) {
             int file_row = step < 0 ? 4 - y : y;
@@ -90,7 +91,7 @@ TEST_F(DecodeLoopTest, TrueColourRowsBecomeTheDisplaysClass) {
     make_frame(2, 2, 0xEE, 3);
     display_state.rgb_order = 1;
     describe(2, 2, 3);
-    EXPECT_EQ(decode_rows(frame_segment, 1, data_here), 0);
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), 0);
     EXPECT_EQ(frame_row(0), (bytes{250, 20, 10, 255, 0, 0}));
     EXPECT_EQ(frame_row(1), (bytes{255, 255, 255, 3, 2, 1}));
 
@@ -98,7 +99,7 @@ TEST_F(DecodeLoopTest, TrueColourRowsBecomeTheDisplaysClass) {
         pixel_map[i] = 7;
     make_frame(2, 2);
     describe(2, 2, 3);
-    EXPECT_EQ(decode_rows(frame_segment, 1, data_here), 0);
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), 0);
     // (250, 20, 10): levels 5, 0, 0 -> 180; (255, 0, 0) -> 180; white -> 215; (3, 2, 1) -> 0.
     EXPECT_EQ(frame_row(0), (bytes{180, 180}));
     EXPECT_EQ(frame_row(1), (bytes{215, 0}));
@@ -120,7 +121,7 @@ TEST_F(DecodeLoopTest, AQuantizedPictureIsDrawnThroughTheLookup) {
     make_frame(10, 4);
     describe(10, 4, 3);
     picture_info.source_desc.colour_mode = 3;
-    EXPECT_EQ(decode_rows(frame_segment, 1, data_here), 0);
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), 0);
     EXPECT_EQ(fetches, 8); // once for the quantizer, once for the picture
     bytes f = frame();
     for (int y = 0; y < 4; ++y)
@@ -138,7 +139,7 @@ TEST_F(DecodeLoopTest, EscAndAFailingFetchEndTheLoop) {
     make_frame(4, 6);
     describe(4, 6, 1);
     pc::keyboard::push(27, 0x01);
-    EXPECT_EQ(decode_rows(frame_segment, 1, data_here), 27);
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), 27);
     EXPECT_EQ(fetches, 1);
     EXPECT_EQ(frame_row(0), bytes(4, 1));
     EXPECT_EQ(frame_row(1), bytes(4, 0xEE));
@@ -147,10 +148,42 @@ TEST_F(DecodeLoopTest, EscAndAFailingFetchEndTheLoop) {
     make_frame(4, 6);
     describe(4, 6, 1);
     fail_at = 3;
-    EXPECT_EQ(decode_rows(frame_segment, 1, data_here), -3);
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::negative), -3);
     EXPECT_EQ(fetches, 4);
     EXPECT_EQ(frame_row(2), bytes(4, 3));
     EXPECT_EQ(frame_row(3), bytes(4, 0xEE));
+}
+
+TEST_F(DecodeLoopTest, EachReadersEndRuleDecidesWhichFetchResultsEndTheLoop) {
+    struct rule_case {
+        fetch_end end;
+        int16_t fetched; // what the fetch of row 2 answers
+        int16_t result;
+        int fetches;
+        bool row2_drawn; // the row buffer (still row 1) is put as row 2
+    };
+    const rule_case cases[] = {
+        {fetch_end::negative, -3, -3, 3, false},     {fetch_end::negative, 0, 0, 4, true},
+        {fetch_end::not_positive, -3, -3, 3, false}, {fetch_end::not_positive, 0, 0, 3, false},
+        {fetch_end::not_positive, 1, 0, 4, true},    {fetch_end::never, -3, 0, 4, true},
+        {fetch_end::never, 0, 0, 4, true},
+    };
+    for (const rule_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rule " << int(c.end) << ", fetch " << c.fetched);
+        rows.clear();
+        for (int y = 0; y < 4; ++y)
+            rows.push_back(bytes(3, uint8_t(y + 1)));
+        fetches = 0;
+        fail_at = 2;
+        fail_result = c.fetched;
+        make_frame(3, 4);
+        describe(3, 4, 1);
+        EXPECT_EQ(decode_rows(frame_segment, 1, data_here, c.end), c.result);
+        EXPECT_EQ(fetches, c.fetches);
+        EXPECT_EQ(frame_row(1), bytes(3, 2));
+        EXPECT_EQ(frame_row(2), c.row2_drawn ? bytes(3, 2) : bytes(3, 0xEE));
+        EXPECT_EQ(frame_row(3), c.fetches == 4 ? bytes(3, 4) : bytes(3, 0xEE));
+    }
 }
 
 TEST_F(DecodeLoopTest, TheFileIsPutAtTheDataFirst) {
@@ -161,7 +194,7 @@ TEST_F(DecodeLoopTest, TheFileIsPutAtTheDataFirst) {
     rows.push_back(bytes(2, 9));
     make_frame(2, 1);
     describe(2, 1, 1);
-    EXPECT_EQ(decode_rows(frame_segment, 1, 128), 0);
+    EXPECT_EQ(decode_rows(frame_segment, 1, 128, fetch_end::negative), 0);
     uint8_t b;
     EXPECT_EQ(read_direct(&b, 1), 1);
     EXPECT_EQ(b, 128);

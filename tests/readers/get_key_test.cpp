@@ -92,8 +92,6 @@ class GetKeyMouseTest : public ReaderTest {
   protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        reset_mouse();
-        reset_clicks();
         mouse_reset();
         ASSERT_EQ(display.mouse_present, 1);
     }

@@ -14,7 +14,8 @@ struct reference_case {
     const char* command;  // writes P.GIF in the test folder
     const char* switches; // beside /X0 /Y0 /Z
     uint16_t screen_w, screen_h;
-    bool composed; // several images: compare with the composed last frame
+    bool composed;       // several images: compare with the composed last frame
+    bool larger = false; // the picture is larger than the screen: its visible part is compared
 };
 
 const reference_case cases[] = {
@@ -74,6 +75,12 @@ const reference_case cases[] = {
      "convert-im6.q16 -size 20x10 xc:magenta -colors 2 C.GIF && "
      "gifsicle A.GIF -D previous -p 100,60 B.GIF -D none -p 0,0 C.GIF -o P.GIF",
      "", 320, 200, true},
+    {"1400x900, interlaced, with /a: rows wider than the screen end at its edge",
+     "convert-im6.q16 -size 1400x900 plasma:fractal -seed 26 -colors 256 -interlace GIF P.GIF",
+     "/A", 1024, 768, false, true},
+    {"1000x700, 16 colours, interlaced, with /e: planar rows end at the screen's edge",
+     "convert-im6.q16 -size 1000x700 plasma:fractal -seed 27 -colors 16 -interlace GIF P.GIF", "/E",
+     640, 480, false, true},
     {"behind a MacBinary header",
      "convert-im6.q16 -size 250x150 plasma:fractal -seed 17 -colors 64 A.GIF && "
      "(head -c 128 /dev/zero; cat A.GIF) > P.GIF",
@@ -94,6 +101,10 @@ TEST_F(GifReferenceTest, TheScreenShowsWhatImageMagickDecodes) {
         EXPECT_EQ(s.height, c.screen_h);
         rgb_image ref = reference("P.GIF", c.composed);
         ASSERT_EQ(ref.pixels.size(), size_t(ref.width) * ref.height * 3);
+        if (c.larger) {
+            ASSERT_GT(ref.width, s.width);
+            ref = visible_part(ref, s.width, s.height);
+        }
         ASSERT_LE(ref.width, s.width);
         ASSERT_LE(ref.height, s.height);
         std::string first;

@@ -202,6 +202,31 @@ TEST_F(GifTest, DisposalRestoresTheBackgroundOrTheScreenUnder) {
     }
 }
 
+TEST_F(GifTest, SixteenColoursInTheEgaModeShowTheirOwnColoursWhateverTheBackground) {
+    // Entry 0 is far from black.  The EGA 640 x 350 mode has no DAC: each colour shows as the
+    // EGA colour of its palette register, every component at one of four levels.
+    bytes palette = test_palette(16);
+    bytes ega = palette;
+    for (uint8_t& v : ega)
+        v = uint8_t((v >> 6) * 85);
+    ASSERT_NE(ega[0] | ega[1] | ega[2], 0);
+    bytes pixels = pattern_pixels(200, 120, 16, 11);
+    for (int background : {0, 5, 15}) {
+        SCOPED_TRACE(testing::Message() << "background index " << background);
+        start_machine();
+        reset_all();
+        gif_file f("89a", 200, 120, palette, background);
+        f.image(0, 0, 200, 120, pixels, 4).trailer();
+        EXPECT_EQ(show(f.data, {"/M11"}), 0);
+        pc::vga::screen_image s = screen();
+        EXPECT_EQ(s.width, 640);
+        EXPECT_EQ(s.height, 350);
+        EXPECT_EQ(display_state.dac, 0);
+        std::string first;
+        EXPECT_EQ(differences(expected(200, 120, pixels, ega), s, &first), 0u) << first;
+    }
+}
+
 TEST_F(GifTest, DelaysWaitTheirTicksAndUserInputWaitsForAKey) {
     bytes palette = test_palette(4);
     struct delay_case {

@@ -16,6 +16,7 @@
 #include "readers/input.h"
 #include "truecolour/palette_map.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,13 +53,7 @@ class GifViewTest : public shell_test::ShellTest {
     }
 
     void reset_all() {
-        reset_palette();
-        reset_palette_map();
-        reset_format_table();
-        reset_show_picture();
-        reset_input();
-        reset_get_key();
-        reset_gif();
+        reset_program();
         format_table[0].reader = read_gif; // GIF
         format_table[9].reader = read_gif; // FRA
     }
@@ -99,6 +94,19 @@ class GifViewTest : public shell_test::ShellTest {
     }
 
     static pc::vga::screen_image screen() { return pc::vga::scan_out(); }
+
+    // The top-left part of an image that a screen of width x height shows.
+    static rgb_image visible_part(const rgb_image& image, int width, int height) {
+        rgb_image part;
+        part.width = std::min(image.width, width);
+        part.height = std::min(image.height, height);
+        for (int y = 0; y < part.height; ++y)
+            part.pixels.insert(part.pixels.end(),
+                               image.pixels.begin() + long(image.at(0, y) - image.pixels.data()),
+                               image.pixels.begin() +
+                                   long(image.at(part.width, y) - image.pixels.data()));
+        return part;
+    }
 
     // Pixels of the picture area (from the top-left of the screen) that differ from the
     // reference at the DAC's 6-bit precision; `skip` passes over pixels the test leaves out.

@@ -103,4 +103,45 @@ TEST_F(InputTest, DirectReadsReachEveryDestinationAndReportShortReads) {
     EXPECT_EQ(two[0], data[100]);
 }
 
+TEST_F(InputTest, ByteRunsAndPassingOverThroughRefills) {
+    // A 7-byte buffer: the reads and skips cross its refills and the end of the file.
+    ASSERT_TRUE(hold_input_buffer(7));
+    bytes data(30);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(100 + i);
+    open_picture(data);
+    fill_buffer();
+    uint8_t got[12] = {};
+    EXPECT_TRUE(read_bytes(got, 10));
+    EXPECT_TRUE(std::equal(got, got + 10, data.begin()));
+    EXPECT_TRUE(skip(11)); // bytes 10 to 20
+    EXPECT_EQ(next_byte(), data[21]);
+    EXPECT_TRUE(skip(0));
+    EXPECT_TRUE(skip(8)); // to the last byte, the file's end reached exactly
+    EXPECT_FALSE(input.past_end);
+    EXPECT_EQ(next_byte(), -1);
+    EXPECT_FALSE(skip(1));
+    // A read that runs out keeps the bytes the file had.
+    seek_direct(25, 0);
+    fill_buffer();
+    std::fill(got, got + 12, 0);
+    EXPECT_FALSE(read_bytes(got, 8));
+    EXPECT_TRUE(std::equal(got, got + 5, data.begin() + 25));
+    seek_direct(26, 0);
+    fill_buffer();
+    EXPECT_FALSE(skip(5));
+    EXPECT_TRUE(input.past_end);
+}
+
+TEST_F(InputTest, FieldsInBothByteOrders) {
+    const uint8_t field[] = {0x12, 0x34, 0x56, 0x78};
+    EXPECT_EQ(le16(field), 0x3412);
+    EXPECT_EQ(be16(field), 0x1234);
+    EXPECT_EQ(le32(field), 0x78563412u);
+    EXPECT_EQ(be32(field), 0x12345678u);
+    const uint8_t high[] = {0xFF, 0x80, 0x01, 0xFE};
+    EXPECT_EQ(le32(high), 0xFE0180FFu);
+    EXPECT_EQ(be32(high), 0xFF8001FEu);
+}
+
 } // namespace

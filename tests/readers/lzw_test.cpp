@@ -6,6 +6,8 @@
 #include "gif_builder.h"
 #include "reader_fixture.h"
 
+#include "readers/tiff.h"
+
 #include <cstdio>
 
 namespace {
@@ -321,7 +323,7 @@ TEST_F(LzwTest, TiffStripsWrittenByImageMagick) {
         picture_info.samples = uint16_t(c.samples);
         picture_info.image_height = uint16_t(c.height);
         picture_info.interlaced = 0;
-        EXPECT_EQ(lzw_decode(0, 0, uint16_t(c.width), 1), 0);
+        EXPECT_EQ(lzw_decode(0, 0, uint16_t(c.width), 1, tiff_rows()), 0);
         EXPECT_EQ(frame(), expected);
     }
 }

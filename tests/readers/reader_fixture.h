@@ -16,9 +16,11 @@
 #include "readers/input.h"
 #include "readers/lzw.h"
 #include "readers/picture_info.h"
+#include "readers/row_sink.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "shell/work.h"
 #include "truecolour/colour_map.h"
 
@@ -56,16 +58,7 @@ class ReaderTest : public testing::Test {
         setup.mode_block = mode_block_bytes();
         setup.current_folder = folder.string();
         pc::machine_start(setup);
-        reset_options();
-        reset_display_state();
-        reset_banks();
-        reset_picture_info();
-        reset_colour_map();
-        reset_format();
-        reset_format_table();
-        reset_work();
-        reset_input();
-        reset_get_key();
+        reset_program();
         line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
         ASSERT_NE(line_buffer, nullptr);
     }
@@ -105,7 +98,7 @@ class ReaderTest : public testing::Test {
         frame_w = width;
         frame_h = height;
         frame_b = bytes_pp;
-        lzw_output = {frame_segment, 1};
+        set_row_sink(frame_segment, 1);
     }
 
     bytes frame() const {

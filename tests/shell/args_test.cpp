@@ -239,6 +239,17 @@ TEST_F(ParseArgs, APathLongerThan48CharactersEndsWith255) {
     EXPECT_EQ(console, "Filespec too long\r\n");
 }
 
+TEST_F(ParseArgs, APcxNameLongerThanItsFieldEndsWith255) {
+    std::string name = "C:\\PICTURES\\OUT.PCX"; // 19 characters fill the field
+    EXPECT_FALSE(parse({"/s", name}).has_value());
+    EXPECT_STREQ(options.pcx_name, name.c_str());
+    EXPECT_EQ(console, "");
+
+    start_machine();
+    EXPECT_EQ(parse({"/s", "C:\\PICTURES\\OUT1.PCX"}), std::optional<int>(255));
+    EXPECT_EQ(console, "Filespec too long\r\n");
+}
+
 TEST_F(ParseArgs, QuestionMarkShowsTheUsageAndEnds) {
     EXPECT_EQ(parse({"/b", "/?", "cat"}), std::optional<int>(0));
     EXPECT_EQ(options.beep, 1);

@@ -20,6 +20,7 @@
 #include "shell/line_buffer.h"
 #include "shell/mode_scan.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "shell/screen_palette.h"
 #include "shell/work.h"
 #include "truecolour/colour_map.h"
@@ -94,19 +95,7 @@ class ShellTest : public testing::Test {
         pc::machine_start(setup);
         console.clear();
         pc::dos::set_console_echo([this](char c) { console += c; });
-        reset_options();
-        reset_display_state();
-        reset_banks();
-        reset_adapter();
-        reset_picture_info();
-        reset_colour_map();
-        reset_screen_palette();
-        reset_entry();
-        reset_format();
-        reset_work();
-        reset_handlers();
-        reset_mode_scan();
-        reset_mouse();
+        reset_program();
         line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
         ASSERT_NE(line_buffer, nullptr);
     }

@@ -8,6 +8,7 @@
 #include "readers/picture_info.h"
 #include "shell/dos_calls.h"
 #include "shell/options.h"
+#include "shell/reset_program.h"
 #include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
 #include "truecolour/quantize.h"
@@ -26,14 +27,7 @@ class palette_map : public testing::Test {
   protected:
     void SetUp() override {
         pc::machine_start({}); // DOS and near memory for the quantizer
-        reset_quantize();
-        reset_options();
-        reset_display_state();
-        reset_picture_info();
-        reset_colour_map();
-        reset_palette();
-        reset_palette_map();
-        reset_format();
+        reset_program();
         format_index = format_bmp;
         options.color256 = 1;
         display_state.dac = 1;
@@ -258,10 +252,22 @@ TEST_F(palette_map, gif_background_on_the_ega) {
     picture(16);
     picture_info.palette[0] = 255; // entry 0 bright red and more
     map(1);
-    EXPECT_EQ(ega_registers[0], 0);  // the background shows black
-    EXPECT_EQ(ega_registers[16], 0); // and so does the border
+    // The registers went with their entries: register 0 shows the background colour (5, 250,
+    // 15), now entry 0, register 5 the old entry 0; only the border goes black.
+    EXPECT_EQ(ega_registers[0], ega_value(picture_info.palette));
+    EXPECT_EQ(ega_registers[0], 0x12);
+    EXPECT_EQ(ega_registers[16], 0);
     EXPECT_EQ(ega_registers[5], ega_value(picture_info.palette + 15));
     EXPECT_EQ(ega_registers[5], 0x36);
+    EXPECT_EQ(pixel_map[0], 5);
+    EXPECT_EQ(pixel_map[5], 0);
+
+    // Without a swap (background index 0) register 0 is entry 0's colour.
+    gif_background = 0;
+    picture(16);
+    picture_info.palette[0] = 255;
+    map(1);
+    EXPECT_EQ(ega_registers[0], 0x36);
 }
 
 TEST_F(palette_map, extremes) {

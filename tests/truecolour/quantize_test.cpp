@@ -56,11 +56,6 @@ class Quantize : public testing::Test {
   protected:
     void SetUp() override {
         display_fixture::start_shipped();
-        reset_screen_palette();
-        reset_palette();
-        reset_palette_map();
-        reset_quantize();
-        reset_work();
         kept = registered_row_fetch(source_targa);
         register_row_fetch(source_targa, picture_row);
         fetches = 0;

@@ -1,0 +1,85 @@
+#include "readers/packbits.h"
+
+#include "readers/get_key.h"
+#include "readers/input.h"
+#include "shell/line_buffer.h"
+#include "shell/messages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t no_operation = 0x80;
+
+// Starts the next code: false when the file has ended.
+bool next_code(packbits_stream& s) {
+    for (;;) {
+        int c = next_byte();
+        if (c < 0) return false;
+        if (c == no_operation) continue;
+        if (c < no_operation) {
+            s.literal = uint8_t(c + 1);
+            return true;
+        }
+        int v = next_byte();
+        if (v < 0) return false;
+        s.repeat = uint8_t(257 - c);
+        s.value = uint8_t(v);
+        return true;
+    }
+}
+
+// Unpacks up to `count` bytes into `out` (nullptr: passes over them); the bytes unpacked, fewer
+// when the file ended.
+uint16_t unpack(packbits_stream& s, uint8_t* out, uint16_t count) {
+    uint16_t done = 0;
+    while (done < count) {
+        if (s.literal == 0 && s.repeat == 0 && !next_code(s)) break;
+        if (s.repeat) {
+            auto n = uint16_t(std::min<uint16_t>(s.repeat, uint16_t(count - done)));
+            if (out) std::memset(out + done, s.value, n);
+            s.repeat = uint8_t(s.repeat - n);
+            done = uint16_t(done + n);
+            continue;
+        }
+        int b = next_byte();
+        if (b < 0) break;
+        if (out) out[done] = uint8_t(b);
+        --s.literal;
+        ++done;
+    }
+    return done;
+}
+
+// A clipped row ends its code: the rest of a literal is read past, the rest of a run dropped.
+bool end_row(packbits_stream& s) {
+    if (s.rows == packbits_rows::carried) return true;
+    s.repeat = 0;
+    bool whole = skip(s.literal);
+    s.literal = 0;
+    return whole;
+}
+
+} // namespace
+
+int16_t packbits_unpack(packbits_stream& stream, uint8_t* out, uint16_t count) {
+    if (unpack(stream, out, count) < count) return result_file_error;
+    return end_row(stream) ? 0 : result_file_error;
+}
+
+int16_t packbits_decode(packbits_stream& stream, uint16_t y, uint16_t rows, uint16_t row_bytes,
+                        uint16_t pixels, const row_hook& hook) {
+    auto kept = uint16_t(std::min<size_t>({row_bytes, hook.room, line_buffer_size}));
+    int16_t last = 0;
+    for (uint16_t r = 0; r < rows; ++r) {
+        if (unpack(stream, line_buffer, kept) < kept) return result_file_error;
+        if (unpack(stream, nullptr, uint16_t(row_bytes - kept)) < row_bytes - kept)
+            return result_file_error;
+        if (!end_row(stream)) return result_file_error;
+        int16_t answer = hook.put(0, uint16_t(y + r), kept, pixels);
+        if (answer == key_esc) return key_esc;
+        if (answer) last = answer;
+    }
+    return last;
+}

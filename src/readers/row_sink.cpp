@@ -1,0 +1,34 @@
+#include "readers/row_sink.h"
+
+#include "display/placement.h"
+#include "display/put_line.h"
+#include "readers/get_key.h"
+
+row_sink_record row_sink;
+
+void set_row_sink(uint16_t segment, int16_t to_memory) {
+    row_sink = {segment, to_memory};
+}
+
+void start_rows(uint16_t segment, int16_t to_memory) {
+    set_row_sink(segment, to_memory);
+    start_output(to_memory);
+}
+
+int16_t emit_row(uint16_t x, uint16_t y, uint16_t count, int16_t translate) {
+    put_line(row_sink.segment, x, y, row_sink.to_memory, count, translate);
+    return get_key(key_poll);
+}
+
+int16_t emit_index_row(uint16_t x, uint16_t y, uint16_t bytes, uint16_t) {
+    return emit_row(x, y, bytes, 1);
+}
+
+void select_bank_zero() {
+    banks.cur_bank = 0;
+    set_bank();
+}
+
+void reset_row_sink() {
+    row_sink = row_sink_record{};
+}

@@ -1,0 +1,51 @@
+// The one way decoded rows leave a reader: the row sink holds where the rows of the decode pass
+// go (the screen at A000h, or a picture frame in conventional memory), set when the decode pass
+// starts, and emit_row puts a row there with put_line and polls the keyboard once.  The shared
+// decoders (LZW, PackBits) hand every row they assemble to a row hook: the sink's own put for
+// rows of palette indexes, or a reader's put that first unpacks or converts the row in place
+// (TIFF's in readers/tiff.h).
+#pragma once
+
+#include "shell/line_buffer.h"
+
+#include <cstdint>
+
+struct row_sink_record {
+    uint16_t segment = 0xA000; // put_line's destination segment
+    int16_t to_memory = 0;     // the rows go to the picture frame at `segment`
+};
+
+extern row_sink_record row_sink;
+
+// The decode pass's destination and to-memory flag (the reader contract's arguments) become the
+// sink of its rows.
+void set_row_sink(uint16_t segment, int16_t to_memory);
+// set_row_sink and then start_output: what a decode pass does before its first row.
+void start_rows(uint16_t segment, int16_t to_memory);
+
+// Puts `count` pixels of `line_buffer` as picture row `y` from picture column `x` to the sink
+// (put_line), then polls the keyboard once (get_key mode 1): the poll's result, 0 when no key
+// was waiting, 27 after ESC.
+int16_t emit_row(uint16_t x, uint16_t y, uint16_t count, int16_t translate);
+
+// A row hook's put: the row assembled in `line_buffer` (`bytes` bytes) for picture row `y` from
+// column `x`, with `pixels` pixels a row of the picture; it answers as emit_row does (27 stops
+// the decoder).
+using row_put = int16_t (*)(uint16_t x, uint16_t y, uint16_t bytes, uint16_t pixels);
+
+struct row_hook {
+    row_put put;
+    // The bytes of an assembled row `line_buffer` keeps for the put (room for what the put
+    // widens the row to); bytes of a longer row past it are dropped.
+    uint16_t room;
+};
+
+// A row of one palette index a byte, put as it is (translated through `pixel_map`).
+int16_t emit_index_row(uint16_t x, uint16_t y, uint16_t bytes, uint16_t pixels);
+inline constexpr row_hook index_rows{emit_index_row, uint16_t(line_buffer_size)};
+
+// The decoders' last step on every exit: display memory bank 0 selected again.
+void select_bank_zero();
+
+// The screen as the sink.
+void reset_row_sink();

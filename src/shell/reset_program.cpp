@@ -1,0 +1,62 @@
+#include "shell/reset_program.h"
+
+#include "display/adapter.h"
+#include "display/display_state.h"
+#include "display/palette.h"
+#include "display/put_line.h"
+#include "display/show_picture.h"
+#include "input/clicks.h"
+#include "input/mouse.h"
+#include "menu/menu_flags.h"
+#include "readers/format.h"
+#include "readers/format_table.h"
+#include "readers/get_key.h"
+#include "readers/gif.h"
+#include "readers/input.h"
+#include "readers/picture_info.h"
+#include "readers/row_sink.h"
+#include "shell/entry.h"
+#include "shell/handlers.h"
+#include "shell/mode_scan.h"
+#include "shell/options.h"
+#include "shell/screen_palette.h"
+#include "shell/work.h"
+#include "truecolour/colour_map.h"
+#include "truecolour/palette_map.h"
+#include "truecolour/quantize.h"
+#include "writers/writers.h"
+
+void reset_program() {
+    // Shell.
+    reset_options();
+    reset_entry();
+    reset_work();
+    reset_handlers();
+    reset_mode_scan();
+    reset_screen_palette();
+    // Display.
+    reset_display_state();
+    reset_banks();
+    reset_adapter();
+    reset_palette();
+    reset_show_picture();
+    // Readers.
+    reset_picture_info();
+    reset_format();
+    reset_format_table();
+    reset_input();
+    reset_get_key();
+    reset_row_sink();
+    reset_gif();
+    // Writers.
+    reset_writers();
+    // True-colour pipeline.
+    reset_colour_map();
+    reset_palette_map();
+    reset_quantize();
+    // Input devices.
+    reset_mouse();
+    reset_clicks();
+    // File menu.
+    reset_menu_flags();
+}

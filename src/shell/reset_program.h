@@ -1,0 +1,10 @@
+// The whole program's state put back as at start-up, subsystem by subsystem in a fixed order:
+// what the tests, the fuzz targets and the benchmarks do to a fresh (or reused) stand-in PC
+// before they run the program's parts on it.  The mode table (`mode_block`, part of the program
+// file, from which the machine's board is built) and `line_buffer` (start-up allocates it on the
+// machine) are not touched.
+#pragma once
+
+// Every subsystem's reset_* routine, in the order of reset_program.cpp.  A subsystem with state
+// of its own adds its reset there.
+void reset_program();

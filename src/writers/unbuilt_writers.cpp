@@ -1,0 +1,62 @@
+// The writers of the formats this program cannot write yet.  Each says so over the picture and
+// writes nothing: no dialog is run and no file is created.
+
+#include "writers/writers.h"
+
+#include "shell/messages.h"
+#include "shell/work.h"
+
+namespace {
+
+// "This mode not supported." and the report's "Press Enter to continue"; 0 after the report,
+// as a writer returns after reporting its own failure.
+int16_t cannot_write(const char* name) {
+    release_work(work_all & ~work_file_list);
+    char message[message_size];
+    show_box(box_row, 0, error_message(result_not_supported, name, message));
+    report_save(result_not_supported, name);
+    return 0;
+}
+
+} // namespace
+
+int16_t write_gif(char* name, int16_t, int16_t) {
+    return cannot_write(name);
+}
+
+int16_t write_bmp(char* name) {
+    return cannot_write(name);
+}
+
+int16_t write_pcx(char* name) {
+    return cannot_write(name);
+}
+
+// Start-up reports the result itself: nothing is drawn here.
+int16_t write_pcx_direct(char*) {
+    return result_not_supported;
+}
+
+int16_t write_tiff(char* name) {
+    return cannot_write(name);
+}
+
+int16_t write_targa(char* name) {
+    return cannot_write(name);
+}
+
+int16_t write_lbm(char* name) {
+    return cannot_write(name);
+}
+
+int16_t write_cut(char* name) {
+    return cannot_write(name);
+}
+
+int16_t write_pictor(char* name) {
+    return cannot_write(name);
+}
+
+int16_t write_colorix(char* name) {
+    return cannot_write(name);
+}
