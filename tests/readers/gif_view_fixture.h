@@ -62,7 +62,7 @@ class GifViewTest : public shell_test::ShellTest {
     void start_viewer(std::vector<std::string> switches, const std::string& name) {
         detect_adapter();
         switches.push_back(name);
-        EXPECT_EQ(parsed(switches), run_file);
+        EXPECT_EQ(parsed(switches), mode_file);
         scan_modes();
         if (options.ega_only || !display.vga_present) options.color256 = 0;
     }
