@@ -14,7 +14,8 @@ namespace {
 constexpr size_t work_line = 80;
 constexpr size_t path_room = 96;
 constexpr size_t directory_room = 64;
-constexpr size_t command_limit = 127; // what a COPY command line may hold
+// The command tail "/c COPY source destination > NUL" holds 126 characters.
+constexpr size_t command_limit = 126 - 3 - 6;
 
 // A message on the message row, over a cleared row.
 void say(const char* text) {
@@ -39,35 +40,6 @@ place current_place() {
 void go_back(const place& p) {
     select_drive(p.drive);
     change_directory(p.directory);
-}
-
-// The folder a directory text names, as DOS resolves it ("D:\PICS"); false when DOS cannot go
-// there.  The current drive and the current directories are as before afterwards.
-bool resolve_folder(const char* path, char* out) {
-    char directory[path_room];
-    copy_text(directory, sizeof directory, path);
-    size_t n = std::strlen(directory);
-    if (n > 1 && directory[n - 1] == '\\' && directory[n - 2] != ':') directory[n - 1] = 0;
-    place before = current_place();
-    const char* rest = directory;
-    bool ok = true;
-    place drive_before = before;
-    if (directory[0] && directory[1] == ':') {
-        uint8_t drive = uint8_t((directory[0] | 0x20) - 'a');
-        select_drive(drive);
-        ok = current_drive() == drive;
-        drive_before = current_place();
-        rest = directory + 2;
-    }
-    if (ok && rest[0]) ok = change_directory(rest);
-    if (ok) {
-        place there = current_place();
-        char drive[3] = {char('A' + there.drive), ':', 0};
-        join_strings(out, {drive, there.directory});
-    }
-    go_back(drive_before);
-    go_back(before);
-    return ok;
 }
 
 bool copyable(const char* name) {
@@ -153,6 +125,33 @@ bool wildcard_or_path(const char* name) {
 
 } // namespace
 
+bool full_directory(const char* path, char* out) {
+    char directory[path_room];
+    copy_text(directory, sizeof directory, path);
+    size_t n = std::strlen(directory);
+    if (n > 1 && directory[n - 1] == '\\' && directory[n - 2] != ':') directory[n - 1] = 0;
+    place before = current_place();
+    const char* rest = directory;
+    bool ok = true;
+    place drive_before = before;
+    if (directory[0] && directory[1] == ':') {
+        uint8_t drive = uint8_t((directory[0] | 0x20) - 'a');
+        select_drive(drive);
+        ok = current_drive() == drive;
+        drive_before = current_place();
+        rest = directory + 2;
+    }
+    if (ok && rest[0]) ok = change_directory(rest);
+    if (ok) {
+        place there = current_place();
+        char drive[3] = {char('A' + there.drive), ':', 0};
+        join_strings(out, {drive, there.directory});
+    }
+    go_back(drive_before);
+    go_back(before);
+    return ok;
+}
+
 int16_t check_destination(char* destination) {
     size_t n = std::strlen(destination);
     if (n > 1 && destination[n - 1] == '\\' && destination[n - 2] != ':') destination[n - 1] = 0;
@@ -189,7 +188,7 @@ int16_t check_destination(char* destination) {
     // Copying into the files' own folder would copy each file onto itself, and a move would
     // then delete the only copy.
     char there[path_room], here[path_room];
-    if (resolve_folder(destination, there) && resolve_folder(menu_spec.directory, here) &&
+    if (full_directory(destination, there) && full_directory(menu_spec.directory, here) &&
         std::strcmp(there, here) == 0) {
         say("The destination is the files' own directory.");
         return -1;

@@ -10,6 +10,7 @@
 #include "readers/get_key.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
+#include "writers/writers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +25,6 @@ constexpr uint8_t bar_flip = 0x77;
 constexpr uint8_t memory_column = 65;
 constexpr uint8_t prompt_columns = 60;
 constexpr uint8_t screen_columns = 80;
-constexpr int16_t key_backspace = 8;
 
 uint32_t cell(uint8_t row, uint8_t column) {
     return pc::linear(text_segment, uint16_t(row * 160 + column * 2));
@@ -173,37 +173,10 @@ int16_t read_answer_key() {
 int16_t menu_prompt(const char* prompt, char* answer, uint16_t limit) {
     pointer_hide();
     blank_message_row(prompt_columns);
-    put_text(message_row, 0, info_colour(), prompt);
-    uint8_t column = uint8_t(std::strlen(prompt));
     pointer_show();
     cursor_visible(true);
-    uint16_t n = 0;
-    int16_t result = 0;
-    for (;;) {
-        set_cursor(message_row, uint8_t(column + n));
-        int16_t key = get_key(key_wait);
-        if (key == 0) {
-            get_key(key_wait);
-            continue;
-        }
-        if (key == key_enter) break;
-        if (key == key_esc) {
-            result = -1;
-            break;
-        }
-        if (key == key_backspace) {
-            if (n == 0) continue;
-            --n;
-            put_text(message_row, uint8_t(column + n), info_colour(), " ");
-            continue;
-        }
-        if (key < ' ' || key > '~' || n >= limit) continue;
-        answer[n] = char(key);
-        char shown[2] = {char(key), 0};
-        put_text(message_row, uint8_t(column + n), info_colour(), shown);
-        ++n;
-    }
-    answer[n] = 0;
+    // The prompts of the text screen sit on the message row, below the rows of the boxes.
+    int16_t result = prompt_line(prompt, int16_t(message_row - box_row), int16_t(limit), answer);
     cursor_visible(false);
     return result;
 }

@@ -166,6 +166,7 @@ next slides_of_tags() {
     play_slides(table, tag_list.count);
     free_memory(table);
     options.slide_show = 0;
+    slide_abort = slide_pause = 0;
     options.auto_res = auto_res;
     run.pictures_shown = true;
     return next::redraw;
@@ -458,17 +459,12 @@ next slide_script() {
         message("Can't open slide file.");
         return next::key;
     }
-    // The directory the script names: the menu's, or the current one when that is relative.
+    // The script names the menu's directory in full, wherever it is played from.
     char directory[directory_size + 8];
-    if (menu_spec.directory[0] && std::strchr(menu_spec.directory, ':')) {
+    if (!full_directory(menu_spec.directory, directory))
         copy_text(directory, sizeof directory, menu_spec.directory);
-    } else {
-        char current[64];
-        current_directory(0, current);
-        char drive[4] = {char('A' + current_drive()), ':', '\\', 0};
-        join_strings(directory, {drive, current, current[0] ? "\\" : ""});
-        append_text(directory, sizeof directory, menu_spec.directory);
-    }
+    size_t length = std::strlen(directory);
+    if (length && directory[length - 1] != '\\') append_text(directory, sizeof directory, "\\");
     bool whole = true;
     auto put = [&](const char* text) {
         uint16_t n = uint16_t(std::strlen(text));

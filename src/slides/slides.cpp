@@ -16,6 +16,7 @@
 #include "shell/handlers.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "shell/ticks.h"
 #include "shell/work.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ namespace {
 constexpr uint8_t status_fatal = 255;
 constexpr int16_t first_delay = 5;
 constexpr int16_t no_pause = -2;
-constexpr int32_t ticks_per_second = 18;
 constexpr int8_t highest_resolution = 50;
 constexpr uint8_t default_animation = 8;
 constexpr size_t script_name_limit = 49; // the field of the current path holds 49 characters
@@ -147,13 +147,6 @@ void script_line(script_reader& s, char* line) {
 
 // ---- Playing -----------------------------------------------------------------------------------
 
-uint32_t ticks_now() {
-    pc::regs r;
-    r.set_ah(0x00);
-    pc::int86(0x1A, r);
-    return uint32_t(r.cx) << 16 | r.dx;
-}
-
 struct player {
     int32_t pause = 0;         // ticks
     uint32_t started = 0;      // the tick count when the pause began
@@ -167,9 +160,7 @@ struct player {
 // Waits out the pause, polling the keyboard: false after ESC.  Any other key ends the wait.
 bool wait_pause(const player& p) {
     for (;;) {
-        uint32_t now = ticks_now();
-        if (now < p.started) now += pc::ticks_per_day; // past midnight
-        if (int64_t(now - p.started) >= p.pause) return true;
+        if (int64_t(ticks_since(p.started)) >= p.pause) return true;
         int16_t key = get_key(key_poll);
         if (slide_abort || key == key_esc) return false;
         if (key) return true;
@@ -241,8 +232,8 @@ int16_t play_slides(const slide_entry* table, uint16_t count) {
             show_error(p.result, path);
             player shown_error = p;
             shown_error.started = ticks_now();
-            shown_error.pause =
-                std::max<int32_t>(int32_t(e.delay) * ticks_per_second, ticks_per_second);
+            shown_error.pause = std::max<int32_t>(int32_t(e.delay) * int32_t(ticks_per_second),
+                                                  int32_t(ticks_per_second));
             if (!wait_pause(shown_error)) break;
             continue;
         }
@@ -258,7 +249,7 @@ int16_t play_slides(const slide_entry* table, uint16_t count) {
             p.result = show_picture(path, show_frame, 0);
         }
         if (slide_abort || p.result == result_esc) break;
-        p.pause = int32_t(e.delay) * ticks_per_second;
+        p.pause = int32_t(e.delay) * int32_t(ticks_per_second);
         if (get_key(key_poll)) {
             if (slide_abort) break;
             continue;

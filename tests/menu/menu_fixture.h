@@ -19,6 +19,7 @@
 #include "readers/get_key.h"
 #include "readers/gif.h"
 #include "readers/input.h"
+#include "shell/reset_program.h"
 #include "slides/slides.h"
 #include "truecolour/palette_map.h"
 
@@ -192,30 +193,7 @@ class MenuTest : public testing::Test {
         pc::machine_start(setup);
         console.clear();
         pc::dos::set_console_echo([this](char c) { console += c; });
-        reset_options();
-        reset_display_state();
-        reset_banks();
-        reset_adapter();
-        reset_picture_info();
-        reset_colour_map();
-        reset_screen_palette();
-        reset_entry();
-        reset_format();
-        reset_work();
-        reset_handlers();
-        reset_mode_scan();
-        reset_mouse();
-        reset_palette();
-        reset_palette_map();
-        reset_format_table();
-        reset_show_picture();
-        reset_input();
-        reset_get_key();
-        reset_gif();
-        reset_clicks();
-        reset_menu();
-        reset_menu_flags();
-        reset_slides();
+        reset_program();
         line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
         ASSERT_NE(line_buffer, nullptr);
         install_handlers();

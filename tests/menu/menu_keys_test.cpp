@@ -252,5 +252,37 @@ TEST_F(KeysTest, mouse_clicks_on_entries_and_words) {
     EXPECT_EQ(run({click_cell(10, 10, 3)}), 0);
 }
 
+TEST_F(KeysTest, status_line_words_act_as_their_keys) {
+    for (const char* name : {"A.GIF", "B.GIF"})
+        file(name);
+    struct row {
+        int line, column;
+        const char* what;
+        std::function<bool(const text_screen&)> done;
+    };
+    std::vector<row> rows = {
+        {23, 2, "SPACE tags", [](const text_screen&) { return tag_list.count == 1; }},
+        {23, 47, "F2 without tags",
+         [](const text_screen& s) { return s.text(22, 0, 60) == "No files marked for slides"; }},
+        {23, 75, "<- stays on the first column",
+         [](const text_screen&) { return file_list.cursor == 0; }},
+        {23, 78, "->", [](const text_screen&) { return file_list.cursor == 1; }},
+        {24, 17, "Lock", [](const text_screen& s) { return s.text(0, 70) == "LOCK"; }},
+        {24, 27, "Norm", [](const text_screen& s) { return s.text(0, 63).empty(); }},
+        {24, 33, "F8 Wait", [](const text_screen& s) { return s.text(0, 75) == "WAIT"; }},
+        {24, 60, "F10 shows the path",
+         [](const text_screen& s) { return s.text(22, 0, 60) == "*.*"; }},
+        {24, 77, "PgDn", [](const text_screen&) { return file_list.cursor == 1; }},
+        {0, 5, "F4 on the first row",
+         [](const text_screen& s) { return s.text(0, 29, 8) == "16 Color"; }},
+        {1, 45, "a resolution", [](const text_screen&) { return options.index256 == 4; }},
+    };
+    for (const row& r : rows) {
+        start();
+        ASSERT_EQ(run({click_cell(r.line, r.column)}), -100) << r.what;
+        EXPECT_TRUE(r.done(read_screen())) << r.what;
+    }
+}
+
 } // namespace
 } // namespace menu_test

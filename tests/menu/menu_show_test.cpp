@@ -38,6 +38,15 @@ TEST_F(ShowTest, enter_shows_the_file_at_the_cursor_and_the_menu_comes_back) {
     EXPECT_EQ(s.attribute(3, 0), menu_attr() ^ 0x77) << "the bar is where it was";
 }
 
+TEST_F(ShowTest, left_click_on_an_entry_shows_it) {
+    picture("A.GIF", "#ff0000");
+    picture("B.GIF", "#00ff00");
+    start();
+    ASSERT_EQ(run({click_cell(3, 4), note(), key("Enter")}), -100);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{green}));
+    EXPECT_EQ(file_list.cursor, 1) << "the click moved the bar first";
+}
+
 TEST_F(ShowTest, tagged_files_in_tagging_order_round_and_round) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
@@ -57,6 +66,30 @@ TEST_F(ShowTest, tagged_files_in_tagging_order_round_and_round) {
     ASSERT_EQ(run({key("Space"), key("Space"), key("Ctrl+Enter"), note(), key("Enter"), note()}),
               -100);
     EXPECT_EQ(seen, (std::vector<uint32_t>{blue, 0})) << "C, at the cursor, and then the menu";
+}
+
+TEST_F(ShowTest, file_deleted_while_shown_leaves_the_other_tags_on_their_files) {
+    picture("A.GIF", "#ff0000");
+    picture("B.GIF", "#00ff00");
+    picture("C.GIF", "#0000ff");
+    start();
+    // The viewing commands delete B while it is shown (as their Alt_X does): C comes next, and
+    // the rebuilt list keeps the tags on A and C.
+    auto delete_shown = act([this] {
+        fs::remove(pics / "B.GIF");
+        menu_flags.dir_changed = menu_flags.file_deleted = true;
+        --menu_flags.file_count;
+    });
+    ASSERT_EQ(run({key("Alt+T"), key("Enter"), note(), key("Enter"), note(), delete_shown,
+                   key("Enter"), note(), key("Enter"), note(), key("Esc")}),
+              -100);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{red, green, blue, red}));
+    EXPECT_EQ(page_names(read_screen()), (std::vector<std::string>{"A.GIF", "C.GIF"}));
+    ASSERT_EQ(tag_list.count, 2);
+    EXPECT_STREQ(tag_list.name[0], "A.GIF");
+    EXPECT_STREQ(tag_list.name[1], "C.GIF");
+    EXPECT_EQ(tag_list.index[1], 1);
+    EXPECT_EQ(read_screen().attribute(3, 0), background() + 13);
 }
 
 TEST_F(ShowTest, tagged_files_that_all_fail_end_on_esc) {

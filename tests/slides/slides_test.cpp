@@ -167,6 +167,16 @@ TEST_F(SlidesTest, keys_in_the_pauses) {
               27);
     ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
     EXPECT_GE(shown_at[1] - shown_at[0], 60u * 18) << ::testing::PrintToString(shown_at);
+    // Space typed during the first decode: A waits for a key (X, 30 seconds in), and then for
+    // one more, Space, which resumes the timing.
+    start();
+    watch_pictures();
+    pc::keyboard::push(' ', 0x39);
+    uint32_t began = pc::bios_ticks();
+    EXPECT_EQ(slides("AB", {wait_ms(30000), key("X"), key("Space"), wait_ms(1000), key("Esc")}),
+              27);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_GE(shown_at[0] - began, 30u * 18);
     // ESC typed before the show: the first decode's poll sees it.
     start();
     watch_pictures();
@@ -232,7 +242,13 @@ TEST_F(SlidesTest, alt_s_writes_a_script_that_plays_the_same_pictures) {
     EXPECT_EQ(read_screen().text(22, 0, 60), "File saved as TRIP.SLD");
     std::vector<uint8_t> bytes = shell_test::read_host_file(pics / "trip.sld");
     std::string text(bytes.begin(), bytes.end());
-    EXPECT_EQ(text, "d 7\np " + std::string(entry.picture_dir) + "\nB.GIF\r\nA.GIF\r\n");
+    std::string pictures = entry.picture_dir; // C:\...\PICS\ in full
+    EXPECT_EQ(text, "d 7\np " + pictures + "\nB.GIF\r\nA.GIF\r\n");
+    // A menu on "C:*.GIF" (the drive's current directory) names that directory in full too.
+    start({"*.GIF"});
+    ASSERT_EQ(run(keys({"Space", "Alt+S"}) + typed("ONE")), -100);
+    bytes = shell_test::read_host_file(pics / "one.sld");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "d 5\np " + pictures + "\nA.GIF\r\n");
     // Played from another directory, it shows B then A, 7 seconds each.
     fs::create_directories(root / "other");
     fs::copy_file(pics / "trip.sld", root / "other" / "trip.sld");
