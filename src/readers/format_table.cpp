@@ -1,8 +1,11 @@
 #include "readers/format_table.h"
 
 #include "menu/paths.h"
+#include "readers/bmp.h"
 #include "readers/format.h"
 #include "readers/gif.h"
+#include "readers/pcx.h"
+#include "readers/targa.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/work.h"
@@ -19,15 +22,15 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"GIF", read_gif},
     {"PIC", no_reader},
     {"CUT", no_reader},
-    {"PCX", no_reader},
+    {"PCX", read_pcx},
     {"SCx", no_reader},
     {"LBM", no_reader},
     {"MAC", no_reader},
-    {"TGA", no_reader},
+    {"TGA", read_targa},
     {"IFF", no_reader},
     {"FRA", read_gif},
     {"BIF", no_reader},
-    {"BMP", no_reader},
+    {"BMP", read_bmp},
     {"TIF", no_reader},
     {"HRZ", no_reader},
 }};
