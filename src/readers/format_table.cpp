@@ -3,6 +3,7 @@
 #include "menu/paths.h"
 #include "readers/format.h"
 #include "readers/gif.h"
+#include "readers/tiff.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/work.h"
@@ -28,7 +29,7 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"FRA", read_gif},
     {"BIF", no_reader},
     {"BMP", no_reader},
-    {"TIF", no_reader},
+    {"TIF", read_tiff},
     {"HRZ", no_reader},
 }};
 

@@ -15,6 +15,7 @@
 #include "readers/input.h"
 #include "readers/picture_info.h"
 #include "readers/row_sink.h"
+#include "readers/tiff.h"
 #include "shell/entry.h"
 #include "shell/handlers.h"
 #include "shell/mode_scan.h"
@@ -48,6 +49,7 @@ void reset_program() {
     reset_get_key();
     reset_row_sink();
     reset_gif();
+    reset_tiff();
     // Writers.
     reset_writers();
     // True-colour pipeline.
