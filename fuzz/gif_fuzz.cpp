@@ -1,5 +1,6 @@
 // The whole road of one picture from a hostile file: the input (less its last three bytes) is
-// the file PIC.GIF in the current directory of a fresh stand-in PC; the viewer starts as start-up
+// the file PIC.GIF (or the `picture_name` the build gives: the same target for every format) in
+// the current directory of a fresh stand-in PC; the viewer starts as start-up
 // starts it, with a command line and keys the last three bytes choose, and show_picture shows
 // the file.
 //
@@ -20,6 +21,10 @@
 
 #include <string>
 #include <vector>
+
+#ifndef picture_name
+#define picture_name "PIC.GIF"
+#endif
 
 namespace {
 
@@ -90,7 +95,7 @@ bool start_viewer(std::vector<std::string> switches) {
     program_path(path, sizeof path);
     std::vector<std::string> args{path};
     args.insert(args.end(), switches.begin(), switches.end());
-    args.push_back("PIC.GIF");
+    args.push_back(picture_name);
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -115,7 +120,7 @@ bool start_viewer(std::vector<std::string> switches) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     settings s = settings_of(data[size - 3], data[size - 2], data[size - 1]);
-    fuzz_pc::write_host_file(fuzz_pc::folder() / "PIC.GIF", data, size - 3);
+    fuzz_pc::write_host_file(fuzz_pc::folder() / picture_name, data, size - 3);
     fuzz_pc::start_machine(s.machine.profile, s.machine.board);
     if (!start_viewer(s.switches)) return 0;
     options.slide_show = s.slide_show;
