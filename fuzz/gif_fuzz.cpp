@@ -106,7 +106,7 @@ bool start_viewer(std::vector<std::string> switches) {
         detect_adapter();
         display.resize_toggle = 0;
         options.hicolor = 0;
-        if (parse_args(int(argv.size()), argv.data()) != run_file) return false;
+        if (parse_args(int(argv.size()), argv.data()) != mode_file) return false;
         scan_modes();
         if (options.ega_only || !display.vga_present) options.color256 = 0;
     } catch (const pc::process_exit&) {

@@ -99,36 +99,11 @@ int list_for(unsigned char first) {
     return first < '2' ? 1 : 2;
 }
 
-} // namespace
-
-int configure_viewer(int argc, char** argv, void* (*allocate)(size_t)) {
-    open_viewer();
-    if (view == nullptr) {
-        std::printf("Can't open %s%s\n%s\n", filename,
-                    errno == ELOOP ? " (a symbolic link: configure the file it names)" : "",
-                    usage_line);
-        return finish(status_failure);
-    }
+// Reads the configuration file into `disp` after its marker, every line checked, and sorts the
+// lists; status_ok, or the status of the failure it reported.
+int read_board(const std::string& config_file) {
     config_line = 0;
     config_bytes = 0;
-
-    filebuf = static_cast<uint8_t*>(allocate(filebuf_size));
-    linebuf = static_cast<char*>(allocate(linebuf_size));
-    disp = static_cast<mode_block_record*>(allocate(sizeof(mode_block_record)));
-    if (filebuf == nullptr || linebuf == nullptr || disp == nullptr) {
-        std::printf("Not enough near memory\n");
-        return finish(status_no_memory);
-    }
-
-    const long offset = find_block();
-    if (offset < 0) return fail("No mode table in ", filename);
-    if (std::fseek(view, offset, SEEK_SET) != 0 ||
-        std::fread(disp, 1, sizeof *disp, view) != sizeof *disp)
-        return finish(status_failure);
-
-    std::string config_file = argc > 1 ? argv[1] : default_config;
-    if (get_ext(config_file.c_str()) == nullptr) config_file += config_ext;
-    std::printf("Configuring %s with %s\n", filename, config_file.c_str());
     config = std::fopen(config_file.c_str(), "rb");
     if (config == nullptr) {
         std::printf("Can't open %s\n%s\n", config_file.c_str(), usage_line);
@@ -174,11 +149,61 @@ int configure_viewer(int argc, char** argv, void* (*allocate)(size_t)) {
 
     for (int l = 0; l < 3; ++l)
         std::qsort(lists[l], used[l], sizeof(mode_entry), compare_mode);
+    return status_ok;
+}
+
+} // namespace
+
+std::string config_name(int argc, char** argv) {
+    std::string name = argc > 1 ? argv[1] : default_config;
+    if (get_ext(name.c_str()) == nullptr) name += config_ext;
+    return name;
+}
+
+int configure_viewer(int argc, char** argv, void* (*allocate)(size_t)) {
+    open_viewer();
+    if (view == nullptr) {
+        std::printf("Can't open %s%s\n%s\n", filename,
+                    errno == ELOOP ? " (a symbolic link: configure the file it names)" : "",
+                    usage_line);
+        return finish(status_failure);
+    }
+
+    filebuf = static_cast<uint8_t*>(allocate(filebuf_size));
+    linebuf = static_cast<char*>(allocate(linebuf_size));
+    disp = static_cast<mode_block_record*>(allocate(sizeof(mode_block_record)));
+    if (filebuf == nullptr || linebuf == nullptr || disp == nullptr) {
+        std::printf("Not enough near memory\n");
+        return finish(status_no_memory);
+    }
+
+    const long offset = find_block();
+    if (offset < 0) return fail("No mode table in ", filename);
+    if (std::fseek(view, offset, SEEK_SET) != 0 ||
+        std::fread(disp, 1, sizeof *disp, view) != sizeof *disp)
+        return finish(status_failure);
+
+    std::string config_file = config_name(argc, argv);
+    std::printf("Configuring %s with %s\n", filename, config_file.c_str());
+    if (int status = read_board(config_file); status != status_ok) return status;
 
     bool written = std::fseek(view, offset, SEEK_SET) == 0 &&
                    std::fwrite(disp, 1, sizeof *disp, view) == sizeof *disp;
     written = std::fclose(view) == 0 && written;
     view = nullptr;
     if (!written) return fail("Can't write ", filename);
+    return finish(status_ok);
+}
+
+int list_modes(int argc, char** argv, void* (*allocate)(size_t)) {
+    linebuf = static_cast<char*>(allocate(linebuf_size));
+    disp = static_cast<mode_block_record*>(allocate(sizeof(mode_block_record)));
+    if (linebuf == nullptr || disp == nullptr) {
+        std::printf("Not enough near memory\n");
+        return finish(status_no_memory);
+    }
+    std::memset(disp, 0, sizeof *disp);
+    if (int status = read_board(config_name(argc, argv)); status != status_ok) return status;
+    print_modes(*disp);
     return finish(status_ok);
 }

@@ -17,6 +17,8 @@ void print_help() {
         "its next start.  A name without an extension gets .cfg.  CONFIG.DOC describes the\n"
         "file's lines and lists the boards of the configuration files shipped with zelk.\n"
         "\n"
+        "  --modes [configuration file]  check the file and list its modes with the\n"
+        "                                numbers N of the viewer's /mN switch; write nothing\n"
         "  --help, --version\n"
         "\n"
         "Exit status: 0 configured; 254 not enough memory; 255 any other failure (the viewer\n"
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
             print_help();
             return status_ok;
         }
+        if (std::strcmp(argv[1], "--modes") == 0)
+            return list_modes(argc - 1, argv + 1, std::malloc);
         if (std::strcmp(argv[1], "--version") == 0) {
             std::printf("CZELK 1.0, the configurator of ZELK\n");
             return status_ok;

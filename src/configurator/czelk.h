@@ -38,6 +38,15 @@ extern size_t config_bytes;     // bytes of `config` read so far
 // Returns the exit status.
 int configure_viewer(int argc, char** argv, void* (*allocate)(size_t));
 
+// The configuration file a command line names: "vga.cfg" without an argument, ".cfg" added
+// to a name without an extension.
+std::string config_name(int argc, char** argv);
+
+// czelk --modes [configuration file]: reads and checks the file as a run does, writes nothing,
+// and prints the board's modes with the /mN numbers that lock the viewer to each.
+int list_modes(int argc, char** argv, void* (*allocate)(size_t));
+void print_modes(const mode_block_record& board);
+
 // The next usable line of `config` (comments, blank lines, leading and trailing blanks and the
 // line end removed), upper-cased when flag is 1; nullptr at the end of the file, and once
 // `config_size_limit` bytes have been read.

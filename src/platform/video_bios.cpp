@@ -45,6 +45,7 @@ constexpr uint8_t attr_mode_control = 0x10;
 constexpr uint8_t attr_palette_on = 0x20; // index bit 5: the palette drives the screen again
 
 constexpr uint16_t hicolor_call = 0x10F0;
+constexpr uint16_t vesa_mode_call = 0x4F02;
 
 struct bios_state {
     adapter_kind adapter = adapter_kind::vga;
@@ -233,13 +234,31 @@ const standard_mode* find_standard(uint8_t number) {
     return nullptr;
 }
 
+// Whether the board's own BIOS has a mode call AX (see board_service): the mode table names it
+// with AH other than 00h, or with AH=00h and a mode number in BX (the Everex AX=0070h, which a
+// plain BIOS would take for mode 70h).
+bool board_has_call(uint16_t ax) {
+    const std::vector<board_mode>& modes = state().board.modes;
+    return std::any_of(modes.begin(), modes.end(), [ax](const board_mode& m) {
+        return m.ax == ax && ((ax >> 8) != 0 || m.bx != 0);
+    });
+}
+
+// The bits of a call's mode number, and its keep-memory bit: BX bits 0-8 and 15 for AX=4F02h,
+// the low seven bits and bit 7 of AL or BL for the others.
+uint16_t number_mask(uint16_t ax) {
+    return ax == vesa_mode_call ? 0x01FF : 0x007F;
+}
+uint16_t keep_bit(uint16_t ax) {
+    return ax == vesa_mode_call ? 0x8000 : 0x0080;
+}
+
 // The board mode a call sets: AH=00h with the mode number in AL, or one of the board's own
-// mode calls (the HiColor AX=10F0h) with the mode number in BL.
-const board_mode* find_board_mode(uint16_t ax, uint8_t number) {
+// mode calls with the mode number in BL (BX for 4F02h).
+const board_mode* find_board_mode(uint16_t ax, uint16_t number, bool own_call) {
     for (const board_mode& m : state().board.modes) {
-        bool standard_call = (ax >> 8) == 0;
-        if (standard_call ? (m.ax >> 8) == 0 && (m.ax & 0x7F) == number
-                          : m.ax == ax && (m.bx & 0x7F) == number)
+        if (own_call ? m.ax == ax && (m.bx & number_mask(ax)) == number
+                     : (m.ax >> 8) == 0 && (m.ax & 0x7F) == number)
             return &m;
     }
     return nullptr;
@@ -343,19 +362,20 @@ void program_mode(const mode_plan& p, bool keep_memory) {
     if (text) program_cursor();
 }
 
-// AH=00h: set mode AL (bit 7: keep video memory); the board's own mode calls with BL.  A mode
-// the board does not have leaves the screen as it is.
-bool set_mode_call(uint16_t ax, uint8_t number) {
-    bool keep = number & 0x80;
-    number &= 0x7F;
-    if ((ax >> 8) == 0) {
-        if (const standard_mode* s = find_standard(number)) {
+// AH=00h: set mode AL (bit 7: keep video memory); the board's own mode calls with their mode
+// number.  A mode the board does not have leaves the screen as it is.
+bool set_mode_call(uint16_t ax, uint16_t number) {
+    bool own_call = is_vga() && board_has_call(ax);
+    bool keep = number & keep_bit(ax);
+    number &= number_mask(ax);
+    if ((ax >> 8) == 0 && !own_call) {
+        if (const standard_mode* s = find_standard(uint8_t(number))) {
             program_mode(plan_for(s->mode, s->layout), keep);
             return true;
         }
     }
     if (!is_vga()) return false;
-    const board_mode* m = find_board_mode(ax, number);
+    const board_mode* m = find_board_mode(ax, number, own_call);
     if (m) program_mode(plan_for(*m, layout_of(*m)), keep);
     return m != nullptr;
 }
@@ -431,24 +451,23 @@ void palette_service(regs& r) {
 
 // ---- The board's own mode calls and the HiColor DAC -----------------------------------------
 
-bool board_has_call(uint16_t ax) {
-    const std::vector<board_mode>& modes = state().board.modes;
-    return std::any_of(modes.begin(), modes.end(),
-                       [ax](const board_mode& m) { return m.ax == ax; });
-}
-
-// AX=10F0h, BL mode: the HiColor mode set of the Tseng HiColor BIOS (AL=10h when done), and
-// any other mode call of the board's mode table (AX as the table gives it, BL the mode).
+// The board's own mode calls, AX as the mode table gives it: the HiColor mode set AX=10F0h
+// of the Tseng HiColor BIOS (AL=10h when done) and the Video Seven AX=6F05h with the mode in
+// BL, the Everex AX=0070h with the mode in BL, and AX=4F02h with the mode in BX where the
+// board's own BIOS sets its modes so without a VESA BIOS (S3; AX=004Fh when done).
 // AX=10F1h: the DAC type, 1 = Sierra HiColor.
 bool board_service(regs& r) {
-    if (!is_vga() || (r.ax >> 8) == 0) return false;
+    if (!is_vga()) return false;
     if (r.ax == 0x10F1 && board_has_call(hicolor_call)) {
         r.set_al(0x10);
         r.set_bl(0x01);
         return true;
     }
     if (!board_has_call(r.ax)) return false;
-    if (set_mode_call(r.ax, r.bl()) && r.ax == hicolor_call) r.set_al(0x10);
+    uint16_t call = r.ax;
+    bool set = set_mode_call(call, call == vesa_mode_call ? r.bx : r.bl());
+    if (set && call == hicolor_call) r.set_al(0x10);
+    if (set && call == vesa_mode_call) r.ax = 0x004F;
     return true;
 }
 
@@ -574,11 +593,11 @@ void build_rom(const board_description& board) {
 
 void service(regs& r) {
     if (svga::bios_service(r)) return;
-    if (r.ah() == 0x4F) {
-        if (vesa::present()) vesa::service(r);
+    if (r.ah() == 0x4F && vesa::present()) {
+        vesa::service(r);
         return;
     }
-    if (board_service(r)) return;
+    if (board_service(r) || r.ah() == 0x4F) return;
     if (character_service(r)) return;
     switch (r.ah()) {
     case 0x00: set_mode_call(r.ax, r.al()); break;

@@ -80,9 +80,9 @@ void file_argument(const char* arg) {
     auto* found = reinterpret_cast<find_record*>(line_buffer);
     bool exists = find_first(search, search_attributes, found);
     if (exists && entry.pattern[0] != '*') {
-        entry.run_mode = std::strchr(entry.pattern, '*') ? run_menu : run_file;
+        entry.run_mode = std::strchr(entry.pattern, '*') ? mode_menu : mode_file;
     } else {
-        entry.run_mode = run_menu;
+        entry.run_mode = mode_menu;
         if (std::strcmp(entry.pattern, "*") == 0) {
             copy_text(entry.pattern, path_size, "*.*");
         } else if (!std::strpbrk(entry.pattern, ".*")) {
@@ -127,7 +127,7 @@ int16_t parse_args(int argc, char** argv) {
     copy_text(entry.program_dir, path_size, split_path(argc > 0 ? argv[0] : "").directory);
     entry.picture_dir[0] = 0;
     copy_text(entry.current_path, path_size, "*.*");
-    entry.run_mode = run_menu;
+    entry.run_mode = mode_menu;
 
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -140,7 +140,7 @@ int16_t parse_args(int argc, char** argv) {
         case '?': show_usage(usage_text, 1); break;
         case '@':
             copy_text(entry.current_path, path_size, value);
-            entry.run_mode = run_slides;
+            entry.run_mode = mode_slides;
             break;
         case 'A': options.auto_res = 1; break;
         case 'B': options.beep = 1; break;
@@ -159,7 +159,7 @@ int16_t parse_args(int argc, char** argv) {
                 options.return_mode = 0;
                 return result;
             }
-            entry.run_mode = run_file;
+            entry.run_mode = mode_file;
             break;
         }
         case 'M': lock_mode(decimal(value)); break;
@@ -196,8 +196,8 @@ int16_t parse_args(int argc, char** argv) {
     }
 
     if (entry.picture_dir[0] == 0) default_picture_dir();
-    if (options.return_mode) entry.run_mode = run_file;
-    if (entry.run_mode != run_file) entry.mouse_range = 0;
+    if (options.return_mode) entry.run_mode = mode_file;
+    if (entry.run_mode != mode_file) entry.mouse_range = 0;
     if (!program_file_intact(argc > 0 ? argv[0] : "")) {
         print_joined({"Program file damaged: ", argc > 0 ? argv[0] : ""});
         leave_program(status_fatal);

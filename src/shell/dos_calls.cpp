@@ -15,6 +15,7 @@ constexpr uint16_t first_name = pc::near_scratch_offset;
 constexpr uint16_t second_name = first_name + 0x100;
 constexpr uint16_t print_text = second_name + 0x100;
 constexpr uint16_t directory_text = print_text + 0x100;
+constexpr uint16_t search_area = directory_text + 0x100;
 constexpr uint16_t scratch_text_size = 0x100;
 
 uint16_t place_text(uint16_t offset, const char* text) {
@@ -152,28 +153,40 @@ bool rename_file(const char* old_name, const char* new_name) {
     return !call(r).carry();
 }
 
-// Function 1Ah: the disk transfer area becomes the record.
-static void set_dta(find_record* record) {
+pc::far_ptr get_dta() {
+    pc::regs r;
+    r.set_ah(0x2F);
+    r = call(r);
+    return {r.es, r.bx};
+}
+
+void set_dta(pc::far_ptr area) {
     pc::regs r;
     r.set_ah(0x1A);
-    pc::far_ptr at = far_of(record);
-    r.ds = at.segment;
-    r.dx = at.offset;
+    r.ds = area.segment;
+    r.dx = area.offset;
     call(r);
 }
 
+// Searches run in a DTA of the scratch area; the caller's record carries the search state
+// from one call to the next, so that any record (and searches inside searches) will do.
 bool find_first(const char* spec, uint8_t attributes, find_record* record) {
-    set_dta(record);
+    set_dta({ds, search_area});
     pc::regs r = with_name(0x4E, spec);
     r.cx = attributes;
-    return !call(r).carry();
+    bool found = !call(r).carry();
+    std::memcpy(record, pc::near_pointer(search_area), sizeof *record);
+    return found;
 }
 
 bool find_next(find_record* record) {
-    set_dta(record);
+    std::memcpy(pc::near_pointer(search_area), record, sizeof *record);
+    set_dta({ds, search_area});
     pc::regs r;
     r.set_ah(0x4F);
-    return !call(r).carry();
+    bool found = !call(r).carry();
+    std::memcpy(record, pc::near_pointer(search_area), sizeof *record);
+    return found;
 }
 
 uint8_t current_drive() {
@@ -269,12 +282,64 @@ void wait_milliseconds(uint16_t milliseconds) {
     }
 }
 
-void program_path(char* out, uint16_t size) {
+namespace {
+
+constexpr uint16_t psp_environment = 0x2C;
+constexpr size_t tail_limit = 126;
+constexpr uint16_t exec_block_size = 14;
+
+uint16_t environment_segment() {
     pc::regs r;
     r.set_ah(0x62);
     r = call(r);
-    uint16_t environment = pc::peek16(pc::linear(r.bx, 0x2C));
-    uint32_t at = pc::linear(environment, 0);
+    return pc::peek16(pc::linear(r.bx, psp_environment));
+}
+
+} // namespace
+
+bool environment_value(const char* name, char* out, uint16_t size) {
+    uint32_t at = pc::linear(environment_segment(), 0);
+    size_t length = std::strlen(name);
+    while (pc::peek8(at) != 0) {
+        char text[256];
+        size_t n = 0;
+        for (; pc::peek8(at) != 0; ++at)
+            if (n + 1 < sizeof text) text[n++] = char(pc::peek8(at));
+        text[n] = 0;
+        ++at;
+        if (std::strncmp(text, name, length) != 0 || text[length] != '=') continue;
+        const char* value = text + length + 1;
+        if (std::strlen(value) >= size) return false;
+        std::strcpy(out, value);
+        return true;
+    }
+    return false;
+}
+
+int16_t run_program(const char* program, const char* tail) {
+    size_t n = std::strlen(tail);
+    if (n > tail_limit) return -1;
+    // The command tail (count, text, CR) and the parameter block go through the scratch area.
+    uint8_t* text = pc::near_pointer(directory_text);
+    text[0] = uint8_t(n);
+    std::memcpy(text + 1, tail, n);
+    text[n + 1] = '\r';
+    uint16_t block = print_text;
+    std::memset(pc::near_pointer(block), 0, exec_block_size);
+    pc::poke16(pc::linear(ds, uint16_t(block + 2)), directory_text);
+    pc::poke16(pc::linear(ds, uint16_t(block + 4)), ds);
+    pc::regs r = with_name(0x4B, program);
+    r.set_al(0);
+    r.es = ds;
+    r.bx = block;
+    if (call(r).carry()) return -1;
+    pc::regs code;
+    code.set_ah(0x4D);
+    return int16_t(call(code).al());
+}
+
+void program_path(char* out, uint16_t size) {
+    uint32_t at = pc::linear(environment_segment(), 0);
     // The environment's strings end with an empty one; a count word and the path follow.
     while (pc::peek8(at) != 0 || pc::peek8(at + 1) != 0)
         ++at;

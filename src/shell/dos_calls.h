@@ -48,7 +48,11 @@ constexpr uint8_t attr_system = 0x04;
 constexpr uint8_t attr_directory = 0x10;
 constexpr uint8_t attr_archive = 0x20;
 
-// find_first sets the DTA to `record` (a near block) and looks for the first match.
+// The disk transfer area (functions 2Fh and 1Ah).
+pc::far_ptr get_dta();
+void set_dta(pc::far_ptr area);
+// The first match of `spec` into `record` (any record: the search runs in a DTA of the
+// program's scratch area), and the next match of the search the record holds.
 bool find_first(const char* spec, uint8_t attributes, find_record* record);
 bool find_next(find_record* record);
 
@@ -72,3 +76,9 @@ void dos_print(const char* text); // function 09h: the text is terminated by "$"
 void wait_milliseconds(uint16_t milliseconds);
 // The program's full path as DOS passed it after the environment.
 void program_path(char* out, uint16_t size);
+// The value of a variable of the program's environment ("COMSPEC"); false when it is not set or
+// does not fit `size`.
+bool environment_value(const char* name, char* out, uint16_t size);
+// Runs `program` (EXEC, 4B00h) with the command tail `tail` (at most 126 characters) and this
+// program's environment: the child's return code (4Dh), or -1 when it could not be started.
+int16_t run_program(const char* program, const char* tail);

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-constexpr int16_t run_menu = 0;
-constexpr int16_t run_file = 1;
-constexpr int16_t run_slides = 2;
-constexpr int16_t run_from_state = 3; // the picture that the state file describes
+constexpr int16_t mode_menu = 0;
+constexpr int16_t mode_file = 1;
+constexpr int16_t mode_slides = 2;
+constexpr int16_t mode_from_state = 3; // the picture that the state file describes
 
 // Room for a typed path of 48 characters with a default extension or a subdirectory added.
 constexpr size_t path_size = 80;
 constexpr size_t typed_path_limit = 48; // characters a path on the command line may have
 
 struct entry_record {
-    int16_t run_mode = run_menu;
+    int16_t run_mode = mode_menu;
     char current_path[path_size] = {}; // directory part and pattern or file name
     char picture_dir[path_size] = {};  // drive, directory and a closing backslash
     char pattern[path_size] = {};      // the pattern or file name part

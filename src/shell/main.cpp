@@ -4,6 +4,7 @@
 #include "display/put_line.h"
 #include "display/show_picture.h"
 #include "input/mouse.h"
+#include "menu/menu.h"
 #include "menu/paths.h"
 #include "readers/picture_info.h"
 #include "shell/dos_calls.h"
@@ -15,6 +16,7 @@
 #include "shell/options.h"
 #include "shell/state_file.h"
 #include "shell/work.h"
+#include "slides/slides.h"
 #include "viewing/view_commands.h"
 
 #include <cstring>
@@ -24,17 +26,16 @@ namespace {
 constexpr uint16_t program_path_size = 128;
 constexpr char bell = 7;
 
-// The file menu, the slide-show player and the PCX conversion of the picture the state file
-// describes are not part of this program yet: those run modes answer "This mode not
-// supported.".
+// The PCX conversion of the picture the state file describes is not part of this program yet:
+// that run mode answers "This mode not supported.".
 int16_t dispatch() {
     switch (entry.run_mode) {
-    case run_file: return run_single(entry.current_path);
-    case run_slides: options.slide_show = 1; return result_not_supported;
-    case run_from_state:
+    case mode_file: return run_single(entry.current_path);
+    case mode_slides: options.slide_show = 1; return run_slides(entry.current_path);
+    case mode_from_state:
         if (options.save_pcx) return result_not_supported;
         return view_commands(entry.state_path, int16_t(picture_info.width));
-    default: return result_not_supported; // the file menu
+    default: return run_menu(entry.current_path);
     }
 }
 
@@ -78,7 +79,7 @@ int start(int argc, char** argv) {
         if (entry.mouse_range) mouse_range();
         if (display.mouse_present)
             mouse.save_under = static_cast<uint8_t*>(get_memory(save_under_size));
-        // The drive table of the directory tree is not part of this program yet.
+        if (entry.run_mode == mode_menu) build_drive_table();
     }
 
     result = dispatch();

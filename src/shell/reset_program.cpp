@@ -7,6 +7,7 @@
 #include "display/show_picture.h"
 #include "input/clicks.h"
 #include "input/mouse.h"
+#include "menu/menu.h"
 #include "menu/menu_flags.h"
 #include "readers/format.h"
 #include "readers/format_table.h"
@@ -22,6 +23,7 @@
 #include "shell/options.h"
 #include "shell/screen_palette.h"
 #include "shell/work.h"
+#include "slides/slides.h"
 #include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
 #include "truecolour/quantize.h"
@@ -61,4 +63,7 @@ void reset_program() {
     reset_clicks();
     // File menu.
     reset_menu_flags();
+    reset_menu();
+    // Slide show.
+    reset_slides();
 }

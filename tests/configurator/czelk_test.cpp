@@ -411,6 +411,28 @@ TEST_F(configurator_run, HelpAndVersionAreOptionsOfTheConfigurator) {
     EXPECT_EQ(written().description[0], char(0xA5)) << "neither touched the viewer";
 }
 
+TEST_F(configurator_run, ModesListsTheSwitchNumbersAndWritesNothing) {
+    config("board.cfg", board("Listed board", {"2 1 0x10F0 0x2E 0 0 640 480 0 1280 819 64 1 0",
+                                               "1 1 0x2E 0 0 0 640 480 256 640 0 64 1 0",
+                                               "1 1 0x13 0 0 0 320 200 256 320 0 64 1 0",
+                                               "0 1 0x12 0 0 0 640 480 16 80 819 64 4 1",
+                                               "3 1 0x4F02 0x117 0 0 1024 768 0 2048 0 64 1 0"}));
+    czelk_result run = run_czelk(folder.path, {"--modes", "board"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Listed board (GENERIC, 256 KB)\n"
+                       "  /m1    320 x 200  256 colours    BIOS AX=0013h\n"
+                       "  /m2    640 x 480  256 colours    BIOS AX=002Eh\n"
+                       "  /m11   640 x 480  16 colours     BIOS AX=0012h\n"
+                       "  -     1024 x 768  64K colours    BIOS AX=4F02h BX=0117h\n"
+                       "  /m22   640 x 480  32K colours    BIOS AX=10F0h BX=002Eh\n");
+    EXPECT_EQ(written().description[0], char(0xA5)) << "the viewer is not touched";
+    config("bad.cfg", board("bad", {"1 1 0x13 0 0 0 320 200 256 320 0 64 1 0 1 0 7"}));
+    run = run_czelk(folder.path, {"--modes", "bad"});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out,
+              "Configuration file error in line 5: 17 numbers, where a mode line has 14 to 16\n");
+}
+
 // The built viewer carries its table once: configured with the shipped board's file it holds the
 // shipped table (whichever board the build folder's viewer was configured for), and a copy of
 // it is configured for another board.

@@ -63,7 +63,7 @@ class GifViewTest : public shell_test::ShellTest {
         detect_adapter();
         options.hicolor = 0;
         switches.push_back(name);
-        EXPECT_EQ(parsed(switches), run_file);
+        EXPECT_EQ(parsed(switches), mode_file);
         scan_modes();
         if (options.ega_only || !display.vga_present) options.color256 = 0;
     }

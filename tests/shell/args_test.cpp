@@ -30,51 +30,51 @@ class ParseArgs : public ShellTest {};
 
 TEST_F(ParseArgs, FileArgumentsChooseTheRunModeAndThePaths) {
     const path_case cases[] = {
-        {"no arguments: the menu on every file", {}, {}, run_menu, "*.*", "@"},
-        {"CAT with CAT.GIF: the single file", {"cat"}, {"cat.gif"}, run_file, "CAT.GIF", "C:"},
+        {"no arguments: the menu on every file", {}, {}, mode_menu, "*.*", "@"},
+        {"CAT with CAT.GIF: the single file", {"cat"}, {"cat.gif"}, mode_file, "CAT.GIF", "C:"},
         {"CAT without a file: the menu on the folder CAT",
          {"cat"},
          {},
-         run_menu,
+         mode_menu,
          "C:CAT\\*.*",
          "C:CAT\\"},
         {"a full name",
          {"pics\\dog.gif"},
          {"pics/", "pics/dog.gif"},
-         run_file,
+         mode_file,
          "PICS\\DOG.GIF",
          "C:PICS\\"},
         {"a pattern that begins with * is the menu even when files match",
          {"*.gif"},
          {"cat.gif"},
-         run_menu,
+         mode_menu,
          "C:*.GIF",
          "C:"},
         {"a matching pattern with * further on is the menu",
          {"c*.gif"},
          {"cat.gif"},
-         run_menu,
+         mode_menu,
          "C*.GIF",
          "C:"},
         {"PICS followed by a lone *",
          {"pics\\*"},
          {"pics/", "pics/a.gif"},
-         run_menu,
+         mode_menu,
          "C:PICS\\*.*",
          "C:PICS\\"},
         {"the slide switch then a file: the file wins",
          {"/@show", "cat"},
          {"cat.gif"},
-         run_file,
+         mode_file,
          "CAT.GIF",
          "C:"},
         {"a file then the slide switch: the slide show",
          {"cat", "/@show"},
          {"cat.gif"},
-         run_slides,
+         mode_slides,
          "SHOW",
          "C:"},
-        {"/r makes any run the single file", {"/r"}, {}, run_file, "*.*", "@"},
+        {"/r makes any run the single file", {"/r"}, {}, mode_file, "*.*", "@"},
     };
     for (const path_case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -226,7 +226,7 @@ TEST_F(ParseArgs, TheMouseRangeFlagStaysOnlyForTheSingleFile) {
 
 TEST_F(ParseArgs, HiddenFilesCountForTheSingleFile) {
     write_host_file(folder / ".cat.gif", {'G'}); // hidden for DOS
-    EXPECT_EQ(parsed({"cat"}), run_file);
+    EXPECT_EQ(parsed({"cat"}), mode_file);
 }
 
 TEST_F(ParseArgs, APathLongerThan48CharactersEndsWith255) {

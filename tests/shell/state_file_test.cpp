@@ -112,7 +112,7 @@ TEST_F(StateFile, SlashCRestoresEveryFieldAndReadsTheDacBack) {
     start_machine();
     load_dac();
     EXPECT_EQ(parsed({"/c", "/r", "dog"}), 3);
-    EXPECT_EQ(entry.run_mode, run_from_state) << "the run mode start-up dispatches on";
+    EXPECT_EQ(entry.run_mode, mode_from_state) << "the run mode start-up dispatches on";
     EXPECT_EQ(options.return_mode, 0) << "/R after /C is never parsed";
     EXPECT_EQ(std::string(entry.current_path), "*.*") << "nor is the file after it";
 
@@ -170,7 +170,7 @@ TEST_F(StateFile, SlashLKeepsGivenMarginsAndShowsTheNamedFile) {
     write_state();
     write_host_file(folder / "dog.gif", {'G'});
     start_machine();
-    EXPECT_EQ(parsed({"/x5", "/l", "dog"}), run_file);
+    EXPECT_EQ(parsed({"/x5", "/l", "dog"}), mode_file);
     EXPECT_EQ(display_state.left, 20) << "a given margin keeps the recorded one";
     EXPECT_EQ(display_state.top, 0);
     EXPECT_EQ(std::string(entry.current_path), "DOG.GIF");
@@ -196,13 +196,13 @@ TEST_F(StateFile, SlashSTakesTheNextArgumentAsTheOutputName) {
     picture_on_screen();
     write_state();
     start_machine();
-    EXPECT_EQ(parsed({"/s", "out.pcx", "/b"}), run_from_state);
+    EXPECT_EQ(parsed({"/s", "out.pcx", "/b"}), mode_from_state);
     EXPECT_EQ(options.save_pcx, 1);
     EXPECT_EQ(std::string(options.pcx_name), "OUT.PCX");
     EXPECT_EQ(options.beep, 1) << "parsing goes on after the name";
 
     start_machine();
-    EXPECT_EQ(parsed({"/s"}), run_menu) << "/s with no name after it is ignored";
+    EXPECT_EQ(parsed({"/s"}), mode_menu) << "/s with no name after it is ignored";
     EXPECT_EQ(options.save_pcx, 0);
 }
 

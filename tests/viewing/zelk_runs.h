@@ -80,7 +80,7 @@ class ZelkRuns : public testing::Test {
         std::string command =
             "cd " + quoted(folder.string()) + " && " + quoted(zelk.string()) + " --headless";
         for (const std::string& a : args)
-            command += " " + quoted(a);
+            command.append(" ").append(quoted(a));
         command += " 2>/dev/null";
         if (!out) command += " >/dev/null";
         FILE* pipe = popen(command.c_str(), "r");

@@ -1,0 +1,187 @@
+// The shipped configuration files, one for a real board of each chipset: a copy of the viewer
+// configured with the file shows a picture the size of the board's largest 256-colour mode and
+// one the size of its largest 16-colour mode, pixel for pixel, through the bank routine of that
+// board's chipset.
+#include "display/mode_table.h"
+#include "viewer_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct board_case {
+    const char* file; // in configs/, without ".cfg"
+    const char* chipset;
+    int width256, height256; // the largest 256-colour mode
+    int width16, height16;   // the largest 16-colour mode
+};
+
+void PrintTo(const board_case& c, std::ostream* os) {
+    *os << c.file;
+}
+
+const board_case boards[] = {
+    {"generic", "GENERIC", 320, 200, 640, 480},
+    {"aheada", "AHEADA", 800, 600, 1024, 768},
+    {"aheadb", "AHEADB", 1024, 768, 1024, 768},
+    {"atiold", "ATIOLD", 800, 600, 1024, 768},
+    {"atinew", "ATINEW", 1024, 768, 1024, 768},
+    {"cirrus", "CIRRUS", 320, 200, 800, 600},
+    {"chipstech", "CHIPSTECH", 800, 600, 1024, 768},
+    {"everex", "EVEREX", 640, 400, 1024, 768},
+    {"evbios", "EVBIOS", 640, 400, 1024, 768},
+    {"genoa", "GENOA", 800, 600, 1024, 768},
+    {"headland", "HEADLAND", 1024, 768, 1024, 768},
+    {"oak", "OAK", 800, 600, 1024, 768},
+    {"paradise", "PARADISE", 800, 600, 1024, 768},
+    {"tri88br", "TRI88BR", 800, 600, 1024, 768},
+    {"tri88cs", "TRI88CS", 800, 600, 1024, 768},
+    {"tri89", "TRI89", 1024, 768, 1024, 768},
+    {"ts3000", "TS3000", 800, 600, 1024, 768},
+    {"vga", "TS4000", 1024, 768, 1024, 768},
+    {"ts4000hi", "TS4000HI", 1024, 768, 1024, 768},
+    {"wd90c", "WD90C", 1024, 768, 1024, 768},
+    {"video7", "VIDEO7", 800, 600, 1024, 768},
+    {"vesa", "VESA", 1024, 768, 1024, 768},
+    {"zymos", "ZYMOS", 800, 600, 1024, 768},
+    {"s3", "S3", 1024, 768, 1024, 768},
+    {"ncr", "NCR", 1024, 768, 1024, 768},
+    {"realtek", "REALTEK", 1024, 768, 1024, 768},
+    {"qvision", "QVISION", 1024, 768, 800, 600},
+    {"primus", "PRIMUS", 1024, 768, 1024, 768},
+    {"acumos", "ACUMOS", 800, 600, 1024, 768},
+};
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+struct rgb {
+    int width = 0, height = 0;
+    std::string bytes; // red, green, blue, row by row
+};
+
+rgb decoded(const fs::path& path) {
+    rgb r;
+    std::string p = "'";
+    p.append(path.string()).append("[0]'");
+    std::sscanf(output_of("identify -format '%w %h\\n' " + p).c_str(), "%d %d", &r.width,
+                &r.height);
+    r.bytes = output_of("convert-im6.q16 " + p + " -depth 8 rgb:-");
+    return r;
+}
+
+// Pixels of the picture that the screen's top left corner does not show (the DAC keeps six
+// bits of each colour).
+size_t differing(const rgb& screen, const rgb& picture) {
+    size_t count = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            for (int k = 0; k < 3; ++k) {
+                auto shown = uint8_t(screen.bytes[(size_t(y) * screen.width + x) * 3 + k]);
+                auto want = uint8_t(picture.bytes[(size_t(y) * picture.width + x) * 3 + k]);
+                if (shown >> 2 != want >> 2) {
+                    ++count;
+                    break;
+                }
+            }
+    return count;
+}
+
+// The chipset field of the table in a viewer's file.
+std::string chipset_in(const fs::path& viewer) {
+    std::ifstream in(viewer, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = bytes.find(std::string(mode_block.marker, marker_size));
+    if (at == std::string::npos) return {};
+    return bytes.substr(at + offsetof(mode_block_record, chipset)).c_str();
+}
+
+class ShippedBoard : public testing::TestWithParam<board_case> {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "board_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+};
+
+TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {
+    const board_case& board = GetParam();
+    fs::path zelk = configured_viewer(folder, std::string(board.file) + ".cfg");
+    ASSERT_FALSE(zelk.empty()) << "czelk refused " << board.file << ".cfg";
+    EXPECT_EQ(chipset_in(zelk), board.chipset);
+    // The VESA board's modes come from its VESA BIOS; /v keeps the file's lists.
+    std::string machine = std::strcmp(board.chipset, "VESA") == 0 ? "--machine vesa /v " : "";
+    struct picture {
+        int width, height, colours;
+        const char* switches;
+    };
+    for (picture p : {picture{board.width256, board.height256, 256, "/a"},
+                      picture{board.width16, board.height16, 16, "/a /e"}}) {
+        SCOPED_TRACE(std::to_string(p.colours) + " colours");
+        std::string in = "cd '" + folder.string() + "' && ";
+        std::string size = std::to_string(p.width) + "x" + std::to_string(p.height);
+        ASSERT_EQ(std::system((in + "convert-im6.q16 -size " + size + " plasma:fractal -seed " +
+                               std::to_string(p.colours) + " -colors " + std::to_string(p.colours) +
+                               " P.GIF")
+                                  .c_str()),
+                  0);
+        std::string run = in + "'" + zelk.string() + "' --headless --screenshot out.png " +
+                          machine + "/x0 /y0 /z " + p.switches + " P.GIF > /dev/null 2>&1";
+        ASSERT_EQ(std::system(run.c_str()), 0);
+        rgb screen = decoded(folder / "out.png");
+        rgb picture = decoded(folder / "P.GIF");
+        ASSERT_EQ(screen.width, p.width) << "the mode of the picture's size";
+        ASSERT_EQ(screen.height, p.height);
+        ASSERT_EQ(picture.bytes.size(), size_t(p.width) * size_t(p.height) * 3);
+        ASSERT_EQ(screen.bytes.size(), picture.bytes.size());
+        EXPECT_EQ(differing(screen, picture), 0u);
+        fs::remove(folder / "out.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Configs, ShippedBoard, testing::ValuesIn(boards),
+                         [](const testing::TestParamInfo<board_case>& info) {
+                             return std::string(info.param.file);
+                         });
+
+// One file for each chipset identifier the viewer knows, and no other file.
+TEST(ShippedBoards, EveryChipsetHasItsFile) {
+    std::set<std::string> chipsets, files;
+    for (const board_case& b : boards) {
+        chipsets.insert(b.chipset);
+        files.insert(std::string(b.file) + ".cfg");
+    }
+    EXPECT_EQ(chipsets, std::set<std::string>(std::begin(chipset_names), std::end(chipset_names)));
+    std::set<std::string> shipped;
+    for (const fs::directory_entry& e : fs::directory_iterator(CONFIGS_DIR))
+        shipped.insert(e.path().filename().string());
+    EXPECT_EQ(shipped, files);
+}
+
+} // namespace
