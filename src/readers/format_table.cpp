@@ -3,6 +3,8 @@
 #include "menu/paths.h"
 #include "readers/format.h"
 #include "readers/gif.h"
+#include "readers/iff.h"
+#include "readers/macpaint.h"
 #include "readers/tiff.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
@@ -22,10 +24,10 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"CUT", no_reader},
     {"PCX", no_reader},
     {"SCx", no_reader},
-    {"LBM", no_reader},
-    {"MAC", no_reader},
+    {"LBM", read_iff},
+    {"MAC", read_macpaint},
     {"TGA", no_reader},
-    {"IFF", no_reader},
+    {"IFF", read_iff},
     {"FRA", read_gif},
     {"BIF", no_reader},
     {"BMP", no_reader},

@@ -13,6 +13,7 @@
 #include "readers/format_table.h"
 #include "readers/get_key.h"
 #include "readers/gif.h"
+#include "readers/iff.h"
 #include "readers/input.h"
 #include "readers/picture_info.h"
 #include "readers/row_sink.h"
@@ -51,6 +52,7 @@ void reset_program() {
     reset_get_key();
     reset_row_sink();
     reset_gif();
+    reset_iff();
     reset_tiff();
     // Writers.
     reset_writers();
