@@ -1,6 +1,7 @@
 #include "readers/tiff.h"
 
 #include "display/display_state.h"
+#include "platform/memory.h"
 #include "readers/decode_loop.h"
 #include "readers/input.h"
 #include "readers/lzw.h"
@@ -32,7 +33,14 @@ struct tiff_reader {
     int16_t colour_map = 0; // the directory has a ColorMap
     uint32_t colour_map_offset = 0;
     uint16_t offset_count = 0; // entries of the strip offset table
+    int16_t differenced = 0;   // Predictor 2: each sample is stored as the difference to the
+                               // same sample of the pixel before
     packbits_stream packbits;  // the PackBits code of the row being fetched
+    // The decoded rows of the current LZW strip (`stored_bytes` each), in a DOS block, for the
+    // row fetch of a quantized picture.
+    uint16_t stored_segment = 0;
+    uint8_t* stored = nullptr;
+    uint16_t stored_bytes = 0;
 };
 
 tiff_reader tiff;
@@ -45,7 +53,14 @@ uint32_t get32(const uint8_t* p) {
     return tiff.big_endian ? be32(p) : le32(p);
 }
 
+void release_stored_strip() {
+    if (tiff.stored_segment) dos_free(tiff.stored_segment);
+    tiff.stored_segment = 0;
+    tiff.stored = nullptr;
+}
+
 void release_tables() {
+    release_stored_strip();
     source_desc_record& s = picture_info.source_desc;
     free_memory(s.strip_offsets);
     free_memory(s.strip_byte_counts);
@@ -120,6 +135,7 @@ struct directory_fields {
     uint16_t compression = tiff_plain;
     uint16_t photometric = tiff_white_is_zero;
     uint16_t rows_per_strip = 0;
+    uint16_t predictor = tiff_no_prediction;
 };
 
 int16_t read_entry(const tiff_entry_record& e, directory_fields& f) {
@@ -141,6 +157,7 @@ int16_t read_entry(const tiff_entry_record& e, directory_fields& f) {
     case tiff_rows_per_strip: f.rows_per_strip = entry_value(e); return 0;
     case tiff_strip_byte_counts: return read_table(e, s.strip_byte_counts, unused);
     case tiff_planar_configuration: f.planar = entry_value(e); return 0;
+    case tiff_predictor: f.predictor = entry_value(e); return 0;
     case tiff_colour_map:
         tiff.colour_map = 1;
         tiff.colour_map_offset = get32(e.value);
@@ -167,8 +184,11 @@ int16_t read_directory(uint32_t offset, directory_fields& f) {
 }
 
 // What the decode pass can draw: one sample of 1, 2, 4 or 8 bits, or 8-bit red, green, blue
-// (and a fourth sample that is passed over).
+// (and a fourth sample that is passed over); horizontal differencing of 8-bit samples only.
 bool drawable(const directory_fields& f) {
+    if (f.predictor != tiff_no_prediction &&
+        (f.predictor != tiff_horizontal_differencing || f.bits != 8))
+        return false;
     if (f.samples == 1) return f.bits == 1 || f.bits == 2 || f.bits == 4 || f.bits == 8;
     return (f.samples == 3 || f.samples == 4) && f.bits == 8 && f.photometric == tiff_rgb;
 }
@@ -248,6 +268,7 @@ int16_t read_header() {
     }
     if (!set_sizes(f)) return result_not_supported;
 
+    tiff.differenced = f.predictor == tiff_horizontal_differencing;
     picture_info.compression = f.compression;
     picture_info.code_size = f.bits;
     picture_info.samples = f.samples;
@@ -282,6 +303,20 @@ int16_t read_header() {
 
 // ---- decode pass ----------------------------------------------------------------------------
 
+// The first `bytes` bytes of a row of 8-bit samples from their differences (Predictor 2).
+void undo_differencing(uint8_t* row, uint16_t bytes) {
+    uint16_t step = std::max<uint16_t>(picture_info.samples, 1);
+    for (uint16_t i = step; i < bytes; ++i)
+        row[i] = uint8_t(row[i] + row[i - step]);
+}
+
+// The put of the hook that keeps an LZW strip's rows (decoded from row 0 on) for the row fetch.
+int16_t store_row(uint16_t, uint16_t y, uint16_t bytes, uint16_t) {
+    auto kept = std::min(bytes, tiff.stored_bytes);
+    std::memcpy(tiff.stored + uint32_t(y) * tiff.stored_bytes, line_buffer, kept);
+    return 0;
+}
+
 // Puts the file at the start of strip `strip`: false when the strip table has no such strip or
 // the strip has no byte in the file.
 bool start_strip(uint16_t strip) {
@@ -292,10 +327,35 @@ bool start_strip(uint16_t strip) {
     return fill_buffer() != 0;
 }
 
-// The row fetch of plain and PackBits rows (source kind 12): the next row of the strips into the
-// row buffer, spread to a byte a pixel under 8 bits per pixel; the pixels fetched, 0 when no row
-// is left, -3 when the data ends inside a row or a strip is missing.  A row longer than
-// `line_buffer` keeps its part that fits (the rest of the buffer is cleared).
+// The strip that starts at picture row `y` decoded into the stored rows: 0, or lzw_decode's
+// error.  Rows the codes do not reach are 0.
+int16_t decode_stored_strip(uint16_t y) {
+    const source_desc_record& s = picture_info.source_desc;
+    picture_info.image_height = std::min<uint16_t>(s.rows_per_strip, uint16_t(s.height - y));
+    picture_info.interlaced = 0;
+    std::memset(tiff.stored, 0, uint32_t(s.rows_per_strip) * tiff.stored_bytes);
+    int16_t result =
+        lzw_decode(0, 0, picture_info.width, 1, row_hook{store_row, tiff.stored_bytes});
+    return result < 0 ? result : 0;
+}
+
+// A DOS block for the rows of one LZW strip: false when there is no room for it.
+bool hold_stored_strip() {
+    const source_desc_record& s = picture_info.source_desc;
+    tiff.stored_bytes = std::min<uint16_t>(s.row_bytes, tiff_row_room());
+    uint32_t paragraphs = (uint32_t(s.rows_per_strip) * tiff.stored_bytes + 15) / 16;
+    uint16_t segment = 0;
+    if (paragraphs == 0 || paragraphs > 0xFFFF || dos_allocate(uint16_t(paragraphs), segment) != 0)
+        return false;
+    tiff.stored_segment = segment;
+    tiff.stored = pc::memory_view(pc::linear(segment, 0), paragraphs * 16);
+    return true;
+}
+
+// The row fetch of plain, PackBits and (for a quantized picture) LZW rows (source kind 12): the
+// next row of the strips into the row buffer, spread to a byte a pixel under 8 bits per pixel; the
+// pixels fetched, 0 when no row is left, -3 when the data ends inside a row or a strip is missing.
+// A row longer than `line_buffer` keeps its part that fits (the rest of the buffer is cleared).
 int16_t fetch_tiff_row(source_desc_record& s) {
     if (s.rows_left == 0) return 0;
     if (s.first_call) {
@@ -303,12 +363,19 @@ int16_t fetch_tiff_row(source_desc_record& s) {
         s.rgb_order = red_first;
     }
     auto y = uint16_t(s.height - s.rows_left);
-    if (y % s.rows_per_strip == 0 && !start_strip(uint16_t(y / s.rows_per_strip)))
-        return result_file_error;
-
     auto kept = std::min<uint16_t>(s.row_bytes, tiff_row_room());
     auto rest = uint16_t(s.row_bytes - kept);
-    if (s.packing == packing_packbits) {
+    if (y % s.rows_per_strip == 0) {
+        if (!start_strip(uint16_t(y / s.rows_per_strip))) return result_file_error;
+        if (s.packing == packing_lzw) {
+            int16_t decoded = decode_stored_strip(y);
+            if (decoded < 0) return decoded;
+        }
+    }
+
+    if (s.packing == packing_lzw) {
+        std::memcpy(s.row_buffer, tiff.stored + uint32_t(y % s.rows_per_strip) * kept, kept);
+    } else if (s.packing == packing_packbits) {
         // A row cut at the buffer's end goes on with the same code.
         tiff.packbits.rows = rest ? packbits_rows::carried : packbits_rows::clipped;
         int16_t unpacked = packbits_unpack(tiff.packbits, s.row_buffer, kept);
@@ -318,6 +385,7 @@ int16_t fetch_tiff_row(source_desc_record& s) {
     } else if (!read_bytes(s.row_buffer, kept) || !skip(rest)) {
         return result_file_error;
     }
+    if (tiff.differenced) undo_differencing(s.row_buffer, kept);
     uint16_t bytes = unpack_pixels(s.row_buffer, kept, s.pixels_per_byte);
     if (rest) std::memset(s.row_buffer + bytes, 0, line_buffer_size - bytes);
     return int16_t(std::min<uint32_t>(uint32_t(bytes) / s.bytes_pp, 0x7FFF));
@@ -346,7 +414,11 @@ int16_t decode(uint16_t destination, int16_t to_memory) {
     if (s.planes != tiff_chunky)
         start_rows(destination, to_memory); // separate planes are not drawn
     else if (s.packing == packing_lzw && s.colour_mode == colour_mode_quantized)
-        result = result_not_supported; // the quantizer reads its rows through the row fetch
+        // The quantizer reads the picture twice through the row fetch: each strip is decoded
+        // into memory and its rows fetched from there.
+        result = hold_stored_strip()
+                     ? decode_rows(destination, to_memory, data_here, fetch_end::negative)
+                     : result_no_memory;
     else if (s.packing == packing_lzw)
         result = decode_lzw(destination, to_memory);
     else
@@ -365,6 +437,7 @@ int16_t read_tiff(int16_t pass, uint16_t destination, int16_t to_memory) {
 }
 
 int16_t tiff_put_row(uint16_t x, uint16_t y, uint16_t bytes, uint16_t pixels) {
+    if (tiff.differenced) undo_differencing(line_buffer, bytes);
     uint16_t bits = picture_info.code_size;
     uint16_t samples = picture_info.samples;
     if (bits >= 8 && samples <= 1) return emit_row(x, y, bytes, 1);

@@ -51,6 +51,7 @@ constexpr uint16_t tiff_samples_per_pixel = 277;
 constexpr uint16_t tiff_rows_per_strip = 278;
 constexpr uint16_t tiff_strip_byte_counts = 279;
 constexpr uint16_t tiff_planar_configuration = 284;
+constexpr uint16_t tiff_predictor = 317;
 constexpr uint16_t tiff_colour_map = 320;
 
 // Compression values.
@@ -64,6 +65,10 @@ constexpr uint16_t tiff_white_is_zero = 0;
 constexpr uint16_t tiff_black_is_zero = 1;
 constexpr uint16_t tiff_rgb = 2;
 constexpr uint16_t tiff_palette = 3;
+
+// Predictors.
+constexpr uint16_t tiff_no_prediction = 1;
+constexpr uint16_t tiff_horizontal_differencing = 2;
 
 // Planar configurations.
 constexpr uint16_t tiff_chunky = 1;

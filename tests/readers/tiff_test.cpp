@@ -49,45 +49,47 @@ struct source_picture {
     const char* what;
     const char* command; // writes S.TIF
     const char* machine; // where it shows exactly
+    bool eight_bit;      // 8 bits a sample: LZW with horizontal differencing too
 };
 
 const source_picture sources[] = {
-    {"RGB", "convert-im6.q16 -size 300x190 plasma:fractal -seed 2 -depth 8 S.TIF", "vesa"},
+    {"RGB", "convert-im6.q16 -size 300x190 plasma:fractal -seed 2 -depth 8 S.TIF", "vesa", true},
     {"RGB and a fourth sample",
      "convert-im6.q16 -size 200x150 plasma:fractal -seed 3 -alpha opaque -depth 8 "
      "S.TIF",
-     "vesa"},
+     "vesa", true},
     {"8-bit grey",
      "convert-im6.q16 -size 300x190 plasma:fractal -seed 4 -colorspace gray -depth 8 "
      "S.TIF",
-     "shipped"},
+     "shipped", true},
     {"4-bit grey",
      "convert-im6.q16 -size 301x190 plasma:fractal -seed 5 -colorspace gray -depth 4 "
      "S.TIF",
-     "shipped"},
+     "shipped", false},
     {"2-bit grey",
      "convert-im6.q16 -size 203x150 plasma:fractal -seed 6 -colorspace gray -depth 2 "
      "S.TIF",
-     "shipped"},
+     "shipped", false},
     {"bilevel, black is zero",
      "convert-im6.q16 -size 301x190 plasma:fractal -seed 7 -monochrome pbm:- | pnmtotiff > S.TIF",
-     "shipped"},
+     "shipped", false},
     {"bilevel, white is zero",
      "convert-im6.q16 -size 299x190 plasma:fractal -seed 8 -monochrome pbm:- | "
      "pnmtotiff -miniswhite > S.TIF",
-     "shipped"},
+     "shipped", false},
     {"16-colour palette",
      "convert-im6.q16 -size 299x190 plasma:fractal -seed 9 -colors 16 -type palette -depth 4 S.TIF",
-     "shipped"},
+     "shipped", false},
     {"256-colour palette",
      "convert-im6.q16 -size 320x200 plasma:fractal -seed 10 -colors 200 -type palette S.TIF",
-     "shipped"},
+     "shipped", true},
 };
 
 TEST_F(TiffTest, EveryLayoutAndPackingShowsWhatTifftopnmDecodes) {
     for (const source_picture& p : sources)
-        for (const char* packing : {"none", "packbits", "lzw"})
+        for (const char* packing : {"none", "packbits", "lzw", "lzw:2"})
             for (const char* order : {"-B", "-L"}) {
+                if (!p.eight_bit && std::string(packing) == "lzw:2") continue;
                 std::string what = std::string(p.what) + ", " + packing + ", " + order;
                 SCOPED_TRACE(what);
                 start_machine(p.machine);
@@ -124,19 +126,34 @@ TEST_F(TiffTest, TrueColourGoesThroughTheQuantizerOrAHiColourMode) {
     std::string first;
     EXPECT_EQ(mismatches(large, s, 5, 0, &first), 0u) << first << " " << s.height;
 
-    // The 256-colour mode of 320 x 200 locked: the quantizer's palette, whose colours are the averages
-    // of 15-bit boxes, within one step of 5 bits.
+    // The 256-colour mode of 320 x 200 locked: the quantizer's palette, whose colours are the
+    // averages of 15-bit boxes, within one step of 5 bits.
     start_machine();
     reset_all();
     EXPECT_EQ(view({"/X0", "/Y0", "/Z", "/M1"}, "Q.TIF"), 0);
     EXPECT_EQ(mismatches(few, screen(), 5, 1), 0u);
 }
 
-TEST_F(TiffTest, AnLzwTrueColourPictureInAPaletteModeIsNotSupported) {
-    // The quantizer reads a picture twice through the row fetch; LZW strips are one code stream
-    // each.
-    make("convert-im6.q16 -size 300x190 plasma:fractal -seed 13 -depth 8 -compress lzw P.TIF");
-    EXPECT_EQ(view({"/X0", "/Y0", "/Z", "/M1"}, "P.TIF"), result_not_supported);
+TEST_F(TiffTest, AnLzwTrueColourPictureGoesThroughTheQuantizerStripByStrip) {
+    // The quantizer reads the picture twice through the row fetch: each LZW strip is decoded
+    // into memory for it.  The screen is the one its plain twin gives (ImageMagick writes LZW
+    // with horizontal differencing).
+    make("convert-im6.q16 -size 300x190 plasma:fractal -seed 13 -depth 8 -compress lzw L.TIF && "
+         "tiffcp -c lzw -r 9 L.TIF S.TIF && tiffcp -c none L.TIF P.TIF && "
+         "convert-im6.q16 -size 640x480 plasma:fractal -seed 14 -depth 8 -compress lzw B.TIF");
+    EXPECT_EQ(view({"/X0", "/Y0", "/Z", "/M1"}, "P.TIF"), 0);
+    pc::vga::screen_image plain = screen();
+    for (const char* name : {"L.TIF", "S.TIF"}) {
+        SCOPED_TRACE(name);
+        start_machine();
+        reset_all();
+        EXPECT_EQ(view({"/X0", "/Y0", "/Z", "/M1"}, name), 0);
+        EXPECT_EQ(screen().pixels, plain.pixels);
+    }
+    // One strip of 640 x 480 x 3 bytes does not fit in memory.
+    start_machine();
+    reset_all();
+    EXPECT_EQ(view({"/X0", "/Y0", "/Z", "/M2"}, "B.TIF"), result_no_memory);
 }
 
 // ---- files built field by field ---------------------------------------------------------------
@@ -378,6 +395,11 @@ TEST_F(TiffTest, HostileFieldsGiveTheirCode) {
          patch_entry(ramp_with({{tiff_bits_per_sample, tiff_short, {8, 8, 8}}}),
                      tiff_bits_per_sample, 0x100000),
          result_file_error},
+        {"horizontal differencing of 4-bit samples", ramp_with({{tiff_predictor, tiff_short, {2}}}),
+         result_not_supported},
+        {"floating-point prediction",
+         ramp_with({{tiff_bits_per_sample, tiff_short, {8}}, {tiff_predictor, tiff_short, {3}}}),
+         result_not_supported},
         {"a strip table past the end", patch_entry(ramp_with({}), tiff_strip_offsets, 0x100000),
          result_file_error},
         {"a byte count table past the end",
