@@ -93,7 +93,7 @@ copy_outcome copy_one(const char* destination, uint16_t index, bool move) {
     copy_text(shown, sizeof shown, command);
     say(shown);
     find_record original{};
-    if (!find_normal(source, original)) return copy_outcome::failed;
+    if (!find_first(source, attr_hidden, &original)) return copy_outcome::failed;
     char comspec[path_room];
     if (!environment_value("COMSPEC", comspec, sizeof comspec)) return copy_outcome::failed;
     char tail[command_limit + 24];

@@ -33,6 +33,11 @@ constexpr uint8_t version_major = 5;
 constexpr uint8_t boot_drive = 3; // C:
 
 far_ptr dta;
+// The program's own file where no drive reaches it: every letter is taken and none holds its
+// folder.  DOS loaded the program from the path its environment names, so that path reads the
+// file, as on the PC.
+dos_path unreached_path;
+std::string unreached_file;
 bool break_checking = false; // BREAK=ON: Ctrl-C is looked for at every call
 uint16_t child_return = 0;   // AH how the last child ended (0 normally), AL its return code
 
@@ -51,11 +56,14 @@ far_ptr get_far(uint32_t at) {
 
 void write_environment(const machine_setup& setup) {
     std::string program = setup.program_file.empty() ? "" : dos_path_of_file(setup.program_file);
+    unreached_file.clear();
     if (program.empty()) {
         const drive_state& d = drive_at(current_drive());
         program = std::string(1, char('A' + current_drive())) + ":\\" + folder_text(d.current);
         if (!d.current.empty()) program += '\\';
         program += "ZELK.EXE";
+        if (!setup.program_file.empty() && parse_path(program, false, unreached_path) == 0)
+            unreached_file = setup.program_file;
     }
     std::string block;
     block += "COMSPEC=C:\\COMMAND.COM";
@@ -306,6 +314,14 @@ void int21(regs& r) {
 }
 
 } // namespace
+
+std::string unreached_program_file(const dos_path& path) {
+    if (unreached_file.empty() || path.drive != unreached_path.drive ||
+        path.folders != unreached_path.folders || !path.has_name ||
+        path.name != unreached_path.name)
+        return {};
+    return unreached_file;
+}
 
 void reset(const machine_setup& setup) {
     reset_searches();

@@ -26,10 +26,16 @@
 //
 // Confinement.  Every DOS path is resolved name by name against the entries of real host
 // folders, starting at the drive's folder: ".." at a drive's root stays at the root, characters
-// DOS forbids in names give error 3, and no path reaches outside its drive's folder.
+// DOS forbids in names give error 3, and no path reaches outside its drive's folder.  A
+// symbolic link is never written through, even one that stays inside the drive: creating or
+// truncating it (3Ch), opening it for writing (3Dh) and setting its attributes (43h) give
+// error 5; it is read through as the file it names.
 //
 // Memory.  DOS keeps its data at segment 0060h, the program's environment at 0100h (COMSPEC,
 // PATH, then the program's full DOS path) and its PSP at 0120h, below the program's data segment.
+// When no drive reaches the program's file (every letter taken, none holding its folder), the
+// environment names it ZELK.EXE in the current directory, and that path opens the program's
+// file for reading, as the path DOS loaded it from would.
 //
 // The command interpreter.  EXEC (4B00h) knows one program, C:\COMMAND.COM, the stand-in that
 // COMSPEC names.  Its command tail "/c COPY source destination", optionally followed by "> NUL",

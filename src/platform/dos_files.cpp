@@ -202,7 +202,7 @@ int create_host_file(const located& at, const fcb_name& name, uint8_t attributes
             (info.attributes & attr_read_only)) {
             return -1;
         }
-        fd = open_regular(at.host_path(), O_RDWR | O_TRUNC);
+        fd = open_regular(at.host_path(), O_RDWR | O_TRUNC | O_NOFOLLOW);
     } else {
         std::string host = host_spelling(name, attributes & attr_hidden);
         fd = open_regular(host_join(at.folder, host), O_RDWR | O_CREAT | O_EXCL, 0666);
@@ -231,6 +231,21 @@ void create_handle(regs& r) {
     hand_out_host_file(r, fd, access_both, path.drive);
 }
 
+namespace {
+
+// The program's own file under the path its environment names, when no drive reaches it: for
+// reading only; any other name is not found.
+void open_unreached_program(regs& r, const dos_path& path, uint8_t access) {
+    std::string host = access == access_read ? unreached_program_file(path) : "";
+    if (host.empty()) return fail(r, error_file_not_found);
+    if (free_handle() < 0) return fail(r, error_too_many_open_files);
+    int fd = open_regular(host, O_RDONLY);
+    if (fd < 0) return fail(r, host_error(errno));
+    hand_out_host_file(r, fd, access, path.drive);
+}
+
+} // namespace
+
 // 3Dh: open the file DS:DX; AL bits 0-2: 0 read, 1 write, 2 both (sharing bits are not
 // looked at); AX = handle.
 void open_handle(regs& r) {
@@ -245,7 +260,7 @@ void open_handle(regs& r) {
     if (device unit = device_named(path.name); unit != device::none) {
         return open_device(r, unit, access);
     }
-    if (at.index < 0) return fail(r, error_file_not_found);
+    if (at.index < 0) return open_unreached_program(r, path, access);
     entry_info info;
     if (at.entry().directory || !read_entry_info(at.host_path(), at.entry().hidden, info)) {
         return fail(r, error_access_denied);
@@ -254,7 +269,9 @@ void open_handle(regs& r) {
         return fail(r, error_access_denied);
     }
     if (free_handle() < 0) return fail(r, error_too_many_open_files);
-    int fd = open_regular(at.host_path(), host_access[access]);
+    // Writing goes to no file a symbolic link names, even one inside the drive.
+    int fd = open_regular(at.host_path(),
+                          host_access[access] | (access != access_read ? O_NOFOLLOW : 0));
     if (fd < 0) return fail(r, host_error(errno));
     hand_out_host_file(r, fd, access, path.drive);
 }
@@ -367,7 +384,9 @@ void file_attributes(regs& r) {
     }
     if (!e.directory) {
         struct stat st;
-        if (stat(at.host_path().c_str(), &st) != 0) return fail(r, error_access_denied);
+        if (lstat(at.host_path().c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
+            return fail(r, error_access_denied);
+        }
         mode_t mode = r.cx & attr_read_only ? st.st_mode & ~0222 : st.st_mode | S_IWUSR;
         if (chmod(at.host_path().c_str(), mode) != 0) return fail(r, host_error(errno));
     }

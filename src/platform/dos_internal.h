@@ -130,6 +130,10 @@ uint16_t parse_path(std::string_view text, bool wildcards, dos_path& out);
 // The same for an ASCIIZ name in memory (at most 128 bytes).
 uint16_t read_path(uint16_t segment, uint16_t offset, bool wildcards, dos_path& out);
 
+// The host file of the program when `path` is the DOS path its environment names and no drive
+// reaches that file (every letter taken, none holding its folder); empty otherwise.
+std::string unreached_program_file(const dos_path& path);
+
 // Makes sure a drive can be read or written: 0, error 0Fh, or error 15h once the critical-error
 // handler has been asked about a drive without a disk (it may also end the process).
 uint16_t reach_drive(int drive, bool writing);

@@ -45,13 +45,6 @@ box_layout layout() {
     return box_layout::linear;
 }
 
-// Scan lines of video memory the boxes may cover: the screen, and below it the lines a picture
-// taller than the screen is scrolled through.
-uint16_t memory_rows() {
-    if (display.active_8514) return display_state.screen_h;
-    return std::max(display_state.screen_h, display_state.row_limit);
-}
-
 // The bytes of one saved row.
 uint32_t row_bytes(box_layout kind, const box_slot& box) {
     switch (kind) {
@@ -85,7 +78,7 @@ bool place_box(box_layout kind, int16_t row, int16_t column, int16_t last_row, i
         r0 *= display.char_height;
         r1 *= display.char_height;
         width = int32_t(display_state.screen_w) * b;
-        height = memory_rows();
+        height = video_rows();
     }
     c1 = std::min(c1, width);
     r1 = std::min(r1, height);
@@ -186,7 +179,7 @@ void draw_text(int16_t row, int16_t column, uint8_t colour, const char* text) {
     copy_text(line, std::min(sizeof line, room_from(column) + 1), text);
     bool off_screen =
         display.graphics_active
-            ? display.char_height == 0 || uint32_t(row) * display.char_height >= memory_rows()
+            ? display.char_height == 0 || uint32_t(row) * display.char_height >= video_rows()
             : row >= text_rows;
     if (!line[0] || off_screen) return;
     on_screen screen;

@@ -250,6 +250,13 @@ void report_save(int16_t result, const char* name) {
     release_work(work_all_but_list);
 }
 
+void refuse_save(const char* name) {
+    release_work(work_all_but_list);
+    char message[message_size];
+    show_box(box_row, 0, error_message(result_not_supported, name, message));
+    report_save(result_not_supported, name);
+}
+
 void reset_writers() {
     reset_boxes();
     save = save_record{};

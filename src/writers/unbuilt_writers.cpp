@@ -4,25 +4,16 @@
 #include "writers/writers.h"
 
 #include "shell/messages.h"
-#include "shell/work.h"
 
 namespace {
 
-// "This mode not supported." and the report's "Press Enter to continue"; 0 after the report,
-// as a writer returns after reporting its own failure.
+// 0 after the report, as a writer returns after reporting its own failure.
 int16_t cannot_write(const char* name) {
-    release_work(work_all & ~work_file_list);
-    char message[message_size];
-    show_box(box_row, 0, error_message(result_not_supported, name, message));
-    report_save(result_not_supported, name);
+    refuse_save(name);
     return 0;
 }
 
 } // namespace
-
-int16_t write_gif(char* name, int16_t, int16_t) {
-    return cannot_write(name);
-}
 
 int16_t write_bmp(char* name) {
     return cannot_write(name);

@@ -109,6 +109,10 @@ int32_t write_buffered(const uint8_t* bytes, uint16_t count, int16_t flush, uint
 
 // ---- The picture on the screen read back ------------------------------------------------------
 
+// Scan lines of video memory that boxes and read-backs may reach: the screen, and below it the
+// lines a picture taller than the screen is scrolled through.
+uint16_t video_rows();
+
 // Reads `count` pixels from screen pixel (x, y) along the row (direction 1) or down the column
 // (direction 0) into `destination`: one byte per pixel (in the planar modes made of `planes`
 // planes), the bytes of each pixel in the modes of more than one byte per pixel.
@@ -128,11 +132,35 @@ struct shown_area {
 shown_area picture_area();
 
 // Makes `picture_info.source_desc` a row source over the picture on the screen (source kind
-// 14): fetch_row then delivers its rows, in the 16-colour modes as four planes of width / 8
-// bytes, plane 0 first.
+// 14): fetch_row then delivers its rows from `current_row` (the picture's top row) on, one row
+// down each time, or up when the writer sets `row_step` to -1.  In the 16-colour modes the left
+// edge goes down to a multiple of 8 and the width up to one, and a row is four planes of
+// width / 8 bytes, plane 0 first, bit 7 of a byte the leftmost pixel; otherwise the bytes of
+// the row's pixels.
 void screen_source();
 
+// ---- The LZW encoder of the GIF writer ---------------------------------------------------------
+
+// The string table: 4096 codes of a suffix byte, a first child and a next sibling (0: none; no
+// real child is below 4), in one block of this size.
+constexpr uint16_t lzw_table_bytes = 20500;
+constexpr uint16_t lzw_codes = 4096;
+
+// Starts the code stream in the work buffer behind what it holds: the length byte of the first
+// sub-block, the table set up for `code_size` (2-8) and the clear code.  `tables` is the
+// block of `lzw_table_bytes`.  0, or -3 after a failed write.
+int16_t lzw_start(uint8_t* tables, uint8_t code_size);
+// The next pixel of the stream (rows run on into one another).  0, or -3.
+int16_t lzw_pixel(uint8_t pixel);
+// The last code, the end code, the last byte and the length of the last sub-block; the bytes go
+// on into the work buffer.  0, or -3.
+int16_t lzw_finish();
+
 // ---- The writers -------------------------------------------------------------------------------
+
+// A writer's refusal of a screen it cannot write: "This mode not supported." and the report's
+// "Press Enter to continue"; nothing is asked and no file is made.
+void refuse_save(const char* name);
 
 // Each takes the name buffer (`save_base`) and returns 0, 27 or a negative result code, as its
 // format's course of a save gives it.

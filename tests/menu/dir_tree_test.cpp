@@ -158,8 +158,11 @@ TEST_F(TreeTest, tree_files_are_checked_before_use) {
 }
 
 TEST_F(TreeTest, remembered_bar_is_clamped_to_a_smaller_tree) {
-    for (int i = 0; i < 30; ++i)
-        fs::create_directories(root / "many" / ("M" + std::to_string(i)));
+    for (int i = 0; i < 30; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "M%d", i);
+        fs::create_directories(root / "many" / name);
+    }
     start_on("C:\\");
     // Enter far down C's tree, then open D's tree of four lines.
     ASSERT_EQ(run(keys({"Alt+F9", "PgDn", "Enter", "F9"}) + typed("D:\\") + key("Alt+F9")), -100);
@@ -169,6 +172,24 @@ TEST_F(TreeTest, remembered_bar_is_clamped_to_a_smaller_tree) {
     for (int row = 2; row < 6; ++row)
         bars += s.attribute(row, 0) == (menu_attr() ^ 0x77);
     EXPECT_EQ(bars, 1);
+}
+
+TEST_F(TreeTest, deep_directories) {
+    fs::remove_all(drive_d);
+    fs::create_directories(drive_d / "AAAAAAAA" / "BBBBBBBB" / "CCCCCCCC" / "DDDDDDDD" /
+                           "EEEEEEEE" / "FFFFFFFF");
+    start_on("D:\\");
+    text_screen tree;
+    // PgDn puts the bar on FFFFFFFF; its path with "*.*" would not fit the spec's 49 characters.
+    ASSERT_EQ(run({key("Alt+F9"), act([&] { tree = read_screen(); }), key("PgDn"), key("Enter")}),
+              -100);
+    std::vector<std::string> shown = lines(tree);
+    ASSERT_EQ(shown.size(), 7u);
+    EXPECT_EQ(shown[5], down + down + down + down + branch + "EEEEEEEE");
+    EXPECT_EQ(shown[6], down + down + down + down + down + branch + "FFFFFF")
+        << "a line is cut at its 18 characters";
+    EXPECT_EQ(read_screen().text(22, 0, 60), "Filespec too long");
+    EXPECT_EQ(read_screen().text(0, 33), "Directory Tree") << "the tree stays";
 }
 
 TEST_F(TreeTest, drive_letters) {

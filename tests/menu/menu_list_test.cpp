@@ -109,6 +109,11 @@ TEST_F(ListTest, at_most_2000_entries) {
     EXPECT_EQ(names.front(), "F1920.GIF");
     EXPECT_EQ(names.back(), "F1999.GIF");
     EXPECT_EQ(find_entry("F2000.GIF"), -1);
+    // Alt_T tags as many as the tag list holds: the first 500.
+    start();
+    ASSERT_EQ(run(keys({"Alt+T"})), -100);
+    EXPECT_EQ(tag_list.count, 500);
+    EXPECT_STREQ(tag_list.name[499], "F0499.GIF");
 }
 
 TEST_F(ListTest, list_is_sorted_by_name) {

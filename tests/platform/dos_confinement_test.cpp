@@ -86,6 +86,33 @@ TEST_F(confinement, creating_through_hostile_paths_stays_inside) {
     EXPECT_TRUE(fs::is_symlink(drive / "sec.txt"));
 }
 
+TEST_F(confinement, nothing_is_written_through_a_link_that_stays_inside) {
+    write_host(drive / "victim.txt", "keep me");
+    fs::create_symlink("victim.txt", drive / "picdata");
+    fs::create_symlink("../victim.txt", drive / "etc" / "link.txt");
+    fs::create_symlink(drive / "victim.txt", drive / "abs.txt");
+    for (const char* path : {"PICDATA", "C:\\ETC\\LINK.TXT", "ABS.TXT"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(create_file(path), -5) << "create and truncate";
+        EXPECT_EQ(open_file(path, 1), -5) << "open for writing";
+        EXPECT_EQ(open_file(path, 2), -5) << "open for reading and writing";
+        pc::regs r = named(0x43, path, 1);
+        r.cx = 0x01;
+        EXPECT_EQ(error_of(call(r)), 5) << "set the attributes";
+        EXPECT_EQ(dos_content(path), "keep me") << "reading goes through";
+    }
+    EXPECT_EQ(read_host(drive / "victim.txt"), "keep me");
+    EXPECT_TRUE(fs::is_symlink(drive / "picdata"));
+    EXPECT_EQ(fs::status(drive / "victim.txt").permissions() & fs::perms::owner_write,
+              fs::perms::owner_write);
+    // A plain file beside them is written as before.
+    int handle = create_file("PLAIN.TXT");
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(write_file(handle, "new"), 3);
+    close_file(handle);
+    EXPECT_EQ(read_host(drive / "plain.txt"), "new");
+}
+
 TEST_F(confinement, the_current_directory_stops_at_the_root) {
     ASSERT_EQ(error_of(call(named(0x3B, "C:\\SUB\\..\\..\\..\\.."))), carry_error);
     pc::regs r;

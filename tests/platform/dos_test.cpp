@@ -361,6 +361,36 @@ TEST_F(dos_machine, the_psp_holds_the_environment_with_comspec_and_the_program_p
     EXPECT_EQ(r.bx, 0x80);
 }
 
+// With every letter mapped and none reaching the program's folder, the path the environment
+// names for the program still reads the program's file: DOS loaded it from there.
+TEST_F(dos_machine, the_program_file_reads_under_its_path_when_no_drive_reaches_it) {
+    write_host(outside / "zelk", "MZ the program");
+    pc::reset_memory();
+    pc::arena_reset(0x2A00, 0xA000);
+    pc::machine_setup setup;
+    setup.drives = {{'C', drive.string()}, {'D', other.string()}};
+    for (char letter = 'E'; letter <= 'Z'; ++letter) {
+        fs::create_directories(other / std::string(1, letter));
+        setup.drives.push_back({letter, (other / std::string(1, letter)).string()});
+    }
+    setup.current_folder = drive.string();
+    setup.program_file = (outside / "zelk").string();
+    pc::dos::reset(setup);
+    pc::regs r;
+    r.set_ah(0x62);
+    uint16_t environment = pc::peek16(pc::linear(call(r).bx, 0x2C));
+    uint16_t at = 0;
+    for (std::string s = text_at(environment, at); !s.empty(); s = text_at(environment, at))
+        at = uint16_t(at + s.size() + 1);
+    std::string program = text_at(environment, uint16_t(at + 3));
+    EXPECT_EQ(program, "C:\\ZELK.EXE");
+    EXPECT_EQ(dos_content(program), "MZ the program");
+    EXPECT_EQ(dos_content("c:zelk.exe"), "MZ the program") << "the same path, written otherwise";
+    EXPECT_EQ(open_file(program, 2), -2) << "for reading only";
+    EXPECT_EQ(dos_content("C:\\OTHER.EXE"), "error 2");
+    EXPECT_TRUE(names_found("*.*", 0).empty()) << "and no listing shows it";
+}
+
 TEST_F(dos_machine, vectors_version_and_break_state) {
     pc::regs r;
     r.ax = 0x2560;

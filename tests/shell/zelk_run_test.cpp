@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -267,6 +268,35 @@ TEST_F(ZelkRun, SlashCRunsTheViewingCommandsOnTheRecordedPicture) {
     run_result r = zelk_run({"--headless", "--keys", "Esc", "/c"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ZelkRun, AStateFileThatIsASymbolicLinkIsNotWrittenThrough) {
+    fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", folder / "SUNSET.GIF");
+    std::ofstream(folder / "victim.txt") << "keep me";
+    fs::create_symlink("victim.txt", folder / "picdata");
+    run_result r = zelk_run({"--headless", "/r", "SUNSET.GIF"});
+    EXPECT_EQ(r.status, 0);
+    std::ifstream in(folder / "victim.txt");
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "keep me");
+    EXPECT_TRUE(fs::is_symlink(folder / "picdata"));
+}
+
+TEST_F(ZelkRun, TheSelfCheckFindsItsFileWhateverTheDriveTableHolds) {
+    // C: confined to a folder, D: to Z: all mapped, the program file on none of them.
+    fs::create_directories(folder / "c");
+    fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", folder / "c" / "SUNSET.GIF");
+    std::vector<std::string> line = {"--headless", "--drive", "C=" + (folder / "c").string()};
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
+        fs::create_directories(folder / "drives" / std::string(1, letter));
+        line.push_back("--drive");
+        line.push_back(std::string(1, letter) + "=" +
+                       (folder / "drives" / std::string(1, letter)).string());
+    }
+    line.push_back("SUNSET.GIF");
+    run_result r = run(folder / "c", zelk, line);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Program file damaged"), std::string::npos) << r.out;
 }
 
 TEST_F(ZelkRun, ACriticalErrorEndsWithStatus2) {

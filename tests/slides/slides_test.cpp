@@ -97,8 +97,11 @@ TEST_F(SlidesTest, limits_of_a_script) {
     start();
     // 120 picture lines: the first 100.
     std::string many;
-    for (int i = 0; i < 120; ++i)
-        many += "P" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 120; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "P%d\r\n", i);
+        many += line;
+    }
     std::vector<slide_entry> t = parse(many);
     ASSERT_EQ(t.size(), 100u);
     EXPECT_STREQ(t[99].name, "P99.GIF");
@@ -120,6 +123,10 @@ TEST_F(SlidesTest, bad_delay_ends_the_program) {
     start();
     EXPECT_EQ(slides("BAD"), 1255);
     EXPECT_NE(console.find("Bad delay spec"), std::string::npos);
+    // A script name that the 49 characters of the current path cannot hold is refused.
+    start();
+    EXPECT_EQ(slides(std::string(46, 'S')), 1255);
+    EXPECT_NE(console.find("Filespec too long"), std::string::npos) << console;
     start();
     EXPECT_EQ(slides("NONE"), 1255);
     EXPECT_NE(console.find("Can't open NONE.sld"), std::string::npos) << console;

@@ -140,7 +140,9 @@ class prompts : public testing::Test {
         start_shipped();
         reset_writers();
         clear_text(0x07);
+        script_keys({}); // a wait for a key the test did not type fails it
     }
+    void TearDown() override { pc::set_idle_handler({}); }
 };
 
 TEST_F(prompts, read_line_edits_and_ends_on_enter_or_esc) {

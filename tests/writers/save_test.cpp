@@ -53,6 +53,7 @@ class save_dialog : public testing::Test {
         start_machine(mode_fixture::shipped_mode_block(), "shipped", folder.string());
         copy_text(entry.picture_dir, sizeof entry.picture_dir, "SUB\\");
         clear_text(0x07);
+        script_keys({}); // a wait for a key the test did not type fails it
     }
     void TearDown() override {
         pc::set_idle_handler({});

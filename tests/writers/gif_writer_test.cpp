@@ -1,0 +1,303 @@
+// The GIF writer on every kind of screen: the files decode with ImageMagick and Pillow to the
+// pixels the screen shows; the turned and mirrored orders are ImageMagick's -flop, -flip and
+// -rotate of the plain file; the interlaced file decodes as the plain one; and the header, the
+// sub-blocks and the code widths are as a decoder expects them.
+#include "../viewing/zelk_runs.h"
+#include "screen_fixture.h"
+
+#include "readers/gif.h"
+#include "shell/messages.h"
+#include "shell/options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace screen_fixture;
+
+using zelk_runs::output_of;
+
+struct rgb {
+    int width = 0, height = 0;
+    std::string bytes; // red, green, blue, row by row
+    bool operator==(const rgb&) const = default;
+};
+
+// ImageMagick's decode, after `operation` ("-flop", "-rotate 90", ...).
+rgb imagemagick(const fs::path& file, const std::string& operation = "") {
+    rgb r;
+    std::string size = output_of("convert-im6.q16 '" + file.string() + "' " + operation +
+                                 " -format '%w %h' info:");
+    std::sscanf(size.c_str(), "%d %d", &r.width, &r.height);
+    r.bytes = output_of("convert-im6.q16 '" + file.string() + "' " + operation + " -depth 8 rgb:-");
+    return r;
+}
+
+rgb pillow(const fs::path& file) {
+    rgb r;
+    std::string script = "import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                         "sys.stdout.write('%d %d\\n' % im.size); sys.stdout.flush(); "
+                         "sys.stdout.buffer.write(im.convert('RGB').tobytes())";
+    std::string out = output_of("/usr/bin/python3 -c \"" + script + "\" '" + file.string() + "'");
+    size_t line = out.find('\n');
+    if (line == std::string::npos) return r;
+    std::sscanf(out.c_str(), "%d %d", &r.width, &r.height);
+    r.bytes = out.substr(line + 1);
+    return r;
+}
+
+// The screen's pixels of the area, at the 6-bit precision of the DAC.
+rgb screen_area(const shown_area& a) {
+    pc::vga::screen_image s = pc::vga::scan_out();
+    rgb r{a.width, a.rows, {}};
+    for (int y = 0; y < a.rows; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            uint32_t p = s.pixels[size_t(a.top + y) * s.width + a.left + x];
+            for (int shift : {16, 8, 0})
+                r.bytes += char(uint8_t(p >> shift) >> 2);
+        }
+    return r;
+}
+
+rgb six_bits(rgb r) {
+    for (char& c : r.bytes)
+        c = char(uint8_t(c) >> 2);
+    return r;
+}
+
+std::vector<uint8_t> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class gif_writer : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zgXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        pc::set_idle_handler({});
+        fs::remove_all(folder);
+    }
+
+    // The kind switched on with noise in video memory and a palette of its own loaded as a
+    // picture's palette is.
+    void start(screen_kind kind, uint16_t pw = 0, uint16_t ph = 0) {
+        start_screen(kind, pw, ph, folder.string());
+        fill_noise(11);
+        for (size_t i = 0; i < palette_bytes; ++i)
+            working_palette[i] = uint8_t(i * 73 + 41);
+        picture_info.load_palette = 1;
+        display.palette_applicable = 1;
+        load_palette(working_palette);
+        script_keys({}); // a wait for a key the test did not type fails it
+    }
+
+    // A save answered Y; the file's path (the file may not exist).
+    fs::path save(const char* base, int16_t interlace, int16_t order) {
+        type({{'y', 0x15}});
+        if (display.packed16 && order != order_plain && order != order_upside_down) type({enter});
+        char name[save_base_size];
+        copy_text(name, sizeof name, base);
+        EXPECT_EQ(write_gif(name, interlace, order), 0);
+        close_all_boxes(); // as the viewing commands do before the next key
+        std::string file = base;
+        for (char& c : file)
+            c = char(std::tolower(uint8_t(c)));
+        return folder / (file + ".gif");
+    }
+
+    fs::path folder;
+};
+
+struct kind_case {
+    const char* what;
+    screen_kind kind;
+};
+
+class gif_every_kind : public gif_writer, public testing::WithParamInterface<kind_case> {};
+
+TEST_P(gif_every_kind, the_file_holds_the_pixels_of_the_screen_in_every_order) {
+    start(GetParam().kind);
+    shown_area a = picture_area();
+    rgb shown = screen_area(a);
+    if (is_8514()) {
+        // The adapter's frame with the palette it was given.
+        shown.bytes.clear();
+        std::vector<uint8_t> frame = video();
+        for (int y = 0; y < a.rows; ++y)
+            for (int x = 0; x < a.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    shown.bytes += char(working_palette[frame[size_t(y) * 1024 + x] * 3 + c] >> 2);
+    }
+
+    fs::path plain = save("PLAIN", 0, order_plain);
+    ASSERT_TRUE(fs::exists(plain));
+    EXPECT_TRUE(six_bits(imagemagick(plain)) == shown) << "ImageMagick sees the screen";
+    EXPECT_TRUE(six_bits(pillow(plain)) == shown) << "Pillow sees the screen";
+
+    fs::path interlaced = save("INTER", 1, order_plain);
+    std::vector<uint8_t> head = file_bytes(interlaced);
+    ASSERT_GT(head.size(), 13u);
+    EXPECT_TRUE(imagemagick(interlaced) == imagemagick(plain));
+    EXPECT_TRUE(pillow(interlaced) == pillow(plain));
+
+    struct turned {
+        const char* base;
+        int16_t order;
+        const char* operation;
+    };
+    const turned orders[] = {
+        {"MIRROR", order_mirror, "-flop"},
+        {"UPSIDE", order_upside_down, "-flip"},
+        {"CCW", order_ccw, "-rotate -90"},
+        {"CW", order_cw, "-rotate 90"},
+    };
+    for (const turned& t : orders) {
+        SCOPED_TRACE(t.base);
+        fs::path file = save(t.base, 0, t.order);
+        if (display.packed16 && t.order != order_upside_down) {
+            EXPECT_FALSE(fs::exists(file)) << "the packed modes write the plain rows only";
+            continue;
+        }
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_TRUE(imagemagick(file) == imagemagick(plain, t.operation));
+        EXPECT_TRUE(pillow(file) == imagemagick(plain, t.operation));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(screens, gif_every_kind,
+                         testing::Values(kind_case{"planar", screen_kind::planar},
+                                         kind_case{"ega", screen_kind::ega},
+                                         kind_case{"packed", screen_kind::packed},
+                                         kind_case{"colour256", screen_kind::colour256},
+                                         kind_case{"adapter_8514", screen_kind::adapter}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(gif_writer, a_picture_inside_margins_is_written_from_its_place) {
+    start(screen_kind::planar, 301, 203);
+    display_state.left = 13;
+    display_state.top = 29;
+    shown_area a = picture_area();
+    ASSERT_EQ(a.width, 301);
+    ASSERT_EQ(a.rows, 203);
+    fs::path file = save("PART", 0, order_plain);
+    EXPECT_TRUE(six_bits(imagemagick(file)) == screen_area(a));
+    fs::path turned = save("TURNED", 0, order_cw);
+    EXPECT_TRUE(imagemagick(turned) == imagemagick(file, "-rotate 90"));
+}
+
+TEST_F(gif_writer, the_header_follows_the_colours_of_the_picture) {
+    struct depth_case {
+        screen_kind kind;
+        uint16_t colours; // of the picture; 0: none given
+        uint8_t flags;    // byte 10
+        size_t table;     // bytes of colour table
+        uint8_t code_size;
+    };
+    const depth_case cases[] = {
+        {screen_kind::colour256, 0, 0xF7, 768, 8}, {screen_kind::colour256, 200, 0xF7, 768, 8},
+        {screen_kind::colour256, 4, 0xF1, 12, 2},  {screen_kind::planar, 0, 0xF3, 48, 4},
+        {screen_kind::planar, 2, 0x00, 0, 2},      {screen_kind::planar, 1, 0x00, 0, 2},
+    };
+    for (const depth_case& c : cases) {
+        SCOPED_TRACE(c.colours);
+        start(c.kind, 40, 10);
+        picture_info.colours = c.colours;
+        std::vector<uint8_t> f = file_bytes(save("DEPTH", 0, order_plain));
+        ASSERT_GT(f.size(), 13 + c.table + 11);
+        EXPECT_EQ(std::string(f.begin(), f.begin() + 6), "GIF87a");
+        EXPECT_EQ(f[6] | f[7] << 8, 40);
+        EXPECT_EQ(f[8] | f[9] << 8, 10);
+        EXPECT_EQ(f[10], c.flags);
+        EXPECT_EQ(f[11], 0);
+        EXPECT_EQ(f[12], 0);
+        if (c.table) {
+            EXPECT_EQ(std::vector<uint8_t>(f.begin() + 13, f.begin() + 13 + long(c.table)),
+                      std::vector<uint8_t>(working_palette, working_palette + c.table));
+        }
+        size_t d = 13 + c.table;
+        EXPECT_EQ(f[d], 0x2C);
+        EXPECT_EQ(f[d + 5] | f[d + 6] << 8, 40);
+        EXPECT_EQ(f[d + 10], c.code_size);
+        EXPECT_EQ(f.back(), 0x3B);
+        // Every pixel masked to the colours: the decode has only table colours (or, with no
+        // table, the two a decoder makes up).
+        rgb decoded = imagemagick(folder / "depth.gif");
+        EXPECT_EQ(decoded.width, 40);
+        fs::remove(folder / "depth.gif");
+    }
+}
+
+// The sub-blocks of a file: their lengths in order, up to the terminator.
+std::vector<int> sub_blocks(const std::vector<uint8_t>& f, size_t at) {
+    std::vector<int> lengths;
+    while (at < f.size() && f[at] != 0) {
+        lengths.push_back(f[at]);
+        at += f[at] + 1u;
+    }
+    return lengths;
+}
+
+TEST_F(gif_writer, sub_blocks_hold_254_bytes_but_the_last) {
+    start(screen_kind::colour256);
+    std::vector<uint8_t> f = file_bytes(save("BLOCKS", 0, order_plain));
+    size_t data = 13 + 768 + 11;
+    std::vector<int> lengths = sub_blocks(f, data);
+    ASSERT_GT(lengths.size(), 100u) << "noise packs badly";
+    for (size_t i = 0; i + 1 < lengths.size(); ++i)
+        ASSERT_EQ(lengths[i], 254) << i;
+    EXPECT_GE(lengths.back(), 1);
+    size_t end = data;
+    for (int n : lengths)
+        end += size_t(n) + 1;
+    EXPECT_EQ(end + 2, f.size()) << "the terminator and the trailer follow";
+
+    // One colour packs into a single short sub-block.
+    start(screen_kind::colour256, 64, 8);
+    std::vector<uint8_t> zero(64, 5);
+    uint16_t segment = 0;
+    ASSERT_EQ(dos_allocate(4, segment), 0);
+    for (uint16_t y = 0; y < 8; ++y) {
+        std::memcpy(line_buffer, zero.data(), 64);
+        put_line(0xA000, 0, y, 0, 64, 0);
+    }
+    display_state.left = display_state.top = 0;
+    f = file_bytes(save("SMALL", 0, order_plain));
+    lengths = sub_blocks(f, data);
+    ASSERT_EQ(lengths.size(), 1u);
+    EXPECT_LT(lengths[0], 254);
+    EXPECT_EQ(f.size(), data + 1 + size_t(lengths[0]) + 2);
+}
+
+TEST_F(gif_writer, refusals_write_nothing) {
+    // Hi-colour screens hold no palette indexes.
+    start(screen_kind::hicolour);
+    char name[save_base_size] = "HI";
+    type({enter});
+    EXPECT_EQ(write_gif(name, 0, order_plain), 0) << "no dialog: the report's key is the only one";
+    EXPECT_FALSE(pc::keyboard::key_waiting());
+    EXPECT_FALSE(fs::exists(folder / "hi.gif"));
+
+    // A cancelled dialog, and no memory for the tables.
+    start(screen_kind::colour256);
+    type({{'n', 0x31}});
+    copy_text(name, sizeof name, "NO");
+    EXPECT_EQ(write_gif(name, 0, order_plain), 0);
+    EXPECT_TRUE(fs::is_empty(folder));
+    std::vector<void*> hogs;
+    while (near_free_memory() >= lzw_table_bytes)
+        hogs.push_back(get_memory(uint16_t(near_free_memory() - 100)));
+    EXPECT_EQ(write_gif(name, 0, order_plain), result_no_memory);
+    for (void* h : hogs)
+        free_memory(h);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+} // namespace
