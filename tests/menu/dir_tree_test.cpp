@@ -84,6 +84,12 @@ TEST_F(TreeTest, enter_lists_the_directory_and_the_bar_is_kept) {
     EXPECT_EQ(path, "D:\\A\\X\\*.*");
     EXPECT_EQ(page_names(read_screen()), (std::vector<std::string>{"IN_X.GIF"}))
         << "ESC in the tree keeps the directory";
+    // A left click on a line picks it as Enter does; a click on a drive letter opens that drive.
+    start_on("D:\\");
+    ASSERT_EQ(
+        run({key("Alt+F9"), click_cell(1, 6), click_cell(1, 9), click_cell(4, 2), key("F10")}),
+        -100);
+    EXPECT_EQ(read_screen().text(22, 0, 60), "D:\\A\\X\\*.*");
     // The second opening had the bar on X again.
     start_on("D:\\");
     text_screen second;

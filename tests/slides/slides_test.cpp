@@ -158,6 +158,31 @@ TEST_F(SlidesTest, pictures_follow_their_delays_in_virtual_time) {
     EXPECT_EQ(options.slide_show, 0);
 }
 
+TEST_F(SlidesTest, animation_cycles_the_colours_for_the_delay) {
+    std::string command = "convert-im6.q16 -size 64x8 gradient:red-blue -colors 64 '" +
+                          (pics / "G.GIF").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    picture("B.GIF", "#00ff00");
+    script_file("CYCLE.SLD", "D 3\r\nG A2\r\nB\r\nQUIT\r\n");
+    start();
+    std::vector<uint32_t> corner;
+    std::vector<uint32_t> corner_at;
+    on_idle = [&] {
+        if (!display.graphics_active) return;
+        uint32_t colour = pc::vga::scan_out().pixels[8];
+        if (!corner.empty() && corner.back() == colour) return;
+        corner.push_back(colour);
+        corner_at.push_back(pc::bios_ticks());
+    };
+    EXPECT_EQ(slides("CYCLE"), 0);
+    // G's colours change while they cycle for three seconds, and B follows at once: the
+    // animation took the picture's pause.
+    ASSERT_GE(corner.size(), 3u) << ::testing::PrintToString(corner);
+    EXPECT_NE(corner[1], corner[0]);
+    EXPECT_EQ(corner.back() & 0xF0F0F0, 0x00F000u);
+    EXPECT_NEAR(double(corner_at.back() - corner_at[0]), 3 * 18.0, 4.0);
+}
+
 TEST_F(SlidesTest, keys_in_the_pauses) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
