@@ -4,8 +4,11 @@
 #include "readers/bmp.h"
 #include "readers/format.h"
 #include "readers/gif.h"
+#include "readers/iff.h"
+#include "readers/macpaint.h"
 #include "readers/pcx.h"
 #include "readers/targa.h"
+#include "readers/tiff.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/work.h"
@@ -24,14 +27,14 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"CUT", no_reader},
     {"PCX", read_pcx},
     {"SCx", no_reader},
-    {"LBM", no_reader},
-    {"MAC", no_reader},
+    {"LBM", read_iff},
+    {"MAC", read_macpaint},
     {"TGA", read_targa},
-    {"IFF", no_reader},
+    {"IFF", read_iff},
     {"FRA", read_gif},
     {"BIF", no_reader},
     {"BMP", read_bmp},
-    {"TIF", no_reader},
+    {"TIF", read_tiff},
     {"HRZ", no_reader},
 }};
 
