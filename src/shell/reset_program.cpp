@@ -9,7 +9,10 @@
 #include "input/mouse.h"
 #include "menu/menu.h"
 #include "menu/menu_flags.h"
+#include "readers/bif.h"
 #include "readers/bmp.h"
+#include "readers/colorix.h"
+#include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/format_table.h"
 #include "readers/get_key.h"
@@ -17,6 +20,7 @@
 #include "readers/iff.h"
 #include "readers/input.h"
 #include "readers/pcx.h"
+#include "readers/pictor.h"
 #include "readers/picture_info.h"
 #include "readers/row_sink.h"
 #include "readers/targa.h"
@@ -61,6 +65,10 @@ void reset_program() {
     reset_targa();
     reset_iff();
     reset_tiff();
+    reset_cut();
+    reset_bif();
+    reset_pictor();
+    reset_colorix();
     // Writers.
     reset_writers();
     // Viewing commands.
