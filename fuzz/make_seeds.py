@@ -4,8 +4,7 @@ built byte by byte (a plain-text block, a user-input wait, a MacBinary header, s
 codes, a comment past the store's limit), each with the three settings bytes gif_fuzz reads from
 its end; and for lzw_fuzz the first image's code stream of each GIF behind its 14-byte header,
 plus TIFF-mode strips; and for the targets of the readers whose formats no tool writes (CUT, BIF, Pictor, ColoRIX)
-small files built byte by byte, and for the BMP, PCX and Targa targets small files the tools
-write and a few built byte by byte, with the same settings bytes.
+small files built byte by byte, with the same settings bytes.
 
     fuzz/make_seeds.py OUT_DIR      (writes OUT_DIR/gif, OUT_DIR/lzw, OUT_DIR/cut ...)
 """
@@ -193,6 +192,24 @@ def lzw_header(flags, code, samples, width, height, x=0, y=0, transparent=0, buf
         [transparent, buffer, scale])
 
 
+def write_reader_seeds(kind, files, tools):
+    """The seed corpus of a reader's target in OUT_DIR/kind (OUT_DIR the first argument): the
+    built `files` (name: bytes) and those the shell commands of `tools` (name, command) write,
+    each once with every settings triple of GIF_SETTINGS appended."""
+    out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "seeds", kind)
+    os.makedirs(out, exist_ok=True)
+    files = dict(files)
+    with tempfile.TemporaryDirectory() as work:
+        for name, command in tools:
+            subprocess.run(command, shell=True, cwd=work, check=True, stderr=subprocess.DEVNULL)
+            with open(os.path.join(work, name), "rb") as f:
+                files[name] = f.read()
+    for name, data in sorted(files.items()):
+        for k, settings in enumerate(GIF_SETTINGS):
+            with open(os.path.join(out, "%s.%d" % (name, k)), "wb") as f:
+                f.write(data + bytes(settings))
+
+
 def cut_row(pixels):
     """A Dr. Halo row: its byte count, run packets for runs of three or more, literal packets."""
     packets, i = bytearray(), 0
@@ -243,123 +260,6 @@ def pictor_file(width, height, plane_info, palette_type, palette, data):
                        len(palette)) + bytes(palette) + pictor_blocks(data)
 
 
-# Files of the BMP, PCX and Targa targets that the tools write (name, command): Netpbm and
-# ImageMagick, and Pillow for Targa (ImageMagick 6.9 writes Targa rows the wrong way up).
-BMP_TOOLS = [
-    ("w1.bmp", "convert-im6.q16 -size 37x9 pattern:checkerboard ppm:- | ppmtobmp -bpp 1 > w1.bmp"),
-    ("w4.bmp",
-     "convert-im6.q16 -size 15x7 plasma:fractal -seed 1 -colors 16 ppm:- | "
-     "ppmtobmp -bpp 4 > w4.bmp"),
-    ("w8.bmp",
-     "convert-im6.q16 -size 11x6 plasma:fractal -seed 2 -colors 40 ppm:- | "
-     "ppmtobmp -bpp 8 > w8.bmp"),
-    ("w24.bmp", "convert-im6.q16 -size 9x5 plasma:fractal -seed 3 ppm:- | ppmtobmp -bpp 24 > w24.bmp"),
-    ("o4.bmp",
-     "convert-im6.q16 -size 13x4 plasma:fractal -seed 4 -colors 16 ppm:- | "
-     "ppmtobmp -os2 -bpp 4 > o4.bmp"),
-    ("o24.bmp", "convert-im6.q16 -size 6x6 plasma:fractal -seed 5 ppm:- | ppmtobmp -os2 -bpp 24 > o24.bmp"),
-    ("r8.bmp",
-     "convert-im6.q16 -size 30x8 gradient:red-blue -type palette -colors 20 -compress RLE "
-     "BMP3:r8.bmp"),
-]
-PCX_TOOLS = [
-    ("p1.pcx", "convert-im6.q16 -size 37x9 pattern:checkerboard ppm:- | ppmtopcx > p1.pcx"),
-    ("p2.pcx",
-     "convert-im6.q16 -size 15x7 plasma:fractal -seed 1 -colors 4 ppm:- | "
-     "ppmtopcx -planes 2 > p2.pcx"),
-    ("p4.pcx",
-     "convert-im6.q16 -size 19x6 plasma:fractal -seed 2 -colors 16 ppm:- | ppmtopcx > p4.pcx"),
-    ("p8.pcx",
-     "convert-im6.q16 -size 11x6 plasma:fractal -seed 3 -colors 40 ppm:- | "
-     "ppmtopcx -8bit > p8.pcx"),
-    ("p24.pcx", "convert-im6.q16 -size 9x5 plasma:fractal -seed 4 ppm:- | ppmtopcx -24bit > p24.pcx"),
-    ("m8.pcx", "convert-im6.q16 -size 13x4 gradient:red-blue -type palette -colors 20 PCX:m8.pcx"),
-]
-PILLOW = ("/usr/bin/python3 -c \"from PIL import Image; "
-          "im = Image.radial_gradient('L').resize((13, 7)).convert('RGB'); %s\"")
-TARGA_TOOLS = [
-    ("map.tga", PILLOW % "im.quantize(20).save('map.tga')"),
-    ("map_rle.tga", PILLOW % "im.quantize(9).save('map_rle.tga', compression='tga_rle')"),
-    ("grey.tga", PILLOW % "im.convert('L').save('grey.tga', orientation=1)"),
-    ("rgb.tga", PILLOW % "im.save('rgb.tga')"),
-    ("rgb_rle.tga", PILLOW % "im.save('rgb_rle.tga', orientation=1, compression='tga_rle')"),
-    ("rgba_rle.tga", PILLOW % "im.convert('RGBA').save('rgba_rle.tga', compression='tga_rle')"),
-]
-
-
-def bmp(width, height, bits, compression, palette, data):
-    offset = 14 + 40 + 4 * len(palette)
-    head = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(data), 0, 0,
-                       len(palette), 0)
-    table = b"".join(struct.pack("<BBBB", (i * 40) & 255, (i * 90) & 255, (255 - i * 16) & 255, 0)
-                     for i in palette)
-    return head + info + table + data
-
-
-def bmp_seeds():
-    """Bitmaps built byte by byte: RLE4 with odd runs and literals, RLE8 with deltas and an
-    early end of the picture."""
-    rle4 = bytes([5, 0x12, 0, 3, 0x56, 0x70, 0, 0, 3, 0xCD, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1])
-    delta = bytes([3, 5, 0, 4, 1, 2, 3, 4, 0, 0, 2, 7, 0, 2, 2, 1, 0, 3, 9, 8, 7, 0, 0, 0,
-                   0, 2, 1, 0, 2, 6, 0, 1])
-    return {
-        "rle4.bmp": bmp(7, 3, 4, 2, range(16), rle4),
-        "delta.bmp": bmp(8, 4, 8, 1, range(16), delta),
-        "ended.bmp": bmp(6, 5, 8, 1, range(4), bytes([6, 1, 0, 0, 0, 1])),
-    }
-
-
-def pcx(width, height, bits, planes, line, version, palette, data):
-    head = struct.pack("<BBBBHHHHHH", 10, version, 1, bits, 0, 0, width - 1, height - 1, 72, 72)
-    head += palette.ljust(48, b"\0") + bytes([0, planes]) + struct.pack("<HH", line, 1)
-    return head.ljust(128, b"\0") + data
-
-
-def pcx_seeds():
-    """PCX files built byte by byte: 8 bits without a palette, 4 bits packed in one plane, runs
-    across row ends and a run of count 0."""
-    return {
-        "grey.pcx": pcx(6, 3, 8, 1, 6, 2, b"", bytes([0xC6, 9, 1, 2, 3, 4, 5, 6, 0xC6, 200])),
-        "packed4.pcx": pcx(5, 2, 4, 1, 4, 2, bytes(range(48)), bytes([0x12, 0x34, 0x50, 0, 0xC4,
-                                                                       0x77])),
-        "runs.pcx": pcx(4, 2, 8, 1, 4, 5, b"", bytes([0xC9, 5, 0xC0, 7, 1, 2, 3, 4])),
-    }
-
-
-def tga(image_type, width, height, depth, descriptor, data, id_bytes=b"", map_bits=0,
-        map_data=b"", map_length=0):
-    head = struct.pack("<BBBHHBHHHHBB", len(id_bytes), 1 if map_bits else 0, image_type, 0,
-                       map_length, map_bits, 0, 0, width, height, depth, descriptor)
-    return head + id_bytes + map_data + data
-
-
-def targa_seeds():
-    """Targa files built byte by byte: 16-bit pixels, right-to-left rows behind an image ID, a
-    15-bit colour map, packets across row ends."""
-    words = b"".join(struct.pack("<H", (i * 2117) & 0xFFFF) for i in range(6 * 4))
-    rgb = bytes((i * 37) & 255 for i in range(5 * 3 * 3))
-    map15 = b"".join(struct.pack("<H", i * 1057) for i in range(8))
-    packets = bytes([0x84, 9, 1, 3, 4, 5, 0x81, 7])
-    return {
-        "rgb16.tga": tga(2, 6, 4, 16, 0x20, words),
-        "right.tga": tga(2, 5, 3, 24, 0x10, rgb, b"an image ID"),
-        "map15.tga": tga(1, 4, 2, 8, 0x30, bytes(range(8)), b"", 15, map15, 8),
-        "across.tga": tga(11, 3, 3, 8, 0, packets),
-    }
-
-
-def tool_files(tools):
-    """{name: file} of the files the shell commands write."""
-    files = {}
-    with tempfile.TemporaryDirectory() as work:
-        for name, command in tools:
-            subprocess.run(command, shell=True, cwd=work, check=True, stderr=subprocess.DEVNULL)
-            with open(os.path.join(work, name), "rb") as f:
-                files[name] = f.read()
-    return files
-
-
 def reader_seeds():
     """{target: {name: file}} for the readers whose files are built here."""
     cut = {
@@ -395,10 +295,7 @@ def reader_seeds():
         "wide.scg": rix(2000, 3, bytes(48), bytes(range(256)) * 8),
     }
     return {"cut": cut, "bif": bif, "pictor": pictor, "colorix": colorix,
-            "colorix16": colorix16,
-            "bmp": {**bmp_seeds(), **tool_files(BMP_TOOLS)},
-            "pcx": {**pcx_seeds(), **tool_files(PCX_TOOLS)},
-            "targa": {**targa_seeds(), **tool_files(TARGA_TOOLS)}}
+            "colorix16": colorix16}
 
 
 def main():

@@ -7,9 +7,12 @@
 #include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/gif.h"
+#include "readers/iff.h"
+#include "readers/macpaint.h"
 #include "readers/pcx.h"
 #include "readers/pictor.h"
 #include "readers/targa.h"
+#include "readers/tiff.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/work.h"
@@ -28,14 +31,14 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"CUT", read_cut},
     {"PCX", read_pcx},
     {"SCx", read_colorix},
-    {"LBM", no_reader},
-    {"MAC", no_reader},
+    {"LBM", read_iff},
+    {"MAC", read_macpaint},
     {"TGA", read_targa},
-    {"IFF", no_reader},
+    {"IFF", read_iff},
     {"FRA", read_gif},
     {"BIF", read_bif},
     {"BMP", read_bmp},
-    {"TIF", no_reader},
+    {"TIF", read_tiff},
     {"HRZ", no_reader},
 }};
 

@@ -17,12 +17,14 @@
 #include "readers/format_table.h"
 #include "readers/get_key.h"
 #include "readers/gif.h"
+#include "readers/iff.h"
 #include "readers/input.h"
 #include "readers/pcx.h"
 #include "readers/pictor.h"
 #include "readers/picture_info.h"
 #include "readers/row_sink.h"
 #include "readers/targa.h"
+#include "readers/tiff.h"
 #include "shell/entry.h"
 #include "shell/handlers.h"
 #include "shell/mode_scan.h"
@@ -61,6 +63,8 @@ void reset_program() {
     reset_bmp();
     reset_pcx();
     reset_targa();
+    reset_iff();
+    reset_tiff();
     reset_cut();
     reset_bif();
     reset_pictor();

@@ -61,6 +61,7 @@ class GifViewTest : public shell_test::ShellTest {
     // Start-up with the switches and the file.
     void start_viewer(std::vector<std::string> switches, const std::string& name) {
         detect_adapter();
+        options.hicolor = 0;
         switches.push_back(name);
         EXPECT_EQ(parsed(switches), mode_file);
         scan_modes();
