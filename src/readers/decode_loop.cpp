@@ -17,16 +17,6 @@ namespace {
 
 constexpr uint16_t colour_mode_quantized = 3;
 
-// The pixel class of fetched rows by their bytes per pixel.
-uint8_t source_class_of(uint8_t bytes_pp) {
-    switch (bytes_pp) {
-    case 2: return class_rgb15;
-    case 3: return class_rgb24;
-    case 4: return class_rgb32;
-    default: return class_index256;
-    }
-}
-
 // Pixels `first` to `end` of the fetched row, converted to the display's class and moved to the
 // start of the row buffer, put at the current row; the poll's result when `poll` is set.
 int16_t put_fetched(uint16_t first, uint16_t end, bool poll) {
@@ -55,6 +45,15 @@ int16_t put_fetched(uint16_t first, uint16_t end, bool poll) {
 }
 
 } // namespace
+
+uint8_t source_class_of(uint8_t bytes_pp) {
+    switch (bytes_pp) {
+    case 2: return class_rgb15;
+    case 3: return class_rgb24;
+    case 4: return class_rgb32;
+    default: return class_index256;
+    }
+}
 
 uint16_t row_first_pixel = 0;
 

@@ -30,6 +30,10 @@ enum class fetch_end : uint8_t {
 int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start, fetch_end end,
                     int16_t translate = translate_by_pixel_size);
 
+// The pixel class of fetched rows of `bytes_pp` bytes a pixel: 2 15-bit, 3 24-bit, 4 32-bit
+// colour, else palette indexes.
+uint8_t source_class_of(uint8_t bytes_pp);
+
 // Whether a row fetch's result ends the loop under the rule.
 bool fetch_ends(fetch_end end, int16_t fetched);
 

@@ -12,7 +12,13 @@
 // The reader of the format table: pass 0 the header pass (the palette kind, 0 or 1; -2 for a
 // picture of no width or no depth; -3 for a short header or colour map; -7 for an image type or
 // depth it cannot show); pass 1 the decode pass (the last poll's result, 27 after ESC, -3 when
-// the pixel data ends before the picture does).
+// the pixel data ends before the picture does).  When the viewing commands ask for the
+// expansion of a packed file (`targa_expand`), the decode pass writes a plain copy of 15-bit
+// pixels instead of showing the picture (the header's sizes and pixel order kept, the rows in
+// the file's order), under a name from the output-name dialog: 0; 27 when the name was refused
+// (ESC, or the name of the file being read); -2 for rows too wide for the row buffer (more than
+// 2048 pixels); -3 when the data ended early or a write failed (the copy is deleted); -4 when
+// the copy cannot be created.
 int16_t read_targa(int16_t pass, uint16_t destination, int16_t to_memory);
 
 // The row fetch of source kind 7 (Targa and SSTV): the next file row from the buffered input

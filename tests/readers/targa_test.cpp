@@ -3,12 +3,16 @@
 // fields) decoded into a picture frame; files written by ImageMagick and Pillow shown as a user
 // starts the viewer, compared with the picture the tool was given; variants no tool writes
 // built and compared with their pixels, which Pillow's and ImageMagick's decoders agree with.
+#include "../writers/screen_fixture.h"
 #include "picture_view.h"
 #include "reader_fixture.h"
 
 #include "readers/targa.h"
 #include "readers/targa_records.h"
+#include "shell/messages.h"
+#include "viewing/targa_expand.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -385,6 +389,105 @@ TEST_F(TargaViewTest, BuiltFilesShowTheirPixelsAndTheToolsAgree) {
             differing += (tool.pixels[i] >> 3) != (picture.pixels[i] >> 3);
         EXPECT_EQ(differing, 0u) << "Pillow";
     }
+}
+
+// ---- The expansion into a plain copy ---------------------------------------------------------
+
+// The showing of a packed Targa file asked for its copy, as the viewing command "E" asks for it:
+// the packed file's header and pixels as read, and the copy the decode pass wrote instead.
+class TargaExpandTest : public picture_view::PictureViewTest {
+  protected:
+    // A packed 24-bit picture of width x height written as P.TGA, shown once.
+    void show_packed(uint16_t width, uint16_t height, uint8_t descriptor = 0) {
+        picture = picture_view::run_picture(width, height, picture_view::colour_set(60, 1, 2), 3);
+        targa_spec t = spec_of(targa_true_colour | targa_packed, width, height, 24, descriptor);
+        t.id = bytes(5, 'x');
+        t.pixels = picture.pixels;
+        for (size_t i = 0; i < t.pixels.size(); i += 3)
+            std::swap(t.pixels[i], t.pixels[i + 2]);
+        write_file("P.TGA", targa_file(t));
+        reset_mode_block();
+        start_machine();
+        reset_all();
+        start_viewer({"/Z"}, "P.TGA");
+        ASSERT_EQ(show_picture(entry.current_path, 0, 0), 0);
+        ASSERT_EQ(targa_expand.packed, 1);
+    }
+
+    // The same file shown again with the expand request, the keys typed at the name dialog.
+    int16_t expand(const char* base, std::initializer_list<std::pair<char, uint8_t>> keys) {
+        targa_expand.request = 1;
+        copy_text(targa_expand.name, sizeof targa_expand.name, base);
+        for (auto [ascii, scan] : keys)
+            pc::keyboard::push(uint8_t(ascii), scan);
+        int16_t r = show_picture(entry.current_path, 0, 0);
+        targa_expand.request = 0;
+        return r;
+    }
+
+    std::vector<std::string> files() {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".TGA" || e.path().extension() == ".tga")
+                out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    rgb_image picture;
+};
+
+constexpr std::pair<char, uint8_t> yes = {'y', 0x15}, no = {'n', 0x31}, esc = {27, 0x01};
+
+TEST_F(TargaExpandTest, ThePackedFileBecomesAPlainFifteenBitCopy) {
+    for (uint8_t descriptor : {0x00, 0x30}) {
+        SCOPED_TRACE(int(descriptor));
+        std::filesystem::remove(folder / "out.tga");
+        show_packed(70, 33, descriptor);
+        EXPECT_EQ(expand("OUT", {yes}), 0);
+        bytes copy = reader_test::read_host_file(folder / "out.tga");
+        ASSERT_EQ(copy.size(), 18u + 70 * 33 * 2);
+        EXPECT_EQ(copy[0], 0); // no image ID
+        EXPECT_EQ(copy[1], 0); // no colour map
+        EXPECT_EQ(copy[2], targa_true_colour);
+        EXPECT_EQ(copy[7], 0);
+        EXPECT_EQ(le16(&copy[12]), 70);
+        EXPECT_EQ(le16(&copy[14]), 33);
+        EXPECT_EQ(copy[16], 16);
+        EXPECT_EQ(copy[17], descriptor) << "the rows in the order of the packed file";
+        // Pillow reads the copy as the picture at 5 bits a component.
+        rgb_image tool = tool_decode(
+            PILLOW("import sys; Image.open('out.tga').convert('RGB').save(sys.stdout.buffer, "
+                   "'PPM')"));
+        ASSERT_EQ(tool.pixels.size(), picture.pixels.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < tool.pixels.size(); ++i)
+            differing += (tool.pixels[i] >> 3) != (picture.pixels[i] >> 3);
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+TEST_F(TargaExpandTest, RefusedNamesAndFailedWritesLeaveNoCopy) {
+    show_packed(40, 20);
+    bytes original = reader_test::read_host_file(folder / "P.TGA");
+    // ESC at the question; the file's own name, kept when asked to change it.
+    EXPECT_EQ(expand("OUT", {esc}), 27);
+    EXPECT_EQ(expand("P", {yes, no}), 27);
+    EXPECT_EQ(reader_test::read_host_file(folder / "P.TGA"), original);
+    EXPECT_EQ(files(), std::vector<std::string>{"P.TGA"});
+    {
+        // A full disk: the partial copy goes.
+        screen_fixture::disk_limit full(500);
+        EXPECT_EQ(expand("OUT", {yes}), result_file_error);
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"P.TGA"});
+    EXPECT_EQ(reader_test::read_host_file(folder / "P.TGA"), original);
+}
+
+TEST_F(TargaExpandTest, RowsTooWideForTheRowBufferAreRefused) {
+    show_packed(2049, 2);
+    EXPECT_EQ(expand("OUT", {yes}), result_not_valid);
+    EXPECT_EQ(files(), std::vector<std::string>{"P.TGA"});
 }
 
 TEST(TargaZelkRun, TheScreenshotShowsThePicture) {
