@@ -20,7 +20,7 @@ int16_t read_header() {
     s.bits = s.depth = 24;
     s.first_call = 1;
     s.pixels_per_byte = 1;
-    s.bytes_pp = s.samples = 3;
+    s.bytes_pp = s.samples = sstv_bytes_pp;
     s.row_bytes = s.row_pixels = sstv_row_bytes;
     s.colour_mode = 0;
     s.row_step = s.column_step = 1;

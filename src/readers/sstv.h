@@ -3,12 +3,9 @@
 // the row-source decode loop with the Targa row fetch, which widens the 6-bit samples to 8 bits.
 #pragma once
 
-#include <cstdint>
+#include "readers/sstv_records.h"
 
-// The SSTV frame: its size and the bytes of a row.
-constexpr uint16_t sstv_width = 256;
-constexpr uint16_t sstv_height = 240;
-constexpr uint16_t sstv_row_bytes = 3 * sstv_width;
+#include <cstdint>
 
 // The reader of the format table: pass 0 the header pass (0: every file is a frame); pass 1 the
 // decode pass to `destination` (the last poll's result, 27 after ESC).
