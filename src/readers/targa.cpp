@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -188,12 +189,23 @@ namespace {
 
 // ---- expansion ------------------------------------------------------------------------------
 
+// The folder a DOS name lies in, as DOS resolves it ("C:P.TGA" in the current folder of C:), and
+// the name after it.
+bool resolve(const char* path, char* folder, const char*& name) {
+    name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == ':') name = p + 1;
+    char directory[path_text_size];
+    copy_text(directory, std::min<size_t>(sizeof directory, size_t(name - path) + 1), path);
+    return full_directory(directory, folder);
+}
+
 // Whether two DOS names (relative to the current drive and folder, or not) name one file.
 bool same_file(const char* a, const char* b) {
-    path_parts pa = split_path(a), pb = split_path(b);
-    char da[path_text_size], db[path_text_size];
-    if (!full_directory(pa.directory, da) || !full_directory(pb.directory, db)) return false;
-    return std::strcmp(da, db) == 0 && std::strcmp(pa.pattern, pb.pattern) == 0;
+    char fa[path_text_size], fb[path_text_size];
+    const char *na, *nb;
+    if (!resolve(a, fa, na) || !resolve(b, fb, nb)) return false;
+    return std::strcmp(fa, fb) == 0 && strcasecmp(na, nb) == 0;
 }
 
 // Every row of the packed file, as 15-bit pixels, into the open output file: 0, or -3 when the

@@ -415,7 +415,7 @@ class TargaExpandTest : public picture_view::PictureViewTest {
     }
 
     // The same file shown again with the expand request, the keys typed at the name dialog.
-    int16_t expand(const char* base, std::initializer_list<std::pair<char, uint8_t>> keys) {
+    int16_t expand(const char* base, const std::vector<std::pair<char, uint8_t>>& keys) {
         targa_expand.request = 1;
         copy_text(targa_expand.name, sizeof targa_expand.name, base);
         for (auto [ascii, scan] : keys)
@@ -439,12 +439,22 @@ class TargaExpandTest : public picture_view::PictureViewTest {
 
 constexpr std::pair<char, uint8_t> yes = {'y', 0x15}, no = {'n', 0x31}, esc = {27, 0x01};
 
+// Y to the conversion, then, as the dialog asks for another name than the file's own, `typed`
+// and Enter.
+std::vector<std::pair<char, uint8_t>> yes_and_name(const std::string& typed) {
+    std::vector<std::pair<char, uint8_t>> keys = {yes};
+    for (char c : typed)
+        keys.emplace_back(c, 0);
+    keys.emplace_back(13, 0x1C);
+    return keys;
+}
+
 TEST_F(TargaExpandTest, ThePackedFileBecomesAPlainFifteenBitCopy) {
     for (uint8_t descriptor : {0x00, 0x30}) {
         SCOPED_TRACE(int(descriptor));
         std::filesystem::remove(folder / "out.tga");
         show_packed(70, 33, descriptor);
-        EXPECT_EQ(expand("OUT", {yes}), 0);
+        EXPECT_EQ(expand("P", yes_and_name("OUT")), 0);
         bytes copy = reader_test::read_host_file(folder / "out.tga");
         ASSERT_EQ(copy.size(), 18u + 70 * 33 * 2);
         EXPECT_EQ(copy[0], 0); // no image ID
@@ -470,15 +480,19 @@ TEST_F(TargaExpandTest, ThePackedFileBecomesAPlainFifteenBitCopy) {
 TEST_F(TargaExpandTest, RefusedNamesAndFailedWritesLeaveNoCopy) {
     show_packed(40, 20);
     bytes original = reader_test::read_host_file(folder / "P.TGA");
-    // ESC at the question; the file's own name, kept when asked to change it.
-    EXPECT_EQ(expand("OUT", {esc}), 27);
-    EXPECT_EQ(expand("P", {yes, no}), 27);
+    // ESC at the question, or at the dialog's question for another name; the file's name typed
+    // again (the dialog makes it C:P.TGA) and kept when asked to change it.
+    EXPECT_EQ(expand("P", {esc}), 27);
+    EXPECT_EQ(expand("P", {yes, esc}), 27);
+    std::vector<std::pair<char, uint8_t>> again = yes_and_name("P");
+    again.push_back(no);
+    EXPECT_EQ(expand("P", again), 27);
     EXPECT_EQ(reader_test::read_host_file(folder / "P.TGA"), original);
     EXPECT_EQ(files(), std::vector<std::string>{"P.TGA"});
     {
         // A full disk: the partial copy goes.
         screen_fixture::disk_limit full(500);
-        EXPECT_EQ(expand("OUT", {yes}), result_file_error);
+        EXPECT_EQ(expand("P", yes_and_name("OUT")), result_file_error);
     }
     EXPECT_EQ(files(), std::vector<std::string>{"P.TGA"});
     EXPECT_EQ(reader_test::read_host_file(folder / "P.TGA"), original);
@@ -486,7 +500,7 @@ TEST_F(TargaExpandTest, RefusedNamesAndFailedWritesLeaveNoCopy) {
 
 TEST_F(TargaExpandTest, RowsTooWideForTheRowBufferAreRefused) {
     show_packed(2049, 2);
-    EXPECT_EQ(expand("OUT", {yes}), result_not_valid);
+    EXPECT_EQ(expand("P", yes_and_name("OUT")), result_not_valid);
     EXPECT_EQ(files(), std::vector<std::string>{"P.TGA"});
 }
 
