@@ -4,6 +4,7 @@
 // adjustments of the F keys, the palette rotation and the grey palette.
 #pragma once
 
+#include "input/keys.h" // the scan codes of the adjustment keys, F1 to F10
 #include "shell/screen_palette.h"
 
 #include <cstdint>
@@ -32,8 +33,5 @@ void grey_palette();
 // The 16 EGA register values as 48 bytes of red, green, blue (0, 85, 170 or 255 each).
 void ega_rgb(uint8_t* destination);
 
-// The scan codes of the adjustment keys.
-constexpr uint8_t scan_f1 = 0x3B;
-constexpr uint8_t scan_f10 = 0x44;
 
 void reset_palette();

@@ -99,6 +99,9 @@ void place_picture(int16_t how) {
         left /= 2;
         if (sixteen) top /= 2;
     }
+    // A given margin lies within the screen: a negative one would put rows before its start.
+    if (options.x_margin_set) left = std::clamp<int32_t>(left, 0, sw);
+    if (options.y_margin_set) top = std::clamp<int32_t>(top, 0, sh);
     if ((sixteen && !display.packed16) || display.auto16) left &= ~int32_t(7);
 
     display.scaling = 0;
@@ -189,6 +192,8 @@ int16_t read_picture(int16_t how, int16_t mode_number) {
         // The picture's own colours on the screen's palette: the map that its images without
         // a colour table of their own go back to.
         std::memcpy(pixel_map_copy, pixel_map, sizeof pixel_map_copy);
+        // A second picture over the one on the screen shows its colours as they are merged.
+        if (drawing_overlay) load_palette(working_palette);
     }
 
     if (how == show_info || result < 0) return result;

@@ -282,7 +282,9 @@ void start_drawing() {
 int16_t read_image(block_rect& rect) {
     ++gif.images;
     if (options.wait_images && (gif.images > 1 || drawing_overlay)) {
+        reader_paused = 1; // the file, its buffers and tables stay through the commands
         int16_t answer = view_commands(entry.current_path, int16_t(picture_info.width));
+        reader_paused = 0;
         if (answer < 0) return answer;
         if (answer != key_enter) return key_enter;
     }

@@ -18,6 +18,7 @@
 #include "shell/work.h"
 #include "slides/slides.h"
 #include "viewing/view_commands.h"
+#include "writers/writers.h"
 
 #include <cstring>
 
@@ -51,11 +52,12 @@ int16_t dispatch() {
 }
 
 int start(int argc, char** argv) {
-    // The display state with the built-in font, the picture's description, nothing held.  (The
-    // message boxes of the save framework are not part of this program yet.)
+    // The display state with the built-in font, the picture's description, nothing held, no
+    // message box open.
     reset_display_state();
     reset_picture_info();
     reset_work();
+    reset_boxes();
 
     line_buffer = static_cast<uint8_t*>(get_memory(line_buffer_size));
     if (!line_buffer) end_run(result_no_memory);
@@ -120,6 +122,6 @@ int16_t run_single(const char* path) {
         display_state.left = display_state.top = 0;
     }
     if (options.return_mode || result < 0 || result == result_esc) return result;
-    result = view_commands(name, result);
+    result = view_commands(name, int16_t(picture_info.width));
     return result > 0 ? 0 : result;
 }

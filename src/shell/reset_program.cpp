@@ -26,6 +26,7 @@
 #include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
 #include "truecolour/quantize.h"
+#include "viewing/view_commands.h"
 #include "writers/writers.h"
 
 void reset_program() {
@@ -52,6 +53,8 @@ void reset_program() {
     reset_gif();
     // Writers.
     reset_writers();
+    // Viewing commands.
+    reset_view_commands();
     // True-colour pipeline.
     reset_colour_map();
     reset_palette_map();

@@ -1,6 +1,7 @@
 #include "shell/state_file.h"
 
 #include "display/adapter.h"
+#include "display/mode_table.h"
 #include "display/put_line.h"
 #include "platform/memory.h"
 #include "readers/picture_info.h"
@@ -25,6 +26,19 @@ int16_t failed(int16_t code) {
     return code;
 }
 
+// A record another run wrote, or anything else of 102 bytes: every field the restore divides
+// by, indexes tables with or copies as text must be one a run can have written.
+bool plausible(const state_file_record& s) {
+    constexpr uint8_t largest_kind = 5, largest_bytes_pp = 4, list_entries = 10;
+    const display_state_record& d = s.display;
+    bool granularity = d.granularity != 0 && d.granularity <= 64 && 64 % d.granularity == 0;
+    return granularity && d.kind <= largest_kind && d.bytes_pp >= 1 &&
+           d.bytes_pp <= largest_bytes_pp && d.screen_w != 0 && d.screen_h != 0 &&
+           d.line_bytes != 0 && s.chipset < chipset_count && s.index256 >= 0 &&
+           s.index256 < list_entries && s.index16 >= 0 && s.index16 < list_entries &&
+           std::memchr(s.path, 0, sizeof s.path) != nullptr;
+}
+
 void restore(const state_file_record& s) {
     display_state = s.display;
     const display_state_record& d = display_state;
@@ -34,7 +48,7 @@ void restore(const state_file_record& s) {
     banks.odd_bank = d.odd_bank;
     display.last_ax = d.bios_ax;
     banks.bank_count = d.mem_units;
-    banks.bank_factor = uint8_t(d.granularity ? 64 / d.granularity : 1);
+    banks.bank_factor = uint8_t(64 / d.granularity);
 
     picture_info.colours = s.colours;
     // The palette entries the screen's picture uses: a picture drawn over it (/l) merges its
@@ -75,6 +89,10 @@ int16_t read_state() {
     }
     state_file_record s;
     std::memcpy(&s, line_buffer, sizeof s);
+    if (!plausible(s)) {
+        close_file(handle);
+        return failed(-3);
+    }
     restore(s);
     close_file(handle);
     display.graphics_active = 1;

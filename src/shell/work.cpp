@@ -7,6 +7,7 @@
 #include <array>
 
 uint16_t picture_file = 0;
+int16_t reader_paused = 0;
 
 namespace {
 
@@ -47,8 +48,9 @@ void register_release(uint8_t bit, release_routine release) {
 }
 
 void release_work(uint8_t mask) {
-    for (uint8_t bit : {work_input_buffer, work_lzw_tables, work_gif_comment, work_file_list,
-                        work_picture_file, work_picture_file_too, work_frame}) {
+    if (reader_paused) mask &= work_save;
+    for (uint8_t bit : {work_input_buffer, work_save, work_lzw_tables, work_gif_comment,
+                        work_file_list, work_picture_file, work_picture_file_too, work_frame}) {
         if (!(mask & bit)) continue;
         for (size_t i = 0; i < row_count; ++i)
             if (rows[i].bit == bit) rows[i].release();
@@ -57,4 +59,5 @@ void release_work(uint8_t mask) {
 
 void reset_work() {
     picture_file = 0;
+    reader_paused = 0;
 }

@@ -145,7 +145,7 @@ int16_t begin_save(char* name, const char* extension, uint16_t limit) {
     if (free < least_free_memory) return result_no_memory;
     uint16_t size = limit != 0 && limit < free ? limit : free;
     release_work_buffer();
-    register_release(work_input_buffer, release_work_buffer);
+    register_release(work_save, release_work_buffer);
     save.work_buffer = static_cast<uint8_t*>(get_memory(size));
     if (!save.work_buffer) return result_no_memory;
     save.work_size = size;
@@ -198,7 +198,7 @@ int16_t create_output(const char* name) {
     copy_text(output_name, sizeof output_name, name);
     if (!free_name_beside(name, "$$$", save.temporary_name, sizeof save.temporary_name))
         return result_no_output;
-    register_release(work_picture_file, discard_output);
+    register_release(work_save, discard_output);
     save.output_file = open_file(save.temporary_name, 1);
     return save.output_file ? 0 : result_no_output;
 }
