@@ -16,6 +16,12 @@
 //                    first poll takes.
 #include "fuzz_pc.h"
 
+// The file shown: PIC.GIF, or for the target of another reader a name with its extension
+// (fuzz/CMakeLists.txt builds this file once per reader).
+#ifndef PICTURE_NAME
+#define PICTURE_NAME "PIC.GIF"
+#endif
+
 #include "shell/dos_calls.h"
 
 #include <string>
@@ -90,7 +96,7 @@ bool start_viewer(std::vector<std::string> switches) {
     program_path(path, sizeof path);
     std::vector<std::string> args{path};
     args.insert(args.end(), switches.begin(), switches.end());
-    args.push_back("PIC.GIF");
+    args.push_back(PICTURE_NAME);
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -115,7 +121,7 @@ bool start_viewer(std::vector<std::string> switches) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     settings s = settings_of(data[size - 3], data[size - 2], data[size - 1]);
-    fuzz_pc::write_host_file(fuzz_pc::folder() / "PIC.GIF", data, size - 3);
+    fuzz_pc::write_host_file(fuzz_pc::folder() / PICTURE_NAME, data, size - 3);
     fuzz_pc::start_machine(s.machine.profile, s.machine.board);
     if (!start_viewer(s.switches)) return 0;
     options.slide_show = s.slide_show;

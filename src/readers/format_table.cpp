@@ -1,8 +1,12 @@
 #include "readers/format_table.h"
 
 #include "menu/paths.h"
+#include "readers/bif.h"
+#include "readers/colorix.h"
+#include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/gif.h"
+#include "readers/pictor.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/work.h"
@@ -17,16 +21,16 @@ namespace {
 
 constexpr std::array<format_row, format_count> built_table = {{
     {"GIF", read_gif},
-    {"PIC", no_reader},
-    {"CUT", no_reader},
+    {"PIC", read_pictor},
+    {"CUT", read_cut},
     {"PCX", no_reader},
-    {"SCx", no_reader},
+    {"SCx", read_colorix},
     {"LBM", no_reader},
     {"MAC", no_reader},
     {"TGA", no_reader},
     {"IFF", no_reader},
     {"FRA", read_gif},
-    {"BIF", no_reader},
+    {"BIF", read_bif},
     {"BMP", no_reader},
     {"TIF", no_reader},
     {"HRZ", no_reader},
