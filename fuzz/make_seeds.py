@@ -192,6 +192,24 @@ def lzw_header(flags, code, samples, width, height, x=0, y=0, transparent=0, buf
         [transparent, buffer, scale])
 
 
+def write_reader_seeds(kind, files, tools):
+    """The seed corpus of a reader's target in OUT_DIR/kind (OUT_DIR the first argument): the
+    built `files` (name: bytes) and those the shell commands of `tools` (name, command) write,
+    each once with every settings triple of GIF_SETTINGS appended."""
+    out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "seeds", kind)
+    os.makedirs(out, exist_ok=True)
+    files = dict(files)
+    with tempfile.TemporaryDirectory() as work:
+        for name, command in tools:
+            subprocess.run(command, shell=True, cwd=work, check=True, stderr=subprocess.DEVNULL)
+            with open(os.path.join(work, name), "rb") as f:
+                files[name] = f.read()
+    for name, data in sorted(files.items()):
+        for k, settings in enumerate(GIF_SETTINGS):
+            with open(os.path.join(out, "%s.%d" % (name, k)), "wb") as f:
+                f.write(data + bytes(settings))
+
+
 def cut_row(pixels):
     """A Dr. Halo row: its byte count, run packets for runs of three or more, literal packets."""
     packets, i = bytearray(), 0

@@ -209,6 +209,22 @@ TEST_F(ViewCommands, ScrollingMovesTheDisplayStartWithinTheLimit) {
     }
 }
 
+TEST_F(ViewCommands, ShowingAgainStartsAtTheTopOfThePicture) {
+    // 640 x 800 in the last 256-colour mode, 1024 x 768: "+" finds no next entry, so nothing
+    // is decoded again and the mode stays.
+    make("convert-im6.q16 -size 640x800 gradient:red-blue +dither -colors 200 T.GIF");
+    ASSERT_GE(view({"/z", "/m6"}, "T.GIF"), 0);
+    ASSERT_EQ(display_state.screen_h, 768);
+    EXPECT_GE(*commands({extended(scan_pgup),
+                         check_step([] { EXPECT_EQ(pc::vga::display_start(), 10u * 1024); }),
+                         key('+'), check_step([] {
+                             EXPECT_EQ(display_state.screen_h, 768);
+                             EXPECT_EQ(pc::vga::display_start(), 0u);
+                         }),
+                         enter}),
+              0);
+}
+
 TEST_F(ViewCommands, APictureNoTallerThanTheScreenDoesNotScroll) {
     show_plasma();
     EXPECT_EQ(commands({extended(scan_up), extended(scan_pgup),
