@@ -142,6 +142,19 @@ shown_area picture_area();
 // the row's pixels.
 void screen_source();
 
+// ---- The colours of the picture on the screen -------------------------------------------------
+
+// The 256 colours (768 bytes of red, green, blue of 8 bits) of the picture: the working palette,
+// its first 16 colours made from the EGA palette registers when the mode holds its colours
+// only there.
+void screen_colours(uint8_t* destination);
+// The EGA colour (rgbRGB, 0-63) nearest to a colour of 8-bit red, green and blue: the least sum
+// of the squared differences of the components, the lowest value on a tie.
+uint8_t nearest_ega(const uint8_t* colour);
+// The 16 EGA palette register values of the picture: as held, or, when the palette is held in
+// the DAC, the nearest EGA colour of each of the first 16 colours.
+void ega_register_values(uint8_t* destination);
+
 // ---- The LZW encoder of the GIF writer ---------------------------------------------------------
 
 // The string table: 4096 codes of a suffix byte, a first child and a next sibling (0: none; no
