@@ -54,14 +54,7 @@ class SavedPicture : public picture_runs::PictureRuns {
     // The kind switched on for a picture of pw x ph pixels, noise in video memory and a palette
     // of its own loaded as a picture's palette is.
     void start(screen_kind kind, uint16_t pw = 0, uint16_t ph = 0) {
-        start_screen(kind, pw, ph, folder.string());
-        fill_noise(7);
-        for (size_t i = 0; i < palette_bytes; ++i)
-            working_palette[i] = uint8_t(i * 73 + 41);
-        picture_info.load_palette = 1;
-        display.palette_applicable = 1;
-        load_palette(working_palette);
-        script_keys({}); // a wait for a key the test did not type fails it
+        start_noise_screen(kind, pw, ph, folder.string(), 7);
     }
 
     // The pixels of the screen over `a` (0xRRGGBB, 6 significant bits a component).
