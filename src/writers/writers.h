@@ -99,6 +99,11 @@ int16_t choose_output_name(char* name, const char* extension);
 // one key is read; after a success the boxes stay until the viewing commands' next key.
 // Working resources are released last.
 void report_save(int16_t result, const char* name);
+// The complete output file takes its name (an existing file of that name is replaced only
+// now): 0, -3 when it could not be closed, -4 when the name could not be taken (the file is
+// deleted then).  report_save does this for the file of a save; a writer of two files does it
+// for the first.
+int16_t complete_output();
 // "Packing data into " label " format", "Please stand by." for a second.
 void packing_notice(const char* label);
 // Creates the output file for `name` (under its temporary name): 0, or -4.
