@@ -36,14 +36,6 @@ int16_t write_targa(char* name) {
     return cannot_write(name);
 }
 
-int16_t write_lbm(char* name) {
-    return cannot_write(name);
-}
-
-int16_t write_cut(char* name) {
-    return cannot_write(name);
-}
-
 int16_t write_pictor(char* name) {
     return cannot_write(name);
 }

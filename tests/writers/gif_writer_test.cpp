@@ -89,14 +89,7 @@ class gif_writer : public testing::Test {
     // The kind switched on with noise in video memory and a palette of its own loaded as a
     // picture's palette is.
     void start(screen_kind kind, uint16_t pw = 0, uint16_t ph = 0) {
-        start_screen(kind, pw, ph, folder.string());
-        fill_noise(11);
-        for (size_t i = 0; i < palette_bytes; ++i)
-            working_palette[i] = uint8_t(i * 73 + 41);
-        picture_info.load_palette = 1;
-        display.palette_applicable = 1;
-        load_palette(working_palette);
-        script_keys({}); // a wait for a key the test did not type fails it
+        start_noise_screen(kind, pw, ph, folder.string(), 11);
     }
 
     // A save answered Y; the file's path (the file may not exist).
