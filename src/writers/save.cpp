@@ -139,7 +139,7 @@ int16_t answer_box(int16_t answer) {
 
 } // namespace
 
-int16_t begin_save(char* name, const char* extension, uint16_t limit) {
+int16_t take_work_buffer(uint16_t limit) {
     save.buffered_used = 0;
     uint16_t free = near_free_memory();
     if (free < least_free_memory) return result_no_memory;
@@ -149,7 +149,13 @@ int16_t begin_save(char* name, const char* extension, uint16_t limit) {
     save.work_buffer = static_cast<uint8_t*>(get_memory(size));
     if (!save.work_buffer) return result_no_memory;
     save.work_size = size;
-    int16_t result = choose_output_name(name, extension);
+    return 0;
+}
+
+int16_t begin_save(char* name, const char* extension, uint16_t limit) {
+    int16_t result = take_work_buffer(limit);
+    if (result != 0) return result;
+    result = choose_output_name(name, extension);
     if (result == result_esc) close_all_boxes();
     return result;
 }
@@ -226,11 +232,36 @@ int32_t write_buffered(const uint8_t* bytes, uint16_t count, int16_t flush, uint
     return written;
 }
 
-void report_save(int16_t result, const char* name) {
-    if (result >= 0 && result != result_esc)
-        result = finish_output();
-    else
+int16_t put_output(const void* bytes, uint16_t count, uint16_t limit) {
+    return write_buffered(static_cast<const uint8_t*>(bytes), count, 0, limit) < 0
+               ? result_file_error
+               : 0;
+}
+
+int16_t flush_output() {
+    return write_buffered(nullptr, 0, 1, save.work_size) < 0 ? result_file_error : 0;
+}
+
+int16_t ask_writer_question(int16_t row_offset, const char* prompt) {
+    uint8_t key = answer_key(ask_yes_no(int16_t(box_row + row_offset), 0, prompt));
+    if (key == key_esc) {
+        close_all_boxes();
+        return result_esc;
+    }
+    return key == 'Y' ? 1 : 0;
+}
+
+int16_t settle_output(int16_t result) {
+    if (result < 0 || result == result_esc) {
         discard_output();
+        return result;
+    }
+    int16_t finished = finish_output();
+    return finished != 0 ? finished : result;
+}
+
+void report_save(int16_t result, const char* name) {
+    result = settle_output(result);
     if (result != result_esc) {
         save.message[0] = 0;
         if (result >= 0) {

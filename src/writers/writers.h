@@ -88,6 +88,8 @@ extern save_record save;
 // most `limit` bytes when the limit is not 0) and runs the output-name dialog.  0, 27
 // (cancelled: every box closed) or -5 (less than 5000 bytes free, or no block).
 int16_t begin_save(char* name, const char* extension, uint16_t limit);
+// begin_save without the dialog: the work buffer alone.  0 or -5.
+int16_t take_work_buffer(uint16_t limit);
 // The output-name dialog over the name buffer of `save_base_size` bytes: the name gets the
 // extension, the user confirms the conversion and, when the file exists, may type a new name.
 // 0 with the name to write in the buffer, or 27.
@@ -97,6 +99,10 @@ int16_t choose_output_name(char* name, const char* extension);
 // one key is read; after a success the boxes stay until the viewing commands' next key.
 // Working resources are released last.
 void report_save(int16_t result, const char* name);
+// The end of the output file without a report: for a result of 0 or more the complete file
+// takes its name (the result, or the failure of that: -3, -4); otherwise the file is deleted
+// and the result returned.
+int16_t settle_output(int16_t result);
 // "Packing data into " label " format", "Please stand by." for a second.
 void packing_notice(const char* label);
 // Creates the output file for `name` (under its temporary name): 0, or -4.
@@ -106,6 +112,13 @@ int16_t create_output(const char* name);
 // buffer); a count larger than the buffer goes to the file directly.  The bytes written to the
 // file by this call, or -3 after a short write.
 int32_t write_buffered(const uint8_t* bytes, uint16_t count, int16_t flush, uint16_t limit);
+// write_buffered of `count` bytes without a flush: 0, or -3 after a short write.
+int16_t put_output(const void* bytes, uint16_t count, uint16_t limit);
+// What is left in the work buffer to the output file: 0, or -3.
+int16_t flush_output();
+// A writer's own question at text row `box_row` + row_offset, column 0: 1 after Y, 0 after N,
+// 27 after ESC (every box closed then).
+int16_t ask_writer_question(int16_t row_offset, const char* prompt);
 
 // ---- The picture on the screen read back ------------------------------------------------------
 
@@ -138,6 +151,15 @@ shown_area picture_area();
 // width / 8 bytes, plane 0 first, bit 7 of a byte the leftmost pixel; otherwise the bytes of
 // the row's pixels.
 void screen_source();
+// The next row of the screen source in `line_buffer` as pixels of class `target`: palette
+// indexes one byte each (class_index16 or class_index256: the indexes on the screen, also in the
+// 16-colour modes), or colours of class_rgb15 or class_rgb24 in byte order `order`, palette
+// indexes taking the colours the screen shows.  The bytes of the row, or the fetch's negative
+// result.
+int16_t screen_row(int16_t target, int16_t order);
+// The colours of the screen's palette indexes (768 bytes): the working palette, its first 16
+// colours those of the EGA palette registers when the mode takes its colours from them alone.
+void screen_palette(uint8_t* destination);
 
 // ---- The LZW encoder of the GIF writer ---------------------------------------------------------
 
@@ -157,6 +179,16 @@ int16_t lzw_pixel(uint8_t pixel);
 int16_t lzw_finish();
 
 // ---- The writers -------------------------------------------------------------------------------
+
+// Little-endian fields of the records written.
+inline void put_le16(uint8_t* at, uint16_t v) {
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+}
+inline void put_le32(uint8_t* at, uint32_t v) {
+    put_le16(at, uint16_t(v));
+    put_le16(at + 2, uint16_t(v >> 16));
+}
 
 // A writer's refusal of a screen it cannot write: "This mode not supported." and the report's
 // "Press Enter to continue"; nothing is asked and no file is made.
