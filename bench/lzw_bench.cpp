@@ -1,29 +1,26 @@
 // The GIF reader's LZW decoder and giflib decode the same large GIF, which ImageMagick writes
 // when the benchmark starts; each reports the pixels it decodes per second.
 //
-// The viewer's decoder runs on the stand-in PC as the GIF reader runs it: the compressed bytes
-// come through DOS reads into `input_buffer`, every row goes through put_line (into a picture
-// frame in conventional memory, which keeps the first rows) and is followed by the key poll.
-#include "display/display_state.h"
+// The viewer's decoder runs on the stand-in PC as the GIF reader runs it, the compressed bytes
+// coming through DOS reads into `input_buffer`; like giflib's DGifGetLine it hands every row
+// to a picture buffer of the whole image (a row hook of its own instead of the row sink, which
+// would put the row on the screen and poll the keyboard).
 #include "display/mode_table.h"
-#include "display/put_line.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "readers/format_table.h"
 #include "readers/input.h"
 #include "readers/lzw.h"
 #include "readers/picture_info.h"
-#include "readers/row_sink.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
-#include "shell/options.h"
 #include "shell/reset_program.h"
 #include "shell/work.h"
-#include "truecolour/colour_map.h"
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,7 +35,6 @@ namespace fs = std::filesystem;
 
 constexpr int sample_width = 1600;
 constexpr int sample_height = 1200;
-constexpr uint16_t frame_rows = 250; // what fits in conventional memory
 
 struct sample_gif {
     fs::path folder;
@@ -89,7 +85,7 @@ const sample_gif& sample() {
     return s;
 }
 
-// The stand-in PC with the buffers of a GIF showing and a picture frame for the rows.
+// The stand-in PC with the buffers of a GIF showing.
 void start_machine(const sample_gif& s) {
     reset_mode_block();
     pc::machine_setup setup;
@@ -100,15 +96,6 @@ void start_machine(const sample_gif& s) {
     line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
     if (!line_buffer || !hold_input_buffer(input_buffer_limit) || !hold_lzw_tables())
         throw std::runtime_error("no memory for the buffers");
-    uint16_t frame = 0;
-    if (dos_allocate(uint16_t(uint32_t(sample_width) * frame_rows / 16 + 1), frame) != 0)
-        throw std::runtime_error("no memory for the frame");
-    banks.frame_mode = 1;
-    display_state.bytes_pp = 1;
-    display_state.shown_w = sample_width;
-    display_state.shown_h = frame_rows;
-    display_state.row_limit = sample_height;
-    set_row_sink(frame, 1);
     picture_file = open_file("BIG.GIF", 0);
     if (!picture_file) throw std::runtime_error("the stand-in PC cannot open the sample");
     picture_info.code_size = uint16_t(s.code_size);
@@ -116,13 +103,25 @@ void start_machine(const sample_gif& s) {
     picture_info.interlaced = 0;
 }
 
+// The decoder's rows go to a picture buffer of the whole image, as giflib's do.
+std::vector<uint8_t> picture;
+
+int16_t to_picture(uint16_t, uint16_t y, uint16_t bytes, uint16_t) {
+    if (y < sample_height)
+        std::copy_n(line_buffer, bytes, picture.data() + size_t(y) * sample_width);
+    return 0;
+}
+
 void zelk_lzw(benchmark::State& state) {
     const sample_gif& s = sample();
     start_machine(s);
+    picture.assign(size_t(sample_width) * sample_height, 0);
     for (auto _ : state) {
         seek_direct(int32_t(s.data_offset), 0);
         fill_buffer();
-        if (lzw_decode(0, 0, sample_width, 0) != 0) state.SkipWithError("lzw_decode failed");
+        if (lzw_decode(0, 0, sample_width, 0, {to_picture, line_buffer_size}) != 0)
+            state.SkipWithError("lzw_decode failed");
+        benchmark::DoNotOptimize(picture.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * sample_width * sample_height);
     state.SetLabel("pixels");

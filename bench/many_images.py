@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Writes a GIF89a of many small images with disposal method 3 (restore what was under them),
 as an animation of little sprites over a 320 x 200 screen.  Usage: many_images.py OUT [COUNT]."""
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz"))
+from make_seeds import sub_blocks  # noqa: E402
 
 
 def lzw(pixels, min_size):
@@ -45,14 +49,6 @@ def lzw(pixels, min_size):
     if nbits:
         out.append(bits & 0xFF)
     return bytes(out)
-
-
-def sub_blocks(data):
-    out = bytearray()
-    for i in range(0, len(data), 255):
-        piece = data[i:i + 255]
-        out += bytes([len(piece)]) + piece
-    return bytes(out + b"\0")
 
 
 def main():

@@ -3,9 +3,10 @@
 built byte by byte (a plain-text block, a user-input wait, a MacBinary header, several clear
 codes, a comment past the store's limit), each with the three settings bytes gif_fuzz reads from
 its end; and for lzw_fuzz the first image's code stream of each GIF behind its 14-byte header,
-plus TIFF-mode strips.
+plus TIFF-mode strips; and for the targets of the readers whose formats no tool writes (CUT, BIF, Pictor, ColoRIX)
+small files built byte by byte, with the same settings bytes.
 
-    fuzz/make_seeds.py OUT_DIR      (writes OUT_DIR/gif and OUT_DIR/lzw)
+    fuzz/make_seeds.py OUT_DIR      (writes OUT_DIR/gif, OUT_DIR/lzw, OUT_DIR/cut ...)
 """
 import os
 import struct
@@ -191,6 +192,112 @@ def lzw_header(flags, code, samples, width, height, x=0, y=0, transparent=0, buf
         [transparent, buffer, scale])
 
 
+def write_reader_seeds(kind, files, tools):
+    """The seed corpus of a reader's target in OUT_DIR/kind (OUT_DIR the first argument): the
+    built `files` (name: bytes) and those the shell commands of `tools` (name, command) write,
+    each once with every settings triple of GIF_SETTINGS appended."""
+    out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "seeds", kind)
+    os.makedirs(out, exist_ok=True)
+    files = dict(files)
+    with tempfile.TemporaryDirectory() as work:
+        for name, command in tools:
+            subprocess.run(command, shell=True, cwd=work, check=True, stderr=subprocess.DEVNULL)
+            with open(os.path.join(work, name), "rb") as f:
+                files[name] = f.read()
+    for name, data in sorted(files.items()):
+        for k, settings in enumerate(GIF_SETTINGS):
+            with open(os.path.join(out, "%s.%d" % (name, k)), "wb") as f:
+                f.write(data + bytes(settings))
+
+
+def cut_row(pixels):
+    """A Dr. Halo row: its byte count, run packets for runs of three or more, literal packets."""
+    packets, i = bytearray(), 0
+    while i < len(pixels):
+        run = 1
+        while i + run < len(pixels) and pixels[i + run] == pixels[i] and run < 127:
+            run += 1
+        if run >= 3:
+            packets += bytes([0x80 | run, pixels[i]])
+            i += run
+            continue
+        n = min(127, len(pixels) - i)
+        packets += bytes([n]) + bytes(pixels[i:i + n])
+        i += n
+    packets.append(0)
+    return struct.pack("<H", len(packets)) + bytes(packets)
+
+
+def cut_file(width, height, rows):
+    return struct.pack("<HHH", width, height, 0) + b"".join(cut_row(r) for r in rows)
+
+
+def pictor_blocks(data, marker=0xF7, limit=200):
+    """Pictor packed blocks: runs of four or more and the marker byte as marker, count, value
+    (count 0 and a 16-bit count above 255), at most `limit` packed bytes a block."""
+    blocks, packed, i = [], bytearray(), 0
+    while i < len(data):
+        run = 1
+        while i + run < len(data) and data[i + run] == data[i] and run < 65535:
+            run += 1
+        if run >= 4 or data[i] == marker:
+            code = bytes([marker, run]) if run < 256 else bytes([marker, 0]) + struct.pack("<H", run)
+            code += bytes([data[i]])
+        else:
+            run, code = 1, bytes([data[i]])
+        if len(packed) + len(code) > limit:
+            blocks.append(struct.pack("<HHB", len(packed) + 5, 0, marker) + bytes(packed))
+            packed = bytearray()
+        packed += code
+        i += run
+    if packed:
+        blocks.append(struct.pack("<HHB", len(packed) + 5, 0, marker) + bytes(packed))
+    return struct.pack("<H", len(blocks)) + b"".join(blocks)
+
+
+def pictor_file(width, height, plane_info, palette_type, palette, data):
+    return struct.pack("<HHHHHBHHH", 0x1234, width, height, 0, 0, plane_info, 0, palette_type,
+                       len(palette)) + bytes(palette) + pictor_blocks(data)
+
+
+def reader_seeds():
+    """{target: {name: file}} for the readers whose files are built here."""
+    cut = {
+        "small.cut": cut_file(9, 4, [[(x * y) % 7 for x in range(9)] for y in range(4)]),
+        "runs.cut": cut_file(300, 3, [[y] * 150 + list(range(150)) for y in range(3)]),
+        "short.cut": cut_file(20, 10, [[1] * 20] * 3),
+        "wide.cut": cut_file(5000, 1, [[7] * 5000]),
+        "big.cut": cut_file(1100, 900, [[y % 256] * 1100 for y in range(4)]),
+    }
+    bif = {
+        "small.bif": b"\x01" + bytes(range(256)) * 3,
+        "halves.bif": b"\x00" + bytes(x % 251 for x in range(640 * 3)),
+        "flag.bif": b"\x00",
+    }
+    ega = bytes([0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F])
+    pictor = {
+        "vga.pic": pictor_file(40, 6, 0x08, 4, bytes(range(64)) * 12, bytes(range(240))),
+        "nibble.pic": pictor_file(30, 5, 0x04, 4, bytes(range(48)), bytes(x % 256 for x in range(75))),
+        "planes.pic": pictor_file(21, 7, 0x31, 3, ega, bytes(x * 7 % 256 for x in range(4 * 21))),
+        "plain.pic": pictor_file(16, 4, 0x31, 0, b"", bytes(32) + bytes([0xF7]) * 32),
+        "long.pic": pictor_file(300, 4, 0x08, 5, bytes(30), bytes([9]) * 1200),
+        "view.pic": struct.pack("<HH", 640, 3) + bytes(12) + bytes(x % 256 for x in range(1920)),
+        "av.pic": b"AV" + bytes(126) + bytes(range(256)) * 3 + bytes(range(256)) * 4,
+    }
+    def rix(width, height, palette, rows):
+        return b"RIX3" + struct.pack("<HHBB", width, height, 0xAF, 0) + palette + rows
+    colorix = {
+        "small.sci": rix(16, 8, bytes(x % 64 for x in range(768)), bytes(range(128))),
+        "short.sci": rix(50, 20, bytes(768), bytes(30)),
+    }
+    colorix16 = {
+        "small.scg": rix(24, 6, bytes(range(48)), bytes(x * 5 % 256 for x in range(72))),
+        "wide.scg": rix(2000, 3, bytes(48), bytes(range(256)) * 8),
+    }
+    return {"cut": cut, "bif": bif, "pictor": pictor, "colorix": colorix,
+            "colorix16": colorix16}
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "seeds"
     gif_dir, lzw_dir = os.path.join(out, "gif"), os.path.join(out, "lzw")
@@ -218,6 +325,14 @@ def main():
             f.write(lzw_header(interlaced | 0x40, code, 1, w, h, 5, 3) + stream)
         with open(os.path.join(lzw_dir, name + ".scaled"), "wb") as f:
             f.write(lzw_header(interlaced | 0x80 | 0x20, code, 1, w, h, 3, 2, 1, 0, 40) + stream)
+
+    for target, files in reader_seeds().items():
+        target_dir = os.path.join(out, target)
+        os.makedirs(target_dir, exist_ok=True)
+        for name, data in files.items():
+            for k, settings in enumerate(GIF_SETTINGS):
+                with open(os.path.join(target_dir, "%s.%d" % (name, k)), "wb") as f:
+                    f.write(data + bytes(settings))
 
     row = bytes(range(0, 240, 8))
     strips = {

@@ -396,6 +396,21 @@ int16_t vesa_scan() {
     return 0;
 }
 
+namespace {
+
+// After a mode set through AH=00h: whether the BIOS now reports that mode (AH=0Fh).  A BIOS
+// leaves the screen as it was when the board has no such mode (mode 12h on an EGA), and the
+// picture would go to memory nobody shows.
+bool standard_mode_set(uint16_t ax) {
+    if (ax >> 8) return true;
+    pc::regs r;
+    r.ax = 0x0F00;
+    r = video_call(r);
+    return (r.al() & 0x7F) == (ax & 0x7F);
+}
+
+} // namespace
+
 int16_t set_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     if (display.active_8514) ai_close();
     if (ax == mode_8514_call) {
@@ -410,6 +425,7 @@ int16_t set_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
         r.cx = cx;
         r.dx = dx;
         video_call(r);
+        if (!standard_mode_set(ax)) return result_not_supported;
         chipset_fixes(ax);
         if (ax == 3) {
             display.graphics_active = 0;

@@ -88,6 +88,7 @@ struct display_values {
     uint16_t colors = 0;
     int16_t packed16 = 0;           // a 16-colour mode with one plane: two pixels per byte
     int16_t auto16 = 0;             // the automatic choice fell back to 16 colours
+    int16_t planar16 = 0;           // a planar picture turned the 256-colour list off for itself
     int16_t palette_applicable = 0; // the palette functions apply to the mode
     uint8_t text_bright = 15;       // text colours for graphics screens
     uint8_t text_dark = 0;

@@ -170,7 +170,9 @@ int16_t read_picture(int16_t how, int16_t mode_number) {
     picture_info.source_desc.width = picture_info.width;
     picture_info.source_desc.height = picture_info.height;
     const mode_entry* candidate = choose_mode(mode_number);
-    if (display.packed16 && planar_source) return result_not_supported;
+    // Planar data is written into the planes of a planar 16-colour mode: a packed one, or a
+    // mode of another colour class (a mode number can ask for one), cannot show it.
+    if (planar_source && (display.packed16 || candidate->kind != 0)) return result_not_supported;
     bool lzw = format_index == format_gif ||
                (format_index == format_tiff && picture_info.compression == lzw_compression);
     if (lzw && !hold_lzw_tables()) return result_no_memory;
@@ -264,9 +266,9 @@ int16_t show_picture(const char* path, int16_t how, int16_t mode_number) {
         banks.planar_pending = 1;
         showing.decode_wanted = 1;
         if (!options.keep_screen) fresh_showing = 1;
-        if (display.auto16) {
+        if (display.auto16 || display.planar16) {
             options.color256 = 1;
-            display.auto16 = 0;
+            display.auto16 = display.planar16 = 0;
         }
         planar_state(0);
         showing.index256 = options.index256;
@@ -310,6 +312,13 @@ void start_output(int16_t to_memory) {
     }
     if (!options.hide_name && !options.slide_show) show_name(base_name(entry.current_path));
     banks.planar_pending = 1;
+}
+
+void want_planar_mode() {
+    planar_source = 1;
+    if (!options.color256) return;
+    options.color256 = 0;
+    display.planar16 = 1;
 }
 
 void reset_show_picture() {

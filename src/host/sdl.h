@@ -26,6 +26,7 @@ namespace host {
     F(PollEvent)                                                                                   \
     F(PumpEvents)                                                                                  \
     F(Quit)                                                                                        \
+    F(SetHint)                                                                                     \
     F(SetWindowPosition)                                                                           \
     F(SetWindowSize)                                                                               \
     F(SetWindowTitle)                                                                              \

@@ -6,6 +6,7 @@
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/mouse.h"
 #include "platform/vga/scan_out.h"
 
@@ -79,6 +80,7 @@ void enlarge(window_run& w, const pc::vga::screen_image& image) {
 }
 
 void show(window_run& w) {
+    w.shown_generation = pc::display_generation();
     pc::vga::screen_image image = pc::vga::scan_out();
     w.last_shown = sdl->GetTicks();
     if (image.width <= 0 || image.height <= 0) return;
@@ -98,6 +100,13 @@ void show(window_run& w) {
         sdl->UpdateWindowSurface(w.window);
     }
     sdl->FreeSurface(source);
+}
+
+// Shows the screen when the display may have changed, at most at the monitor's rate: a screen
+// nobody draws on costs nothing.
+void show_changes(window_run& w) {
+    if (pc::display_generation() == w.shown_generation) return;
+    if (sdl->GetTicks() - w.last_shown >= show_interval_ms) show(w);
 }
 
 key_shift shift_of(uint16_t mod) {
@@ -188,6 +197,9 @@ void handle(window_run& w, const SDL_Event& event) {
 bool window_open(window_run& w, std::string& error) {
     sdl = load_sdl(error);
     if (!sdl) return false;
+    // The screen is copied into the window's own surface: an OpenGL framebuffer (software
+    // rendering on a desktop without a GPU driver) buys nothing for that.
+    sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = sdl->GetError();
         return false;
@@ -223,7 +235,7 @@ void window_idle(window_run& w, pc::wait_kind kind) {
         // A press ends the turn, so that the program sees the button down before its release.
         if (event.type == SDL_MOUSEBUTTONDOWN) break;
     }
-    if (sdl->GetTicks() - w.last_shown >= show_interval_ms) show(w);
+    show_changes(w);
     if (!pending && sdl->WaitEventTimeout(&event, kind == pc::wait_kind::input ? input_sleep_ms
                                                                                : timed_sleep_ms))
         handle(w, event);
@@ -238,7 +250,7 @@ void window_poll(window_run& w) {
     SDL_Event event;
     while (sdl->PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_MOUSEMOTION - 1) > 0)
         handle(w, event);
-    if (sdl->GetTicks() - w.last_shown >= show_interval_ms) show(w);
+    show_changes(w);
 }
 
 void window_close(window_run& w) {

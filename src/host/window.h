@@ -1,7 +1,8 @@
 // The window: the stand-in PC's screen in an SDL2 window at an integer scale, in real time.
 // At every wait of the program it takes the host's events (keys into the BIOS buffer as the PC
 // delivers them, the mouse to the mouse driver, closing the window as Ctrl-Break), shows the
-// screen and sleeps briefly when nothing is pending.
+// screen when the stand-in PC's display may have changed since it last showed it (and when the
+// desktop asks), and sleeps in the wait for the host's next event otherwise.
 #pragma once
 
 #include "platform/clock.h"
@@ -23,9 +24,10 @@ struct window_run {
     int width = 0, height = 0;    // the screen image the window shows
     std::vector<uint32_t> pixels; // that image at the scale
     std::string title;
-    uint32_t last_shown = 0;  // SDL ticks of the last presentation
-    uint32_t last_polled = 0; // SDL ticks of the last poll that took events
-    uint8_t buttons = 0;      // mouse buttons held: bit 0 left, 1 right, 2 middle
+    uint32_t last_shown = 0;                  // SDL ticks of the last presentation
+    uint64_t shown_generation = ~uint64_t(0); // pc::display_generation() it showed
+    uint32_t last_polled = 0;                 // SDL ticks of the last poll that took events
+    uint8_t buttons = 0;                      // mouse buttons held: bit 0 left, 1 right, 2 middle
     int close_requests = 0;
 };
 

@@ -218,7 +218,10 @@ void write_entry_table() {
     uint8_t* table = memory_view(linear(entry_table.segment, entry_table.offset), entry_count * 4);
     std::fill(table, table + entry_count * 4, 0);
     for (const interface_function& f : interface_functions) {
-        far_ptr entry = install_routine([run = f.run](regs& r) { run({r.es, r.bx}); });
+        far_ptr entry = install_routine([run = f.run](regs& r) {
+            display_touched();
+            run({r.es, r.bx});
+        });
         uint8_t* slot = table + f.number * 4;
         slot[0] = uint8_t(entry.offset);
         slot[1] = uint8_t(entry.offset >> 8);

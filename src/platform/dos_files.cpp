@@ -292,10 +292,17 @@ void read_handle(regs& r) {
         r.ax = file->unit == device::con ? console_read(address, r.cx, r) : 0;
         return;
     }
-    std::vector<uint8_t> bytes(r.cx);
-    ssize_t n = pread(file->fd, bytes.data(), bytes.size(), off_t(file->position));
+    // Into conventional memory the bytes go straight; elsewhere (video memory, ROM, a block
+    // that wraps at 1 MB) through a copy that takes the way of the CPU's writes.
+    ssize_t n = 0;
+    if (uint8_t* view = memory_view(address, r.cx); view && address + r.cx <= video_base) {
+        n = pread(file->fd, view, r.cx, off_t(file->position));
+    } else {
+        std::vector<uint8_t> bytes(r.cx);
+        n = pread(file->fd, bytes.data(), bytes.size(), off_t(file->position));
+        if (n > 0) write_block(address, bytes.data(), size_t(n));
+    }
     if (n < 0) return fail(r, error_access_denied);
-    if (n > 0) write_block(address, bytes.data(), size_t(n));
     file->position += uint32_t(n);
     r.ax = uint16_t(n);
 }

@@ -36,7 +36,9 @@ constexpr std::array<machine_profile, 7> profiles{{
      true, 0, 0, true, true, pc_640k},
     {"nomouse", "the shipped board without a mouse driver", adapter_kind::vga, nullptr, 0, true, 0,
      0, false, false, pc_640k},
-    {"cga", "a colour graphics adapter: no EGA at all", adapter_kind::cga, "GENERIC", 16, false, 0,
+    // The CGA's 16 KB of display memory, and room in plane 2 for its character generator (a ROM
+    // on the real card), which the scan-out reads there as on the other boards.
+    {"cga", "a colour graphics adapter: no EGA at all", adapter_kind::cga, "GENERIC", 32, false, 0,
      0, false, true, pc_640k},
 }};
 

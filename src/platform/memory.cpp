@@ -16,6 +16,7 @@ uint8_t unmapped_read(uint32_t) {
 }
 void unmapped_write(uint32_t, uint8_t) {}
 video_aperture aperture{unmapped_read, unmapped_write};
+uint64_t generation = 0;
 
 constexpr uint32_t wrap(uint32_t address) {
     return address & (memory_size - 1);
@@ -138,6 +139,7 @@ uint8_t peek8(uint32_t address) {
 void poke8(uint32_t address, uint8_t value) {
     address = wrap(address);
     if (is_video(address)) {
+        ++generation;
         aperture.write(address, value);
     } else if (address < video_base) {
         address_space[address] = value;
@@ -209,6 +211,7 @@ void write_block(uint32_t address, const void* source, size_t count) {
             if (at < video_base) std::memcpy(&address_space[at], in + i, n);
         },
         [in](uint32_t at, size_t i, size_t n) {
+            ++generation;
             if (aperture.write_block) {
                 aperture.write_block(at, in + i, n);
                 return;
@@ -231,6 +234,14 @@ void fill_block(uint32_t address, uint8_t value, size_t count) {
     std::memset(run, value, std::min(count, sizeof run));
     for (size_t done = 0; done < count; done += sizeof run)
         write_block(address + uint32_t(done), run, std::min(count - done, sizeof run));
+}
+
+uint64_t display_generation() {
+    return generation;
+}
+
+void display_touched() {
+    ++generation;
 }
 
 uint8_t* memory_view(uint32_t address, size_t count) {

@@ -33,6 +33,12 @@ void fill_block(uint32_t address, uint8_t value, size_t count);
 
 // Direct view of conventional or ROM memory (never the video range); nullptr when the range
 // [address, address + count) leaves the address space or touches A0000h-BFFFFh.
+// A count that goes up whenever what the display shows may have changed: at every write into
+// the video window (A0000h-BFFFFh), every port write and every call of the video BIOS or the
+// 8514/A interface.  A front end redraws only when it has moved.
+uint64_t display_generation();
+void display_touched();
+
 uint8_t* memory_view(uint32_t address, size_t count);
 
 // The video card decodes A0000h-BFFFFh through these calls.  The block calls take runs of

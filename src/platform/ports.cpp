@@ -1,5 +1,7 @@
 #include "platform/ports.h"
 
+#include "platform/memory.h"
+
 #include <unordered_map>
 
 namespace pc {
@@ -37,6 +39,7 @@ uint8_t inp(uint16_t port) {
 }
 
 void outp(uint16_t port, uint8_t value) {
+    display_touched();
     auto found = claims().find(port);
     if (found != claims().end() && found->second.writer) found->second.writer(port, value);
 }

@@ -592,6 +592,7 @@ void build_rom(const board_description& board) {
 } // namespace
 
 void service(regs& r) {
+    display_touched();
     if (svga::bios_service(r)) return;
     if (r.ah() == 0x4F && vesa::present()) {
         vesa::service(r);

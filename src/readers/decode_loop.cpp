@@ -10,6 +10,9 @@
 #include "truecolour/convert.h"
 #include "truecolour/quantize.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr uint16_t colour_mode_quantized = 3;
@@ -24,7 +27,40 @@ uint8_t source_class_of(uint8_t bytes_pp) {
     }
 }
 
+// Pixels `first` to `end` of the fetched row, converted to the display's class and moved to the
+// start of the row buffer, put at the current row; the poll's result when `poll` is set.
+int16_t put_fetched(uint16_t first, uint16_t end, bool poll) {
+    source_desc_record& s = picture_info.source_desc;
+    end = std::min<uint16_t>(end, s.width);
+    if (first >= end) return poll ? get_key(key_poll) : 0;
+    auto count = uint16_t(end - first);
+    bool quantized = s.colour_mode == colour_mode_quantized;
+    // The fetched row's own form: a quantized row is one palette index a pixel once looked up.
+    size_t size = std::max<uint8_t>(s.bytes_pp, 1);
+    if (quantized) {
+        lookup_row(line_buffer, end);
+        size = 1;
+    }
+    if (first > 0) {
+        // The pixels before `first` are passed over.
+        size_t at = std::min(size_t(first) * size, size_t(line_buffer_size));
+        std::memmove(line_buffer, line_buffer + at, line_buffer_size - at);
+    }
+    if (!quantized)
+        convert_row(line_buffer, s.display_class, s.source_class, count, int16_t(s.rgb_order),
+                    int16_t(display_state.rgb_order));
+    if (poll) return emit_row(first, s.current_row, count, s.translate);
+    put_line(row_sink.segment, first, s.current_row, row_sink.to_memory, count, s.translate);
+    return 0;
+}
+
 } // namespace
+
+uint16_t row_first_pixel = 0;
+
+void put_row_part(uint16_t first, uint16_t end) {
+    put_fetched(first, end, false);
+}
 
 void mark_image_start() {
     display.first_row = 1;
@@ -51,6 +87,7 @@ int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start,
     s.source_class = source_class_of(s.bytes_pp);
     s.first_call = 1;
     s.rows_left = s.height;
+    row_first_pixel = 0;
     s.translate = uint8_t(translate < 0 ? s.bytes_pp <= 1 : translate != 0);
     bool quantized = s.colour_mode == colour_mode_quantized;
     if (quantized) quantize_picture();
@@ -63,12 +100,8 @@ int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start,
             result = fetched;
             break;
         }
-        if (quantized)
-            lookup_row(line_buffer, s.width);
-        else
-            convert_row(line_buffer, s.display_class, s.source_class, s.width, int16_t(s.rgb_order),
-                        int16_t(display_state.rgb_order));
-        result = emit_row(0, s.current_row, s.width, s.translate);
+        result = put_fetched(row_first_pixel, s.width, true);
+        row_first_pixel = 0;
         if (result == key_esc) break;
         s.current_row = uint16_t(s.current_row + (s.row_step < 0 ? -1 : 1));
     }

@@ -32,3 +32,13 @@ int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start,
 
 // Whether a row fetch's result ends the loop under the rule.
 bool fetch_ends(fetch_end end, int16_t fetched);
+
+// The first pixel of the fetched row that the loop puts: the pixels before it stay as they are
+// on the screen.  A row fetch that moved into its row past pixels it does not draw (BMP's
+// run-length deltas) sets it; the loop sets it back to 0 after every row.
+extern uint16_t row_first_pixel;
+
+// Pixels `first` to `end` (not included) of the row the fetch is assembling, converted as the
+// loop converts its rows and put at the current row now, without a poll: the part of a row that
+// a run-length delta leaves behind.  The row buffer's contents are used up.
+void put_row_part(uint16_t first, uint16_t end);

@@ -1,8 +1,18 @@
 #include "readers/format_table.h"
 
 #include "menu/paths.h"
+#include "readers/bif.h"
+#include "readers/bmp.h"
+#include "readers/colorix.h"
+#include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/gif.h"
+#include "readers/iff.h"
+#include "readers/macpaint.h"
+#include "readers/pcx.h"
+#include "readers/pictor.h"
+#include "readers/targa.h"
+#include "readers/tiff.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/work.h"
@@ -17,18 +27,18 @@ namespace {
 
 constexpr std::array<format_row, format_count> built_table = {{
     {"GIF", read_gif},
-    {"PIC", no_reader},
-    {"CUT", no_reader},
-    {"PCX", no_reader},
-    {"SCx", no_reader},
-    {"LBM", no_reader},
-    {"MAC", no_reader},
-    {"TGA", no_reader},
-    {"IFF", no_reader},
+    {"PIC", read_pictor},
+    {"CUT", read_cut},
+    {"PCX", read_pcx},
+    {"SCx", read_colorix},
+    {"LBM", read_iff},
+    {"MAC", read_macpaint},
+    {"TGA", read_targa},
+    {"IFF", read_iff},
     {"FRA", read_gif},
-    {"BIF", no_reader},
-    {"BMP", no_reader},
-    {"TIF", no_reader},
+    {"BIF", read_bif},
+    {"BMP", read_bmp},
+    {"TIF", read_tiff},
     {"HRZ", no_reader},
 }};
 

@@ -55,6 +55,10 @@ struct decoder {
     bool emitted;
 };
 
+// The length of each code's string, beside the tables: a string that fits in the row being
+// assembled is written straight into `line_buffer`, from its end.
+uint16_t string_length[lzw_table_entries];
+
 uint16_t prefix_of(const decoder& d, uint16_t code) {
     uint16_t p;
     std::memcpy(&p, d.prefix + size_t(code) * 2, 2);
@@ -66,6 +70,8 @@ void set_prefix(decoder& d, uint16_t code, uint16_t value) {
 }
 
 void reset_table(decoder& d) {
+    for (uint32_t c = 0; c < (1u << d.root_bits) + 2; ++c)
+        string_length[c] = 1;
     d.clear = uint16_t(1u << d.root_bits);
     d.end = uint16_t(d.clear + 1);
     d.next = uint16_t(d.clear + 2);
@@ -165,26 +171,32 @@ row_end output(decoder& d, const uint8_t* s, uint32_t n) {
     return row_end::go_on;
 }
 
-// The string of a code, on the stack in output order from the returned position.
-uint8_t* expand(decoder& d, uint16_t code) {
-    uint8_t* sp = d.stack + lzw_stack_top;
+// Writes the string of a code backwards, its last byte just before `at`; its first byte becomes
+// the first byte.  The position of that first byte.
+[[gnu::always_inline]] inline uint8_t* write_string(decoder& d, uint8_t* at, uint16_t code) {
     if (code == d.next) {
-        *--sp = d.first_byte;
+        *--at = d.first_byte;
         code = uint16_t(d.old_code);
     }
     while (code > d.end) {
-        *--sp = d.suffix[code];
+        *--at = d.suffix[code];
         code = prefix_of(d, code);
     }
-    *--sp = uint8_t(code);
+    *--at = uint8_t(code);
     d.first_byte = uint8_t(code);
-    return sp;
+    return at;
 }
 
-void add_entry(decoder& d) {
+// The string of a code, on the stack in output order from the returned position.
+uint8_t* expand(decoder& d, uint16_t code) {
+    return write_string(d, d.stack + lzw_stack_top, code);
+}
+
+[[gnu::always_inline]] inline void add_entry(decoder& d) {
     if (d.next >= lzw_table_entries) return; // full: no entries until the next clear
     d.suffix[d.next] = d.first_byte;
     set_prefix(d, d.next, uint16_t(d.old_code));
+    string_length[d.next] = uint16_t(string_length[d.old_code] + 1);
     ++d.next;
     uint32_t reach = d.tiff ? d.next + 1u : d.next;
     if (reach >= d.limit && d.code_bits < max_code_bits) {
@@ -202,8 +214,67 @@ int16_t end_code(decoder& d) {
     return 0;
 }
 
+// The GIF codes of the common case, as long as they come: codes read from the current sub-block
+// without a refill of the input, each an entry of the table or a root (not the clear or end
+// code) whose string ends inside the row being assembled; such a string is written straight
+// into `line_buffer` from its last byte back.  The state lives in locals here, with a 64-bit
+// bit reservoir filled eight bytes at a time, and goes back to `d` (whole unread bytes back to
+// the input) when a code falls outside that case, for decode to take.
+void fast_gif_codes(decoder& d) {
+    // The bytes that may be taken: those of the sub-block, leaving one in the input buffer so
+    // that it is not refilled here.
+    uint32_t budget = std::min<uint32_t>(d.block_left, input.count > 0 ? input.count - 1u : 0u);
+    const uint8_t* const start = input_buffer + input.cursor;
+    const uint8_t* in = start;
+    const uint8_t* const stop = start + budget;
+    uint64_t bits = d.bits;
+    int held = d.held;
+    // A copy of the state that no store into the row can reach, so that it stays in registers.
+    decoder f = d;
+    const uint32_t row_end_at = std::min(f.row_bytes, f.room + 1);
+    for (;;) {
+        if (held < f.code_bits) {
+            if (stop - in >= 8) {
+                uint64_t word;
+                std::memcpy(&word, in, 8);
+                bits |= word << held;
+                in += (63 - held) >> 3;
+                held |= 56;
+            } else {
+                while (held < f.code_bits && in < stop) {
+                    bits |= uint64_t(*in++) << held;
+                    held += 8;
+                }
+                if (held < f.code_bits) break;
+            }
+        }
+        uint32_t code = uint32_t(bits) & f.mask;
+        if (code - f.clear <= 1 || code > f.next) break; // clear, end, or a bad code
+        uint32_t length = code == f.next ? string_length[f.old_code] + 1u : string_length[code];
+        uint32_t end = f.pending + length;
+        if (end >= row_end_at) break;
+        bits >>= f.code_bits;
+        held -= f.code_bits;
+        write_string(f, line_buffer + end, uint16_t(code));
+        f.pending = end;
+        add_entry(f);
+        f.old_code = int(code);
+    }
+    // Whole bytes still in the reservoir go back to the input.
+    in -= held >> 3;
+    held &= 7;
+    uint32_t used = uint32_t(in - start);
+    f.bits = uint32_t(bits) & ((1u << held) - 1);
+    f.held = held;
+    f.block_left = uint16_t(f.block_left - used);
+    input.cursor = uint16_t(input.cursor + used);
+    input.count = uint16_t(input.count - used);
+    d = f;
+}
+
 int16_t decode(decoder& d) {
     for (;;) {
+        if (!d.tiff && d.old_code >= 0) fast_gif_codes(d);
         int code = read_code(d);
         if (code == blocks_ended) return 0;
         if (code == data_ended) return lzw_data_ended;

@@ -24,8 +24,9 @@ struct packbits_stream {
     uint8_t value = 0;
 };
 
-// Unpacks the next `count` bytes into `out`.  0, or result_file_error (-3) when the file ended
-// first (the bytes unpacked so far are in `out`, the rest of it is left as it was).
+// Unpacks the next `count` bytes into `out` (nullptr: passes over them).  0, or result_file_error
+// (-3) when the file ended first (the bytes unpacked so far are in `out`, the rest of it is left as
+// it was).
 int16_t packbits_unpack(packbits_stream& stream, uint8_t* out, uint16_t count);
 
 // Unpacks `rows` rows of `row_bytes` bytes each into `line_buffer` (at most the hook's room;

@@ -32,16 +32,16 @@ struct source_desc_record {
     uint8_t display_class = 0;      // pixel class of the screen mode
     uint16_t strips = 0;            // TIFF: strips in the picture
     uint16_t rows_per_strip = 0;    // TIFF
-    uint32_t* strip_offsets = nullptr;    // TIFF: 32-bit file offsets
-    uint8_t* strip_byte_counts = nullptr; // TIFF: the table as read from the file
-    uint16_t loads_per_strip = 0;         // TIFF: buffer loads per strip
-    uint16_t rows_per_load = 0;           // TIFF: rows read into the input buffer at a time
-    uint16_t scale_flag = 0;              // Targa row fetch (SSTV): every fetched byte times 4
-    uint16_t start_row = 0;               // Targa: screen row of the file's first row
-    uint16_t end_row = 0;                 // Targa: the row after the last one
-    uint16_t start_column = 0;            // Targa: column of the first pixel of each file row
-    int8_t row_step = 0;                  // Targa: +1 top-down, -1 bottom-up
-    int8_t column_step = 0;               // Targa: +1 left to right, -1 right to left
+    uint32_t* strip_offsets = nullptr;     // TIFF: 32-bit file offsets
+    uint32_t* strip_byte_counts = nullptr; // TIFF: the byte counts of the strips as read
+    uint16_t loads_per_strip = 0;          // TIFF: buffer loads per strip
+    uint16_t rows_per_load = 0;            // TIFF: rows read into the input buffer at a time
+    uint16_t scale_flag = 0;               // Targa row fetch (SSTV): every fetched byte times 4
+    uint16_t start_row = 0;                // Targa: screen row of the file's first row
+    uint16_t end_row = 0;                  // Targa: the row after the last one
+    uint16_t start_column = 0;             // Targa: column of the first pixel of each file row
+    int8_t row_step = 0;                   // Targa: +1 top-down, -1 bottom-up
+    int8_t column_step = 0;                // Targa: +1 left to right, -1 right to left
 };
 
 struct picture_info_record {

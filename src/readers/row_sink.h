@@ -28,6 +28,14 @@ void start_rows(uint16_t segment, int16_t to_memory);
 // was waiting, 27 after ESC.
 int16_t emit_row(uint16_t x, uint16_t y, uint16_t count, int16_t translate);
 
+// A decode pass's bookkeeping of its polls: a non-zero key is remembered in `last` (the pass
+// answers it at its end); false for ESC, which ends the pass.
+inline bool remember_key(int16_t key, int16_t& last) {
+    if (key == 27) return false; // ESC
+    if (key) last = key;
+    return true;
+}
+
 // A row hook's put: the row assembled in `line_buffer` (`bytes` bytes) for picture row `y` from
 // column `x`, with `pixels` pixels a row of the picture; it answers as emit_row does (27 stops
 // the decoder).

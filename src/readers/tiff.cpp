@@ -1,13 +1,443 @@
 #include "readers/tiff.h"
 
 #include "display/display_state.h"
+#include "platform/memory.h"
+#include "readers/decode_loop.h"
+#include "readers/input.h"
+#include "readers/lzw.h"
+#include "readers/packbits.h"
 #include "readers/picture_info.h"
+#include "readers/tiff_records.h"
+#include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
+#include "shell/messages.h"
+#include "shell/work.h"
 #include "truecolour/convert.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Values of source_desc packing.
+constexpr uint16_t packing_unset = 0;
+constexpr uint16_t packing_packbits = 1;
+constexpr uint16_t packing_plain = 2;
+constexpr uint16_t packing_lzw = 3;
+
+constexpr uint16_t colour_mode_quantized = 3;
+
+struct tiff_reader {
+    int16_t big_endian = 0; // "MM"
+    int16_t colour_map = 0; // the directory has a ColorMap
+    uint32_t colour_map_offset = 0;
+    uint16_t offset_count = 0; // entries of the strip offset table
+    int16_t differenced = 0;   // Predictor 2: each sample is stored as the difference to the
+                               // same sample of the pixel before
+    packbits_stream packbits;  // the PackBits code of the row being fetched
+    // The decoded rows of the current LZW strip (`stored_bytes` each), in a DOS block, for the
+    // row fetch of a quantized picture.
+    uint16_t stored_segment = 0;
+    uint8_t* stored = nullptr;
+    uint16_t stored_bytes = 0;
+};
+
+tiff_reader tiff;
+
+uint16_t get16(const uint8_t* p) {
+    return tiff.big_endian ? be16(p) : le16(p);
+}
+
+uint32_t get32(const uint8_t* p) {
+    return tiff.big_endian ? be32(p) : le32(p);
+}
+
+void release_stored_strip() {
+    if (tiff.stored_segment) dos_free(tiff.stored_segment);
+    tiff.stored_segment = 0;
+    tiff.stored = nullptr;
+}
+
+void release_tables() {
+    release_stored_strip();
+    source_desc_record& s = picture_info.source_desc;
+    free_memory(s.strip_offsets);
+    free_memory(s.strip_byte_counts);
+    s.strip_offsets = nullptr;
+    s.strip_byte_counts = nullptr;
+}
+
+// ---- header pass ----------------------------------------------------------------------------
+
+// The first value of an entry, cut to 16 bits.
+uint16_t entry_value(const tiff_entry_record& e) {
+    switch (get16(e.type)) {
+    case tiff_byte: return e.value[0];
+    case tiff_long: return uint16_t(get32(e.value));
+    default: return get16(e.value);
+    }
+}
+
+// The entry's `bytes` bytes of values: in its value field when they fit there, else at the
+// offset it holds.  False on a short read.
+bool entry_values(const tiff_entry_record& e, uint8_t* out, uint16_t bytes) {
+    if (bytes <= sizeof e.value) {
+        std::memcpy(out, e.value, bytes);
+        return true;
+    }
+    if (seek_direct(int32_t(get32(e.value)), 0) < 0) return false;
+    return read_direct(out, bytes) == bytes;
+}
+
+// The first of the entry's 16-bit values (BitsPerSample gives one for each sample).
+int16_t first_short(const tiff_entry_record& e, uint16_t& value) {
+    if (get32(e.count) <= 1) {
+        value = entry_value(e);
+        return 0;
+    }
+    uint8_t raw[2];
+    if (get32(e.count) <= 2) {
+        std::memcpy(raw, e.value, 2);
+    } else {
+        if (seek_direct(int32_t(get32(e.value)), 0) < 0) return result_file_error;
+        if (read_direct(raw, 2) != 2) return result_file_error;
+    }
+    value = get16(raw);
+    return 0;
+}
+
+// A table of 32-bit values (strip offsets, strip byte counts) from a LONG or SHORT entry, in a
+// near block of its own: 0, -3 on a short read, -5 without memory.
+int16_t read_table(const tiff_entry_record& e, uint32_t*& table, uint16_t& count) {
+    free_memory(table);
+    table = nullptr;
+    count = 0;
+    uint32_t n = get32(e.count);
+    if (n == 0) return 0;
+    if (n > 0xFFFF / 4) return result_no_memory;
+    table = static_cast<uint32_t*>(get_memory(uint16_t(n * 4)));
+    if (!table) return result_no_memory;
+    count = uint16_t(n);
+    uint16_t size = get16(e.type) == tiff_long ? 4 : 2;
+    auto* raw = reinterpret_cast<uint8_t*>(table);
+    if (!entry_values(e, raw, uint16_t(n * size))) return result_file_error;
+    // Widened in place from the last value to the first.
+    for (uint32_t i = n; i-- > 0;)
+        table[i] = size == 4 ? get32(raw + i * 4) : get16(raw + i * 2);
+    return 0;
+}
+
+struct directory_fields {
+    uint16_t bits = 1;
+    uint16_t samples = 1;
+    uint16_t planar = tiff_chunky;
+    uint16_t compression = tiff_plain;
+    uint16_t photometric = tiff_white_is_zero;
+    uint16_t rows_per_strip = 0;
+    uint16_t predictor = tiff_no_prediction;
+};
+
+int16_t read_entry(const tiff_entry_record& e, directory_fields& f) {
+    source_desc_record& s = picture_info.source_desc;
+    uint16_t unused = 0;
+    switch (get16(e.tag)) {
+    case tiff_image_width: picture_info.width = entry_value(e); return 0;
+    case tiff_image_length: picture_info.height = entry_value(e); return 0;
+    case tiff_bits_per_sample: return first_short(e, f.bits);
+    case tiff_compression:
+        f.compression = entry_value(e);
+        if (f.compression != tiff_compression_unset && f.compression != tiff_plain &&
+            f.compression != tiff_lzw && f.compression != tiff_packbits)
+            return result_not_supported;
+        return 0;
+    case tiff_photometric: f.photometric = entry_value(e); return 0;
+    case tiff_strip_offsets: return read_table(e, s.strip_offsets, tiff.offset_count);
+    case tiff_samples_per_pixel: f.samples = uint8_t(entry_value(e)); return 0;
+    case tiff_rows_per_strip: f.rows_per_strip = entry_value(e); return 0;
+    case tiff_strip_byte_counts: return read_table(e, s.strip_byte_counts, unused);
+    case tiff_planar_configuration: f.planar = entry_value(e); return 0;
+    case tiff_predictor: f.predictor = entry_value(e); return 0;
+    case tiff_colour_map:
+        tiff.colour_map = 1;
+        tiff.colour_map_offset = get32(e.value);
+        return 0;
+    default: return 0;
+    }
+}
+
+// Reads the first directory's entries into `f` (and the tables into `source_desc`).
+int16_t read_directory(uint32_t offset, directory_fields& f) {
+    uint8_t raw[2];
+    if (seek_direct(int32_t(offset), 0) < 0 || read_direct(raw, 2) != 2) return result_file_error;
+    uint32_t size = uint32_t(get16(raw)) * sizeof(tiff_entry_record);
+    if (size == 0) return 0;
+    if (size > 0xFFFF) return result_no_memory;
+    auto* entries = static_cast<tiff_entry_record*>(get_memory(uint16_t(size)));
+    if (!entries) return result_no_memory;
+    int16_t result = 0;
+    if (read_direct(entries, uint16_t(size)) != int32_t(size)) result = result_file_error;
+    for (uint32_t i = 0; result == 0 && i < size / sizeof(tiff_entry_record); ++i)
+        result = read_entry(entries[i], f);
+    free_memory(entries);
+    return result;
+}
+
+// What the decode pass can draw: one sample of 1, 2, 4 or 8 bits, or 8-bit red, green, blue
+// (and a fourth sample that is passed over); horizontal differencing of 8-bit samples only.
+bool drawable(const directory_fields& f) {
+    if (f.predictor != tiff_no_prediction &&
+        (f.predictor != tiff_horizontal_differencing || f.bits != 8))
+        return false;
+    if (f.samples == 1) return f.bits == 1 || f.bits == 2 || f.bits == 4 || f.bits == 8;
+    return (f.samples == 3 || f.samples == 4) && f.bits == 8 && f.photometric == tiff_rgb;
+}
+
+// The palette from the colour map: three tables of `colours` 16-bit values, red, green, blue;
+// the high byte of each is the component.
+int16_t read_colour_map(uint16_t colours) {
+    auto size = uint16_t(colours * 6);
+    auto* map = static_cast<uint8_t*>(get_memory(size));
+    if (!map) return result_no_memory;
+    int16_t result = 0;
+    if (seek_direct(int32_t(tiff.colour_map_offset), 0) < 0 || read_direct(map, size) != size) {
+        result = result_file_error;
+    } else {
+        for (uint16_t i = 0; i < colours; ++i)
+            for (int c = 0; c < 3; ++c)
+                picture_info.palette[i * 3 + c] = uint8_t(get16(map + (c * colours + i) * 2) >> 8);
+    }
+    free_memory(map);
+    return result;
+}
+
+// Grey levels 0 to 255 (photometric 1), or 255 to 0 (photometric 0).
+void grey_ramp(uint16_t colours, bool white_is_zero) {
+    auto step = uint16_t(255 / (colours - 1));
+    for (uint16_t i = 0; i < colours; ++i) {
+        auto level = uint8_t(i * step);
+        std::memset(picture_info.palette + i * 3, white_is_zero ? 255 - level : level, 3);
+    }
+}
+
+// The sizes of a fetched row; false when a row's bytes pass 16 bits.
+bool set_sizes(const directory_fields& f) {
+    source_desc_record& s = picture_info.source_desc;
+    s.depth = s.bits = uint8_t(f.samples * f.bits);
+    s.pixels_per_byte = uint8_t(s.depth < 8 && s.depth > 0 ? 8 / s.depth : 1);
+    s.bytes_pp = uint8_t((s.depth + 7) / 8);
+    uint32_t pixels = uint32_t(s.bytes_pp) * picture_info.width;
+    uint32_t bytes = (pixels + s.pixels_per_byte - 1) / s.pixels_per_byte;
+    if (bytes > 0xFFFF) return false;
+    s.row_bytes = uint16_t(bytes);
+    s.row_pixels = uint16_t(std::min<uint32_t>(bytes * s.pixels_per_byte, 0xFFFF));
+    return true;
+}
+
+int16_t read_header() {
+    release_tables();
+    tiff = tiff_reader{};
+    tiff_header_record h;
+    if (read_direct(&h, sizeof h) != sizeof h) return result_file_error;
+    tiff.big_endian = std::memcmp(h.byte_order, "MM", 2) == 0;
+    if (get16(h.magic) != tiff_magic) return result_not_valid;
+
+    directory_fields f;
+    picture_info.colours = 0;
+    picture_info.palette_kind = 0;
+    int16_t result = read_directory(get32(h.directory), f);
+    if (result < 0) return result;
+
+    source_desc_record& s = picture_info.source_desc;
+    uint16_t height = picture_info.height;
+    if (f.rows_per_strip < 1 || f.rows_per_strip > height) f.rows_per_strip = height;
+    s.rows_per_strip = f.rows_per_strip;
+    s.strips = height ? uint16_t((height + f.rows_per_strip - 1) / f.rows_per_strip) : 0;
+
+    if (f.planar == tiff_chunky) {
+        if (!drawable(f)) return result_not_supported;
+        picture_info.colours = f.samples > 1 ? 0 : uint16_t(1u << f.bits);
+        if (picture_info.colours && tiff.colour_map) {
+            result = read_colour_map(picture_info.colours);
+            if (result < 0) return result;
+            picture_info.palette_kind = 1;
+        } else if (picture_info.colours && f.photometric <= tiff_black_is_zero) {
+            grey_ramp(picture_info.colours, f.photometric == tiff_white_is_zero);
+            picture_info.palette_kind = 1;
+        }
+    }
+    if (!set_sizes(f)) return result_not_supported;
+
+    tiff.differenced = f.predictor == tiff_horizontal_differencing;
+    picture_info.compression = f.compression;
+    picture_info.code_size = f.bits;
+    picture_info.samples = f.samples;
+    s.source_kind = source_tiff;
+    s.planes = uint8_t(f.planar);
+    s.samples = uint8_t(f.samples);
+    s.photometric = f.photometric;
+    s.rgb_order = red_first;
+    s.source_class = picture_info.colours == 0 ? class_rgb24 : class_index256;
+    switch (f.compression) {
+    case tiff_compression_unset: s.packing = packing_unset; break;
+    case tiff_packbits: s.packing = packing_packbits; break;
+    case tiff_lzw: s.packing = packing_lzw; break;
+    default: s.packing = packing_plain; break;
+    }
+
+    char planes[8];
+    std::snprintf(planes, sizeof planes, "%u", unsigned(f.planar));
+    join_strings(picture_info.info_text,
+                 {"TIFF ",
+                  picture_info.colours == 0 ? "24 bit "
+                  : tiff.colour_map         ? "color map "
+                                            : "",
+                  planes, " plane", f.compression == tiff_lzw ? " LZW compressed" : "", " image "});
+
+    picture_info.load_palette = 1;
+    s.translate = uint8_t(tiff.colour_map);
+    s.colour_mode = picture_info.palette_kind;
+    s.palette_ref = picture_info.palette_kind ? picture_info.palette : nullptr;
+    return int16_t(picture_info.palette_kind);
+}
+
+// ---- decode pass ----------------------------------------------------------------------------
+
+// The first `bytes` bytes of a row of 8-bit samples from their differences (Predictor 2).
+void undo_differencing(uint8_t* row, uint16_t bytes) {
+    uint16_t step = std::max<uint16_t>(picture_info.samples, 1);
+    for (uint16_t i = step; i < bytes; ++i)
+        row[i] = uint8_t(row[i] + row[i - step]);
+}
+
+// The put of the hook that keeps an LZW strip's rows (decoded from row 0 on) for the row fetch.
+int16_t store_row(uint16_t, uint16_t y, uint16_t bytes, uint16_t) {
+    auto kept = std::min(bytes, tiff.stored_bytes);
+    std::memcpy(tiff.stored + uint32_t(y) * tiff.stored_bytes, line_buffer, kept);
+    return 0;
+}
+
+// Puts the file at the start of strip `strip`: false when the strip table has no such strip or
+// the strip has no byte in the file.
+bool start_strip(uint16_t strip) {
+    const source_desc_record& s = picture_info.source_desc;
+    if (strip >= tiff.offset_count) return false;
+    if (seek_direct(int32_t(s.strip_offsets[strip]), 0) < 0) return false;
+    tiff.packbits = packbits_stream{};
+    return fill_buffer() != 0;
+}
+
+// The strip that starts at picture row `y` decoded into the stored rows: 0, or lzw_decode's
+// error.  Rows the codes do not reach are 0.
+int16_t decode_stored_strip(uint16_t y) {
+    const source_desc_record& s = picture_info.source_desc;
+    picture_info.image_height = std::min<uint16_t>(s.rows_per_strip, uint16_t(s.height - y));
+    picture_info.interlaced = 0;
+    std::memset(tiff.stored, 0, uint32_t(s.rows_per_strip) * tiff.stored_bytes);
+    int16_t result =
+        lzw_decode(0, 0, picture_info.width, 1, row_hook{store_row, tiff.stored_bytes});
+    return result < 0 ? result : 0;
+}
+
+// A DOS block for the rows of one LZW strip: false when there is no room for it.
+bool hold_stored_strip() {
+    const source_desc_record& s = picture_info.source_desc;
+    tiff.stored_bytes = std::min<uint16_t>(s.row_bytes, tiff_row_room());
+    uint32_t paragraphs = (uint32_t(s.rows_per_strip) * tiff.stored_bytes + 15) / 16;
+    uint16_t segment = 0;
+    if (paragraphs == 0 || paragraphs > 0xFFFF || dos_allocate(uint16_t(paragraphs), segment) != 0)
+        return false;
+    tiff.stored_segment = segment;
+    tiff.stored = pc::memory_view(pc::linear(segment, 0), paragraphs * 16);
+    return true;
+}
+
+// The row fetch of plain, PackBits and (for a quantized picture) LZW rows (source kind 12): the
+// next row of the strips into the row buffer, spread to a byte a pixel under 8 bits per pixel; the
+// pixels fetched, 0 when no row is left, -3 when the data ends inside a row or a strip is missing.
+// A row longer than `line_buffer` keeps its part that fits (the rest of the buffer is cleared).
+int16_t fetch_tiff_row(source_desc_record& s) {
+    if (s.rows_left == 0) return 0;
+    if (s.first_call) {
+        s.first_call = 0;
+        s.rgb_order = red_first;
+    }
+    auto y = uint16_t(s.height - s.rows_left);
+    auto kept = std::min<uint16_t>(s.row_bytes, tiff_row_room());
+    auto rest = uint16_t(s.row_bytes - kept);
+    if (y % s.rows_per_strip == 0) {
+        if (!start_strip(uint16_t(y / s.rows_per_strip))) return result_file_error;
+        if (s.packing == packing_lzw) {
+            int16_t decoded = decode_stored_strip(y);
+            if (decoded < 0) return decoded;
+        }
+    }
+
+    if (s.packing == packing_lzw) {
+        std::memcpy(s.row_buffer, tiff.stored + uint32_t(y % s.rows_per_strip) * kept, kept);
+    } else if (s.packing == packing_packbits) {
+        // A row cut at the buffer's end goes on with the same code.
+        tiff.packbits.rows = rest ? packbits_rows::carried : packbits_rows::clipped;
+        int16_t unpacked = packbits_unpack(tiff.packbits, s.row_buffer, kept);
+        tiff.packbits.rows = packbits_rows::clipped;
+        if (unpacked == 0 && rest) unpacked = packbits_unpack(tiff.packbits, nullptr, rest);
+        if (unpacked < 0) return unpacked;
+    } else if (!read_bytes(s.row_buffer, kept) || !skip(rest)) {
+        return result_file_error;
+    }
+    if (tiff.differenced) undo_differencing(s.row_buffer, kept);
+    uint16_t bytes = unpack_pixels(s.row_buffer, kept, s.pixels_per_byte);
+    if (rest) std::memset(s.row_buffer + bytes, 0, line_buffer_size - bytes);
+    return int16_t(std::min<uint32_t>(uint32_t(bytes) / s.bytes_pp, 0x7FFF));
+}
+
+// Each strip is one LZW code stream of its rows.
+int16_t decode_lzw(uint16_t destination, int16_t to_memory) {
+    const source_desc_record& s = picture_info.source_desc;
+    start_rows(destination, to_memory);
+    mark_image_start();
+    display.double_size = 0;
+    picture_info.interlaced = 0;
+    for (uint16_t strip = 0; strip < s.strips; ++strip) {
+        if (!start_strip(strip)) return result_file_error;
+        auto y = uint16_t(strip * s.rows_per_strip);
+        picture_info.image_height = std::min<uint16_t>(s.rows_per_strip, uint16_t(s.height - y));
+        int16_t result = lzw_decode(0, y, picture_info.width, 1, tiff_rows());
+        if (result != 0) return result;
+    }
+    return 0;
+}
+
+int16_t decode(uint16_t destination, int16_t to_memory) {
+    const source_desc_record& s = picture_info.source_desc;
+    int16_t result = 0;
+    if (s.planes != tiff_chunky)
+        start_rows(destination, to_memory); // separate planes are not drawn
+    else if (s.packing == packing_lzw && s.colour_mode == colour_mode_quantized)
+        // The quantizer reads the picture twice through the row fetch: each strip is decoded
+        // into memory and its rows fetched from there.
+        result = hold_stored_strip()
+                     ? decode_rows(destination, to_memory, data_here, fetch_end::negative)
+                     : result_no_memory;
+    else if (s.packing == packing_lzw)
+        result = decode_lzw(destination, to_memory);
+    else
+        result = decode_rows(destination, to_memory, data_here, fetch_end::negative);
+    release_tables();
+    return result;
+}
+
+} // namespace
+
+int16_t read_tiff(int16_t pass, uint16_t destination, int16_t to_memory) {
+    register_release(work_input_buffer, release_tables);
+    register_row_fetch(source_tiff, fetch_tiff_row);
+    if (pass == 0) return read_header();
+    return decode(destination, to_memory);
+}
 
 int16_t tiff_put_row(uint16_t x, uint16_t y, uint16_t bytes, uint16_t pixels) {
+    if (tiff.differenced) undo_differencing(line_buffer, bytes);
     uint16_t bits = picture_info.code_size;
     uint16_t samples = picture_info.samples;
     if (bits >= 8 && samples <= 1) return emit_row(x, y, bytes, 1);
@@ -30,4 +460,8 @@ uint16_t tiff_row_room() {
     if (samples == 1) return line_buffer_size;
     uint32_t widest = std::max<uint32_t>({samples, 4u, display_state.bytes_pp});
     return uint16_t(line_buffer_size / widest * samples);
+}
+
+void reset_tiff() {
+    tiff = tiff_reader{};
 }

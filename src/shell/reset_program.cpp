@@ -9,13 +9,22 @@
 #include "input/mouse.h"
 #include "menu/menu.h"
 #include "menu/menu_flags.h"
+#include "readers/bif.h"
+#include "readers/bmp.h"
+#include "readers/colorix.h"
+#include "readers/cut.h"
 #include "readers/format.h"
 #include "readers/format_table.h"
 #include "readers/get_key.h"
 #include "readers/gif.h"
+#include "readers/iff.h"
 #include "readers/input.h"
+#include "readers/pcx.h"
+#include "readers/pictor.h"
 #include "readers/picture_info.h"
 #include "readers/row_sink.h"
+#include "readers/targa.h"
+#include "readers/tiff.h"
 #include "shell/entry.h"
 #include "shell/handlers.h"
 #include "shell/mode_scan.h"
@@ -51,6 +60,15 @@ void reset_program() {
     reset_get_key();
     reset_row_sink();
     reset_gif();
+    reset_bmp();
+    reset_pcx();
+    reset_targa();
+    reset_iff();
+    reset_tiff();
+    reset_cut();
+    reset_bif();
+    reset_pictor();
+    reset_colorix();
     // Writers.
     reset_writers();
     // Viewing commands.

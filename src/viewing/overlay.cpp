@@ -4,6 +4,7 @@
 // still free take the colours it lacks), and it is placed at the typed margins.
 
 #include "display/display_state.h"
+#include "display/put_line.h"
 #include "display/show_picture.h"
 #include "input/mouse.h"
 #include "readers/get_key.h"
@@ -82,7 +83,11 @@ int16_t draw_second_picture(const char* path, int16_t x, int16_t y) {
     drawing_overlay = 1;
     reader_paused = 0; // a reader waiting between images cannot go on after another showing
     pointer_hide();
+    // The second picture is placed by its own margins, unscaled and undoubled, whatever the
+    // view of the first one was.
+    unplaced_record view = begin_unplaced();
     int16_t result = show_picture(path, show_screen, 0);
+    end_unplaced(view);
     options.x_margin_set = given.x_margin_set;
     options.y_margin_set = given.y_margin_set;
     options.lock_res = given.lock_res;

@@ -166,6 +166,7 @@ void show_again(view_record& v, int16_t how) {
     v.scroll = 0;
     before_showing(v);
     int16_t r = show_picture(v.path, how, 0);
+    move_display_start(v); // the top of the picture again, also where the mode stayed
     v.result = r;
     if (r < 0 || r == key_esc) {
         v.ended = true;

@@ -43,17 +43,23 @@ void discard_output() {
     delete_file(save.temporary_name);
 }
 
-// Whether a normal file of that name exists.  The search record lies in the work buffer when
-// one is held (it may have taken the whole near heap), otherwise in a block of its own.
-bool file_exists(const char* name) {
+// The attributes of the normal file of that name, or -1 when there is none.  The search record
+// lies in the work buffer when one is held (it may have taken the whole near heap), otherwise
+// in a block of its own.
+int16_t file_attributes(const char* name) {
     void* block = save.work_buffer;
     void* own = nullptr;
     if (!block || save.work_size < sizeof(find_record))
         block = own = get_memory(sizeof(find_record));
-    if (!block) return false;
-    bool found = find_first(name, normal_files, static_cast<find_record*>(block));
+    if (!block) return -1;
+    auto* record = static_cast<find_record*>(block);
+    int16_t found = find_first(name, normal_files, record) ? record->attribute : -1;
     free_memory(own);
     return found;
+}
+
+bool file_exists(const char* name) {
+    return file_attributes(name) >= 0;
 }
 
 // The directory part of a path (up to its last backslash or colon) into `out`.
@@ -90,8 +96,11 @@ int16_t finish_output() {
         return result_file_error;
     }
     char old_copy[sizeof save.temporary_name] = {};
-    if (file_exists(output_name)) {
-        if (!free_name_beside(output_name, "OLD", old_copy, sizeof old_copy) ||
+    int16_t attributes = file_attributes(output_name);
+    if (attributes >= 0) {
+        // A read-only file is not written over, as DOS would not create the file over it.
+        if ((attributes & attr_read_only) ||
+            !free_name_beside(output_name, "OLD", old_copy, sizeof old_copy) ||
             !rename_file(output_name, old_copy)) {
             delete_file(save.temporary_name);
             return result_no_output;

@@ -84,9 +84,11 @@ struct save_record {
 
 extern save_record save;
 
-// Marks the buffered output unused, takes the work buffer (the largest free near block, at
-// most `limit` bytes when the limit is not 0) and runs the output-name dialog.  0, 27
-// (cancelled: every box closed) or -5 (less than 5000 bytes free, or no block).
+// Marks the buffered output unused and takes the work buffer: the largest free near block, at
+// most `limit` bytes when the limit is not 0.  0, or -5 (less than 5000 bytes free, or no
+// block).  A conversion without a dialog starts with this alone.
+int16_t take_work_buffer(uint16_t limit);
+// take_work_buffer, then the output-name dialog.  0, 27 (cancelled: every box closed) or -5.
 int16_t begin_save(char* name, const char* extension, uint16_t limit);
 // begin_save without the dialog: the work buffer alone.  0 or -5.
 int16_t take_work_buffer(uint16_t limit);
@@ -127,8 +129,9 @@ int16_t ask_writer_question(int16_t row_offset, const char* prompt);
 uint16_t video_rows();
 
 // Reads `count` pixels from screen pixel (x, y) along the row (direction 1) or down the column
-// (direction 0) into `destination`: one byte per pixel (in the planar modes made of `planes`
-// planes), the bytes of each pixel in the modes of more than one byte per pixel.
+// (direction 0) into `destination` (a near block, as `line_buffer` is): one byte per pixel (in the
+// planar modes made of `planes` planes), the bytes of each pixel in the modes of more than one byte
+// per pixel.
 void read_screen_line(uint16_t y, uint16_t x, int16_t direction, uint16_t count,
                       uint8_t* destination, uint8_t planes);
 constexpr int16_t along_column = 0;

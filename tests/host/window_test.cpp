@@ -2,16 +2,19 @@
 // the window's content captured with ImageMagick's import, closing through the window manager's
 // close message.
 #include "child.h"
+#include "host/host.h"
 #include "png_read.h"
 #include "x_close.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -150,6 +153,63 @@ TEST_P(HostWindow, ShowsTheScreenTakesKeysAndMouseAndClosesAsCtrlBreak) {
     program = 0;
     EXPECT_EQ(status, 9) << log();
     EXPECT_NE(log().find("break\n"), std::string::npos) << log();
+}
+
+// The ticks of user and system time a process has used (/proc/PID/stat fields 14 and 15).
+long cpu_ticks(pid_t pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t at = stat.rfind(')');
+    if (at == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(at + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stol(field);
+        if (i == 15) system = std::stol(field);
+    }
+    return user + system;
+}
+
+using HostWindowEnd = HostWindow;
+
+// A window whose program waits for a key draws nothing and sleeps: well under 4 % of a core
+// (drawing the screen 60 times a second took 8 % on the plain surface, 70 % through OpenGL).
+TEST_F(HostWindowEnd, AWaitingWindowSleeps) {
+    child_options options;
+    options.set_env = {"DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0"};
+    options.unset_env = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    // The text screen at scale 2: a window of 1280 x 800.
+    program = spawn_child({HOST_PROBE, "--scale", "2", "break"}, options, path("probe.log"));
+    child_result found = x_tool({"xdotool", "search", "--sync", "--name", "^HOSTPROBE$"});
+    ASSERT_EQ(found.status, 0) << log();
+    std::string window = found.out.substr(0, found.out.find('\n'));
+    std::this_thread::sleep_for(1s);
+    long before = cpu_ticks(program);
+    auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(4s);
+    long used = cpu_ticks(program) - before;
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double share = double(used) / double(sysconf(_SC_CLK_TCK)) / seconds;
+    EXPECT_LT(share, 0.04) << "of a core while the program waits for a key";
+    ASSERT_TRUE(send_close(display, std::stoul(window)));
+    EXPECT_EQ(wait_child(program, 10), host::status_stopped) << log();
+    program = 0;
+}
+
+// Closing the window stops the run as Ctrl-Break does: a program that ends as usual after it
+// ends with the status of a stopped run, so that a script running several can tell.
+TEST_F(HostWindowEnd, ClosingTheWindowEndsWithTheStatusOfAStoppedRun) {
+    child_options options;
+    options.set_env = {"DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0"};
+    options.unset_env = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    program = spawn_child({HOST_PROBE, "break"}, options, path("probe.log"));
+    child_result found = x_tool({"xdotool", "search", "--sync", "--name", "^HOSTPROBE$"});
+    ASSERT_EQ(found.status, 0) << log();
+    ASSERT_TRUE(send_close(display, std::stoul(found.out.substr(0, found.out.find('\n')))));
+    EXPECT_EQ(wait_child(program, 10), host::status_stopped) << log();
+    program = 0;
+    EXPECT_NE(log().find("key 0000 break flag 80\n"), std::string::npos) << log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, HostWindow,

@@ -61,6 +61,7 @@ class GifViewTest : public shell_test::ShellTest {
     // Start-up with the switches and the file.
     void start_viewer(std::vector<std::string> switches, const std::string& name) {
         detect_adapter();
+        options.hicolor = 0;
         switches.push_back(name);
         EXPECT_EQ(parsed(switches), mode_file);
         scan_modes();
@@ -109,10 +110,11 @@ class GifViewTest : public shell_test::ShellTest {
     }
 
     // Pixels of the picture area (from the top-left of the screen) that differ from the
-    // reference at the DAC's 6-bit precision; `skip` passes over pixels the test leaves out.
+    // reference in the top `bits` bits of a component (6: the DAC's precision; 5: a 15-bit
+    // mode's; 8: exactly); `skip` passes over pixels the test leaves out.
     template <typename Skip>
     static size_t differences(const rgb_image& ref, const pc::vga::screen_image& s, Skip skip,
-                              std::string* first = nullptr) {
+                              std::string* first = nullptr, int bits = 6) {
         size_t count = 0;
         for (int y = 0; y < ref.height; ++y)
             for (int x = 0; x < ref.width; ++x) {
@@ -122,7 +124,7 @@ class GifViewTest : public shell_test::ShellTest {
                 uint8_t shown[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
                 bool same = true;
                 for (int c = 0; c < 3; ++c)
-                    same = same && (shown[c] >> 2) == (r[c] >> 2);
+                    same = same && (shown[c] >> (8 - bits)) == (r[c] >> (8 - bits));
                 if (same) continue;
                 if (count++ == 0 && first) {
                     char text[120];

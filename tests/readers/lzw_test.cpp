@@ -80,6 +80,31 @@ TEST_F(LzwTest, RoundTripsOverRootSizesWithWidthsGrowingToTwelveBits) {
     }
 }
 
+TEST_F(LzwTest, EverySubBlockAndInputBufferEdgeFallsBetweenCodesOrInsideThem) {
+    // Long runs and noise, so that strings of every length meet row ends, sub-block ends and
+    // the ends of the input buffer's pieces at every bit position.
+    make_frame(301, 120);
+    bytes pixels = pattern(301, 120, 256, 0, 0, 4);
+    for (size_t i = 0; i < pixels.size(); i += 97)
+        std::fill_n(pixels.begin() + long(i), std::min<size_t>(40, pixels.size() - i), 7);
+    bytes codes = pack_lsb(lzw_encode(pixels, 8).codes);
+    struct edge_case {
+        size_t sub_block;
+        uint16_t input_bytes;
+    };
+    const edge_case cases[] = {
+        {255, input_buffer_limit}, {255, 1000}, {9, 37}, {2, 5}, {1, 3}, {254, 2}, {17, 1}};
+    for (const edge_case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "sub-blocks of " << c.sub_block << ", input pieces of " << c.input_bytes);
+        make_frame(301, 120);
+        input_size = c.input_bytes;
+        EXPECT_EQ(decode(sub_blocks(codes, c.sub_block), 8, 0, 0, 301, 120), 0);
+        EXPECT_EQ(frame(), pixels);
+    }
+    input_size = input_buffer_limit;
+}
+
 TEST_F(LzwTest, AFullTableWithoutAClearKeepsTwelveBitCodes) {
     make_frame(256, 200);
     bytes pixels = pattern(256, 200, 256, 0, 0, 9);

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,48 @@ class ReaderTest : public testing::Test {
     uint16_t frame_segment = 0;
     uint16_t frame_w = 0, frame_h = 0;
     uint8_t frame_b = 1;
+};
+
+// One reader's two passes over a file: the header pass with the file open as the showing leaves
+// it, and the decode pass into a frame of the picture's size (at most 4096 across, every byte
+// EE before), red first where the frame holds 24-bit pixels.
+class ReaderPassTest : public ReaderTest {
+  protected:
+    ReaderPassTest(reader_function reader, const char* name) : reader(reader), name(name) {}
+
+    int16_t header(const bytes& file) {
+        open_picture(file, name);
+        hold_buffers();
+        return reader(0, 0, 0);
+    }
+
+    int16_t decode(uint8_t bytes_pp = 1) {
+        make_frame(std::min<uint16_t>(std::max<uint16_t>(picture_info.width, 1), 4096),
+                   std::max<uint16_t>(picture_info.height, 1), 0xEE, bytes_pp);
+        display_state.rgb_order = 1;
+        return reader(1, frame_segment, 1);
+    }
+
+    // A damaged file: the header pass's code, and the decode pass's when the header pass
+    // accepts the file.
+    struct damage_case {
+        const char* what;
+        bytes file;
+        int16_t header;
+        int16_t decode;
+    };
+
+    void expect_codes(const damage_case& c) {
+        SCOPED_TRACE(c.what);
+        int16_t h = header(c.file);
+        EXPECT_EQ(h, c.header);
+        if (h >= 0) {
+            EXPECT_EQ(decode(), c.decode);
+        }
+    }
+
+    reader_function reader;
+    const char* name;
 };
 
 // Pixels of a width x height image, value (x * a + y * b + c) mod colours (a simple pattern), or

@@ -86,6 +86,7 @@ class ShellTest : public testing::Test {
     }
 
     void start_machine(const char* profile = "shipped") {
+        reset_mode_block(); // a VESA board's detection rewrites the table it finds
         std::memcpy(&mode_block, shipped_table().data(), sizeof mode_block);
         pc::machine_setup setup;
         setup.profile = pc::find_profile(profile);

@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,87 @@ TEST_F(ZelkRun, NoEgaEndsWith255AndItsMessage) {
     run_result r = zelk_run({"--headless", "--machine", "cga"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "You need an EGA with 128K or more video memory to run this program\n");
+}
+
+// Text cells of one row that do not show `text` in `fg` on `bg`.
+int row_cells_differing(const image& shot, int row, const char* text, uint32_t fg, uint32_t bg) {
+    int differing = 0;
+    for (size_t column = 0; column < std::strlen(text); ++column) {
+        bool same = true;
+        for (int y = 0; y < 16 && same; ++y) {
+            uint8_t bits = pc::vga::font_8x16[size_t(uint8_t(text[column])) * 16 + size_t(y)];
+            for (int x = 0; x < 8 && same; ++x)
+                same = shot.at(int(column) * 8 + x, row * 16 + y) == (bits & (0x80 >> x) ? fg : bg);
+        }
+        if (!same) ++differing;
+    }
+    return differing;
+}
+
+TEST_F(ZelkRun, TheScreenOfACgaShowsItsMessage) {
+    run_result r = zelk_run({"--headless", "--machine", "cga", "--screenshot", "cga.png"});
+    EXPECT_EQ(r.status, 255);
+    std::optional<image> shot = read_png(folder / "cga.png");
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_EQ(shot->width, 640);
+    EXPECT_EQ(row_cells_differing(*shot, 0,
+                                  "You need an EGA with 128K or more video memory to run this "
+                                  "program",
+                                  text_colours[7], text_colours[0]),
+              0);
+    EXPECT_EQ(row_cells_differing(*shot, 1, "        ", text_colours[7], text_colours[0]), 0);
+}
+
+struct ega_case {
+    std::vector<std::string> switches;
+    int status;
+    const char* out;
+    int width, height; // of the screen; 0: text mode
+};
+
+// On an EGA the picture shows in the mode the choice leads to when the EGA has it; a choice of
+// a VGA mode (the default 640 x 480) ends with the message and the failure's status.
+TEST_F(ZelkRun, OnAnEgaAPictureShowsOrTheRunSaysWhyNot) {
+    fs::copy_file(CONFIGS_DIR "/../samples/TRIANGLE.GIF", folder / "TRIANGLE.GIF");
+    const ega_case cases[] = {
+        {{}, 249, "This mode not supported.\n", 640, 400},
+        {{"/a"}, 0, "", 640, 350},
+        {{"/m11"}, 0, "", 640, 350},
+        {{"/m12"}, 249, "This mode not supported.\n", 640, 400},
+    };
+    for (const ega_case& c : cases) {
+        std::vector<std::string> line = {"--headless", "--machine", "ega", "--screenshot",
+                                         "ega.png"};
+        line.insert(line.end(), c.switches.begin(), c.switches.end());
+        line.push_back("TRIANGLE.GIF");
+        SCOPED_TRACE(c.switches.empty() ? "default" : c.switches[0]);
+        run_result r = zelk_run(line);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        std::optional<image> shot = read_png(folder / "ega.png");
+        ASSERT_TRUE(shot.has_value());
+        EXPECT_EQ(shot->width, c.width);
+        EXPECT_EQ(shot->height, c.height);
+        if (c.status == 0) {
+            std::optional<image> picture = read_png(folder / "TRIANGLE.GIF");
+            ASSERT_TRUE(picture.has_value());
+            // The EGA shows the picture's colours as the nearest of its own 64: every colour of
+            // the picture becomes one colour on the screen (black, the triangle, the circle and
+            // its edges at least).
+            ASSERT_EQ(shot->pixels.size(), picture->pixels.size());
+            std::map<uint32_t, uint32_t> shown_as;
+            std::set<uint32_t> shown;
+            size_t inconsistent = 0;
+            for (size_t i = 0; i < picture->pixels.size(); ++i) {
+                auto [at, added] = shown_as.emplace(picture->pixels[i], shot->pixels[i]);
+                if (added) shown.insert(shot->pixels[i]);
+                if (at->second != shot->pixels[i]) ++inconsistent;
+            }
+            EXPECT_EQ(inconsistent, 0u);
+            EXPECT_GE(shown.size(), 3u);
+        }
+        fs::remove(folder / "ega.png");
+    }
 }
 
 TEST_F(ZelkRun, AnOverlongPathEndsWith255) {

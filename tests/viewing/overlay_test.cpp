@@ -93,6 +93,16 @@ TEST_F(Overlay, TheSecondPictureLandsAtTheTypedOffsets) {
     }
 }
 
+// A first picture looked at in double size: the second is still drawn pixel for pixel.
+TEST_F(Overlay, TheSecondPictureIsNotDoubledWithTheFirst) {
+    display.double_size = 1;
+    std::vector<step> script = answers("s", "100", "50");
+    script.push_back(check_step([&] { EXPECT_EQ(differences(100, 50), 0u); }));
+    script.push_back(enter);
+    EXPECT_GE(*commands(script), 0);
+    EXPECT_EQ(display.double_size, 1) << "the view's setting as it was";
+}
+
 TEST_F(Overlay, ANameWithoutADotGetsGifInThePictureDirectory) {
     make("cp S.GIF CAT.GIF");
     std::vector<step> script = answers("cat", "10", "10");

@@ -62,6 +62,7 @@ TEST_F(ViewCommands, TheResultOfTheLoopFollowsTheLastCommand) {
         {"A ended with ESC", {key('A'), esc}, 10},
         {"A ended with Enter goes on", {key('A'), enter, enter}, 13},
         {"a save that reports and is done", {key('T'), key(' '), enter}, 0},
+        {"a save cancelled at its first question gives 0, not 27", {key('G'), key('N'), enter}, 0},
         {"ESC in the help closes only the help", {key('?'), esc, enter}, 13},
         {"Alt+X answered N deletes nothing", {extended(scan_alt_x), key('N'), enter}, 13},
         {"Alt+X answered with ESC", {extended(scan_alt_x), esc, enter}, 13},
@@ -73,6 +74,59 @@ TEST_F(ViewCommands, TheResultOfTheLoopFollowsTheLastCommand) {
         EXPECT_EQ(commands(c.script), c.result);
         EXPECT_TRUE(fs::exists(folder / "P.GIF"));
         EXPECT_EQ(open_boxes, 0);
+    }
+}
+
+// "G": the GIF writer gets the output base name and writes what the screen shows.
+TEST_F(ViewCommands, GWritesTheScreenAsAGifFileUnderTheNameGiven) {
+    show_plasma();
+    pc::vga::screen_image before = screen();
+    std::vector<step> script{key('G'), key('Y'), key('Y')}; // convert; P.GIF exists: a new name
+    for (char c : std::string("OUT"))
+        script.push_back(key(c));
+    script.push_back(enter);
+    script.push_back(enter);
+    EXPECT_EQ(commands(script), 0);
+    EXPECT_TRUE(menu_flags.dir_changed);
+    ASSERT_TRUE(fs::exists(folder / "out.gif")) << "new files are made in lower case";
+    rgb_image written = reference("out.gif");
+    EXPECT_EQ(written.width, 320);
+    EXPECT_EQ(gif_view::GifViewTest::differences(written, before), 0u);
+    EXPECT_STREQ(save_base, (std::string(entry.picture_dir) + "OUT.GIF").c_str())
+        << "the name stays for the next save";
+}
+
+// The GIF keys each hand the writer their row order: the files equal ImageMagick's turns of the
+// plain one.
+TEST_F(ViewCommands, EachGifKeyWritesItsRowOrder) {
+    show_plasma();
+    struct order_case {
+        char key;
+        const char* name;
+        const char* turn; // ImageMagick's operation on the plain file
+    };
+    const order_case cases[] = {
+        {'G', "PLAIN", ""},       {'I', "LACED", ""},          {'M', "MIRROR", "-flop"},
+        {'U', "UPSIDE", "-flip"}, {'<', "CCW", "-rotate -90"}, {'>', "CW", "-rotate 90"},
+    };
+    for (const order_case& c : cases) {
+        SCOPED_TRACE(c.key);
+        // Convert: yes; the name left by the last save (or P.GIF) exists: a new one.
+        std::vector<step> script{key(c.key), key('Y'), key('Y')};
+        for (char ch : std::string(c.name))
+            script.push_back(key(ch));
+        script.push_back(enter);
+        script.push_back(enter);
+        ASSERT_EQ(commands(script), 0);
+        std::string file = std::string(c.name) + ".gif";
+        for (char& ch : file)
+            ch = char(std::tolower(uint8_t(ch)));
+        make(std::string("convert-im6.q16 plain.gif ") + c.turn + " TURNED.GIF");
+        rgb_image want = reference("TURNED.GIF");
+        rgb_image got = reference(file);
+        EXPECT_EQ(got.width, want.width);
+        EXPECT_EQ(got.height, want.height);
+        EXPECT_EQ(got.pixels, want.pixels);
     }
 }
 
@@ -153,6 +207,22 @@ TEST_F(ViewCommands, ScrollingMovesTheDisplayStartWithinTheLimit) {
         EXPECT_EQ(commands(script), 13);
         set_display_start(0);
     }
+}
+
+TEST_F(ViewCommands, ShowingAgainStartsAtTheTopOfThePicture) {
+    // 640 x 800 in the last 256-colour mode, 1024 x 768: "+" finds no next entry, so nothing
+    // is decoded again and the mode stays.
+    make("convert-im6.q16 -size 640x800 gradient:red-blue +dither -colors 200 T.GIF");
+    ASSERT_GE(view({"/z", "/m6"}, "T.GIF"), 0);
+    ASSERT_EQ(display_state.screen_h, 768);
+    EXPECT_GE(*commands({extended(scan_pgup),
+                         check_step([] { EXPECT_EQ(pc::vga::display_start(), 10u * 1024); }),
+                         key('+'), check_step([] {
+                             EXPECT_EQ(display_state.screen_h, 768);
+                             EXPECT_EQ(pc::vga::display_start(), 0u);
+                         }),
+                         enter}),
+              0);
 }
 
 TEST_F(ViewCommands, APictureNoTallerThanTheScreenDoesNotScroll) {

@@ -276,6 +276,18 @@ TEST_F(gif_writer, sub_blocks_hold_254_bytes_but_the_last) {
     EXPECT_EQ(f.size(), data + 1 + size_t(lengths[0]) + 2);
 }
 
+TEST_F(gif_writer, a_full_disk_leaves_no_file_and_says_so) {
+    start(screen_kind::colour256);
+    {
+        disk_limit full(20000);
+        type({{'y', 0x15}, enter});
+        char name[save_base_size] = "FULL";
+        EXPECT_EQ(write_gif(name, 0, order_plain), 0);
+    }
+    EXPECT_FALSE(pc::keyboard::key_waiting()) << "the report read its key";
+    EXPECT_TRUE(fs::is_empty(folder)) << "the partial file is gone";
+}
+
 TEST_F(gif_writer, refusals_write_nothing) {
     // Hi-colour screens hold no palette indexes.
     start(screen_kind::hicolour);

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,19 +24,6 @@ std::string host_text(const fs::path& path) {
 void host_write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
-
-// Host files larger than `bytes` cannot be written while it lives: the disk is full.
-struct disk_limit {
-    rlimit old{};
-    explicit disk_limit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~disk_limit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
 
 // The dialog over the text screen, its current directory a folder of its own with a
 // subdirectory SUB as the picture directory.
@@ -286,6 +270,18 @@ TEST_F(save_dialog, a_file_replaces_the_old_one_only_when_it_is_complete) {
     EXPECT_EQ(save_bytes(name, 20000), 0);
     EXPECT_EQ(host_text(folder / "out.bin"), std::string(20000, 'n'));
     EXPECT_EQ(files(), std::vector<std::string>({"out.bin"}));
+
+    // A read-only file is not written over.
+    reset_writers();
+    clear_text(0x07);
+    fs::permissions(folder / "out.bin", fs::perms::owner_read);
+    type({{'y', 0}, {'n', 0}, enter});
+    copy_text(name, sizeof name, "OUT");
+    EXPECT_EQ(save_bytes(name, 300), 0);
+    EXPECT_EQ(text_at(0, 0, 18), "Can't open OUT.BIN");
+    EXPECT_EQ(host_text(folder / "out.bin"), std::string(20000, 'n'));
+    EXPECT_EQ(files(), std::vector<std::string>({"out.bin"}));
+    fs::permissions(folder / "out.bin", fs::perms::owner_all);
 
     // A save cancelled at the first question leaves nothing and says nothing.
     reset_writers();

@@ -17,6 +17,9 @@
 #include "shell/work.h"
 #include "writers/writers.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 #include <random>
 #include <string>
@@ -165,6 +168,19 @@ inline void script_keys(std::vector<key> keys) {
         pc::keyboard::push(k.ascii, k.scan);
     });
 }
+
+// Host files larger than `bytes` cannot be written while it lives: the disk is full.
+struct disk_limit {
+    rlimit old{};
+    explicit disk_limit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~disk_limit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
 
 // The text of row `row` of the colour text screen, columns from..to-1.
 inline std::string text_at(int row, int from, int to) {
