@@ -1,6 +1,7 @@
 // The BMP, PCX, TIFF and Targa writers through the built viewer as a user drives it headless:
 // the viewing key, the answer to "Do you want to convert to ...?" and the writer's questions
-// from --keys; the file decodes to the screenshot of the picture taken before the save.  And the
+// from --keys; the file decodes to the screenshot of the picture taken before the save, with
+// ImageMagick and with the viewer's own reader.  And the
 // start-up's direct conversion: /r leaves the picture, /s writes it as a PCX file.
 #include "../viewing/zelk_runs.h"
 
@@ -51,6 +52,7 @@ TEST_F(FileWritersRun, EachWriterSavesTheScreenThroughItsKeys) {
         const char* keys;
         const char* file;
         int bits; // of precision lost: 2 the DAC's 6 bits, 3 the 16-bit Targa file's 5
+        bool true_colour;
     };
     struct mode_case {
         std::vector<std::string> switches;
@@ -58,22 +60,22 @@ TEST_F(FileWritersRun, EachWriterSavesTheScreenThroughItsKeys) {
     };
     const mode_case modes[] = {
         {{"/z"},
-         {{"w y n n", "p.bmp", 2},
-          {"w y n y", "p.bmp", 2},
-          {"w y y", "p.bmp", 2},
-          {"z y n", "p.pcx", 2},
-          {"z y y", "p.pcx", 2},
-          {"s y n", "p.tif", 2},
-          {"s y y", "p.tif", 2},
-          {"t y y n", "p.tga", 2},
-          {"t y n y", "p.tga", 3}}},
+         {{"w y n n", "p.bmp", 2, false},
+          {"w y n y", "p.bmp", 2, false},
+          {"w y y", "p.bmp", 2, true},
+          {"z y n", "p.pcx", 2, false},
+          {"z y y", "p.pcx", 2, true},
+          {"s y n", "p.tif", 2, false},
+          {"s y y", "p.tif", 2, true},
+          {"t y y n", "p.tga", 2, true},
+          {"t y n y", "p.tga", 3, true}}},
         {{"/z", "/e"},
-         {{"w y n", "p.bmp", 2},
-          {"w y y", "p.bmp", 2},
-          {"z y", "p.pcx", 2},
-          {"s y", "p.tif", 2},
-          {"t y y y", "p.tga", 2},
-          {"t y n n", "p.tga", 3}}},
+         {{"w y n", "p.bmp", 2, false},
+          {"w y y", "p.bmp", 2, false},
+          {"z y", "p.pcx", 2, false},
+          {"s y", "p.tif", 2, false},
+          {"t y y y", "p.tga", 2, true},
+          {"t y n n", "p.tga", 3, true}}},
     };
     for (const mode_case& m : modes) {
         image before = screen(m.switches);
@@ -90,6 +92,18 @@ TEST_F(FileWritersRun, EachWriterSavesTheScreenThroughItsKeys) {
             ASSERT_EQ(written.width, 640);
             ASSERT_EQ(written.height, 480);
             EXPECT_TRUE(reduced(written, c.bits) == reduced(before, c.bits));
+
+            // Our own reader shows the file as the screen was: a palette file in the same mode,
+            // a true-colour file in the board's 15-bit mode.
+            std::vector<std::string> back{"--screenshot", "back.png"};
+            if (c.true_colour)
+                back.push_back("/z");
+            else
+                back.insert(back.end(), m.switches.begin(), m.switches.end());
+            back.push_back(c.file);
+            EXPECT_EQ(run(back), 0);
+            int lost = c.true_colour ? 3 : 0;
+            EXPECT_TRUE(reduced(shot("back.png"), lost) == reduced(before, lost)) << "round trip";
             fs::remove(file);
         }
     }
