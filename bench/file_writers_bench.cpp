@@ -95,43 +95,15 @@ void save_file(benchmark::State& state, int16_t (*writer)(char*), const char* an
     fs::remove_all(folder);
 }
 
-void bmp(benchmark::State& s) {
-    save_file(s, write_bmp, "ynn");
-}
-void bmp_rle8(benchmark::State& s) {
-    save_file(s, write_bmp, "yny");
-}
-void bmp_24(benchmark::State& s) {
-    save_file(s, write_bmp, "yy");
-}
-void pcx(benchmark::State& s) {
-    save_file(s, write_pcx, "yn");
-}
-void pcx_24(benchmark::State& s) {
-    save_file(s, write_pcx, "yy");
-}
-void tiff(benchmark::State& s) {
-    save_file(s, write_tiff, "yn");
-}
-void tiff_24(benchmark::State& s) {
-    save_file(s, write_tiff, "yy");
-}
-void targa_16_packed(benchmark::State& s) {
-    save_file(s, write_targa, "yny");
-}
-void targa_24(benchmark::State& s) {
-    save_file(s, write_targa, "yyn");
-}
-
-BENCHMARK(bmp)->Unit(benchmark::kMillisecond);
-BENCHMARK(bmp_rle8)->Unit(benchmark::kMillisecond);
-BENCHMARK(bmp_24)->Unit(benchmark::kMillisecond);
-BENCHMARK(pcx)->Unit(benchmark::kMillisecond);
-BENCHMARK(pcx_24)->Unit(benchmark::kMillisecond);
-BENCHMARK(tiff)->Unit(benchmark::kMillisecond);
-BENCHMARK(tiff_24)->Unit(benchmark::kMillisecond);
-BENCHMARK(targa_16_packed)->Unit(benchmark::kMillisecond);
-BENCHMARK(targa_24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, bmp, write_bmp, "ynn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, bmp_rle8, write_bmp, "yny")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, bmp_24, write_bmp, "yy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, pcx, write_pcx, "yn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, pcx_24, write_pcx, "yy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, tiff, write_tiff, "yn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, tiff_24, write_tiff, "yy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, targa_16_packed, write_targa, "yny")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, targa_24, write_targa, "yyn")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

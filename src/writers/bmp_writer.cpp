@@ -173,13 +173,9 @@ int16_t finish_file(const bmp_layout& b) {
 int16_t save_bmp(char* name) {
     int16_t result = begin_save(name, "BMP", bmp_work_limit);
     if (result != 0) return result;
+    int16_t deep = ask_true_colour(2, "Do you want a 24 bit file? ");
+    if (deep == result_esc) return deep;
     int16_t kind = display_state.kind;
-    bool deep = kind >= class_rgb15;
-    if (kind == class_index256) {
-        result = ask_writer_question(2, "Do you want a 24 bit file? ");
-        if (result == result_esc) return result;
-        deep = result == 1;
-    }
     bool packed = false;
     if (!deep) {
         result = ask_writer_question(3, "Do you want a compressed file?  ");

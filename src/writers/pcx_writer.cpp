@@ -147,13 +147,9 @@ pcx_layout layout_for(bool deep, uint16_t limit) {
 int16_t save_pcx(char* name) {
     int16_t result = begin_save(name, "PCX", pcx_work_limit);
     if (result != 0) return result;
+    int16_t deep = ask_true_colour(3, "Do you want a 24 bit PCX file? ");
+    if (deep == result_esc) return deep;
     int16_t kind = display_state.kind;
-    bool deep = kind >= class_rgb15;
-    if (kind == class_index256) {
-        result = ask_writer_question(3, "Do you want a 24 bit PCX file? ");
-        if (result == result_esc) return result;
-        deep = result == 1;
-    }
     join_strings(save.format_label, {"PCX", deep                    ? " 24 bit, 3 plane"
                                             : kind == class_index16 ? " 16 color, 4 plane"
                                                                     : ""});

@@ -6,6 +6,7 @@
 
 #include "writers/writers.h"
 
+#include "display/display_state.h"
 #include "menu/menu_flags.h"
 #include "menu/paths.h"
 #include "readers/get_key.h"
@@ -267,6 +268,11 @@ int16_t settle_output(int16_t result) {
     }
     int16_t finished = finish_output();
     return finished != 0 ? finished : result;
+}
+
+int16_t ask_true_colour(int16_t row_offset, const char* prompt) {
+    if (display_state.kind == 1) return ask_writer_question(row_offset, prompt);
+    return display_state.kind > 1 ? 1 : 0;
 }
 
 void report_save(int16_t result, const char* name) {

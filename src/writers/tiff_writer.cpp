@@ -113,13 +113,8 @@ int16_t write_rows(const tiff_layout& t) {
 int16_t save_tiff(char* name) {
     int16_t result = begin_save(name, "TIF", tiff_work_limit);
     if (result != 0) return result;
-    int16_t kind = display_state.kind;
-    bool deep = kind >= class_rgb15;
-    if (kind == class_index256) {
-        result = ask_writer_question(3, "Do you want a TIFF 24 file? ");
-        if (result == result_esc) return result;
-        deep = result == 1;
-    }
+    int16_t deep = ask_true_colour(3, "Do you want a TIFF 24 file? ");
+    if (deep == result_esc) return deep;
     tiff_layout t{};
     t.deep = deep;
     t.colours = options.color256 ? 256 : 16;

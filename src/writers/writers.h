@@ -121,6 +121,10 @@ int16_t flush_output();
 // A writer's own question at text row `box_row` + row_offset, column 0: 1 after Y, 0 after N,
 // 27 after ESC (every box closed then).
 int16_t ask_writer_question(int16_t row_offset, const char* prompt);
+// Whether a file of palette indexes or of 24-bit colour is written: 1 (24-bit) on the screens of
+// direct colours, 0 on the 16-colour ones; on the 256-colour screens the user's answer to the
+// question (ask_writer_question).  1, 0 or 27.
+int16_t ask_true_colour(int16_t row_offset, const char* prompt);
 
 // ---- The picture on the screen read back ------------------------------------------------------
 

@@ -11,27 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 namespace {
 
 using namespace screen_fixture;
 using namespace writer_files;
-
-// Host files larger than `bytes` cannot be written while it lives: the disk is full.
-struct disk_limit {
-    rlimit old{};
-    explicit disk_limit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~disk_limit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
 
 enum class format { bmp, pcx, tiff, targa };
 
@@ -138,33 +121,8 @@ int precision_shift(const file_kind& k) {
     return five ? 3 : 2;
 }
 
-class file_writers : public testing::Test {
+class file_writers : public screen_test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zfXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        pc::set_idle_handler({});
-        fs::remove_all(folder);
-    }
-
-    // The kind switched on with noise in video memory and a palette of its own loaded as a
-    // picture's palette is.
-    void start(screen_kind kind, uint16_t pw = 0, uint16_t ph = 0) {
-        start_screen(kind, pw, ph, folder.string());
-        fill_noise(17);
-        for (size_t i = 0; i < palette_bytes; ++i)
-            working_palette[i] = uint8_t(i * 91 + 7);
-        for (uint8_t i = 0; i < 16; ++i)
-            ega_registers[i] = uint8_t((i * 13 + 5) & 63); // the EGA modes' colours
-        picture_info.load_palette = 1;
-        display.palette_applicable = 1;
-        load_palette(working_palette);
-        script_keys({}); // a wait for a key the test did not type fails it
-    }
-
     // Rows of palette indexes put on the screen at its top left corner, the picture
     // shown there being as wide and as high.
     void put_rows(const std::vector<std::vector<uint8_t>>& rows) {
@@ -193,8 +151,6 @@ class file_writers : public testing::Test {
         close_all_boxes(); // as the viewing commands do before the next key
         return folder / (file + "." + extension(k.f));
     }
-
-    fs::path folder;
 };
 
 // The decoders that read the format.
