@@ -471,3 +471,29 @@ TEST_F(file_writers, a_full_disk_leaves_no_file) {
 }
 
 } // namespace
+
+TEST_F(file_writers, the_start_up_conversion_asks_nothing_and_draws_nothing) {
+    for (screen_kind kind : {screen_kind::planar, screen_kind::colour256, screen_kind::hicolour}) {
+        SCOPED_TRACE(int(kind));
+        start(kind);
+        shown_area a = written_area();
+        rgb shown = reduced(screen_pixels(a), precision_shift({"pcx", format::pcx, true, false}));
+        std::vector<uint32_t> before = shot();
+        char name[save_base_size] = "DIRECT.PCX";
+        EXPECT_EQ(write_pcx_direct(name), 0);
+        EXPECT_EQ(shot(), before) << "no box, no notice";
+        fs::path file = folder / "direct.pcx";
+        ASSERT_TRUE(fs::exists(file));
+        std::vector<uint8_t> f = file_bytes(file);
+        EXPECT_EQ(f[65], kind == screen_kind::planar     ? 4
+                         : kind == screen_kind::hicolour ? 3
+                                                         : 1)
+            << "planes: the hi-colour screen gives a 24-bit file";
+        for (const auto& [decoder, pixels] : decodes(format::pcx, file)) {
+            SCOPED_TRACE(decoder);
+            EXPECT_TRUE(reduced(pixels, precision_shift({"pcx", format::pcx, true, false})) ==
+                        shown);
+        }
+        fs::remove(file);
+    }
+}
