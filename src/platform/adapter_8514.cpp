@@ -37,7 +37,7 @@ struct adapter_state {
     bool task_ready = false; // 30h has initialised the task state since the open
     int width = frame_width, height = frame_height;
     block_transfer block;
-    std::vector<uint8_t> frame = std::vector<uint8_t>(size_t(frame_width) * frame_height);
+    std::vector<uint8_t> frame;
     std::array<uint8_t, 768> palette{};
 };
 
@@ -233,7 +233,13 @@ void write_entry_table() {
 } // namespace
 
 void reset(bool present) {
-    adapter() = adapter_state{};
+    // The frame's storage is kept and cleared: a machine started again (every test, every fuzz
+    // input) does not allocate and fault in a megabyte anew.
+    adapter_state& a = adapter();
+    std::vector<uint8_t> frame = std::move(a.frame);
+    a = adapter_state{};
+    frame.assign(size_t(frame_width) * frame_height, 0);
+    a.frame = std::move(frame);
     if (!present) {
         set_vector(0x7F, {});
         return;

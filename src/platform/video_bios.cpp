@@ -296,7 +296,7 @@ void load_text_font(const uint8_t* font, uint8_t height) {
 void clear_memory(const mode_plan& p) {
     std::vector<uint8_t>& vram = vga::card().vram;
     if (p.timing.layout != vga::pixel_layout::text) {
-        std::fill(vram.begin(), vram.end(), 0);
+        std::memset(vram.data(), 0, vram.size());
         return;
     }
     // Blanks in light grey on black in all eight pages of B800h.

@@ -15,9 +15,11 @@
 #include "shell/messages.h"
 #include "shell/options.h"
 #include "shell/work.h"
+#include "viewing/targa_expand.h"
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 save_record save;
 
@@ -175,13 +177,20 @@ int16_t choose_output_name(char* name, const char* extension) {
     join_strings(save.message, {"Do you want to convert to ", extension, "? "});
     if (answer_key(ask_yes_no(box_row, 0, save.message)) != 'Y') return result_esc;
 
+    // The Targa expansion writes a copy of the file it reads: its own name is never taken.
+    char input_name[save_base_size] = {};
+    if (targa_expand.request) copy_text(input_name, sizeof input_name, name);
     int16_t round_boxes[2] = {0, 0}; // the boxes of the last round of the dialog
     for (;;) {
-        if (!too_long && !file_exists(name)) return 0;
+        bool same = input_name[0] && strcasecmp(name, input_name) == 0;
+        if (!too_long && !same && !file_exists(name)) return 0;
         for (int16_t handle : round_boxes)
             close_box(handle);
-        if (too_long) {
-            join_strings(save.message, {"Filespec too long"});
+        if (too_long || same) {
+            if (too_long)
+                join_strings(save.message, {"Filespec too long"});
+            else
+                join_strings(save.message, {name, " exists. Must be different."});
             round_boxes[0] = show_box(int16_t(box_row + 1), 0, save.message);
         } else {
             join_strings(save.message, {name, " ", "exists. Change name?  "});

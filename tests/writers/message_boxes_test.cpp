@@ -68,12 +68,7 @@ TEST_P(message_boxes, closing_puts_back_what_they_covered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(every_screen_kind, message_boxes, testing::ValuesIn(screen_cases),
-                         [](const auto& info) {
-                             std::string name = info.param.what;
-                             for (char& ch : name)
-                                 if (!std::isalnum(uint8_t(ch))) ch = '_';
-                             return name;
-                         });
+                         screen_case_name);
 
 TEST(box_limits, a_box_is_cut_to_the_screen_and_its_size_needs_no_16_bit_limit) {
     start_screen(screen_kind::colour256);

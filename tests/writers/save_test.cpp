@@ -4,6 +4,7 @@
 
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "viewing/targa_expand.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,33 @@ TEST_F(save_dialog, a_name_too_long_for_the_buffer_is_refused_and_asked_again) {
     EXPECT_EQ(dialog("SUB\\PIC"), 27);
     EXPECT_EQ(text_at(1, 0, 17), "Filespec too long");
     EXPECT_STREQ(name, "SUB\\PIC.GIF") << "the buffer keeps the last name that fitted";
+}
+
+TEST_F(save_dialog, the_targa_expansion_never_takes_the_name_of_its_input) {
+    host_write(folder / "sub" / "pic.tga", "the packed picture");
+    targa_expand.request = 1;
+    script_keys({{'y', 0},
+                 {'P', 0},
+                 {'I', 0},
+                 {'C', 0},
+                 enter,
+                 {'p', 0},
+                 {'i', 0},
+                 {'c', 0},
+                 {'.', 0},
+                 {'t', 0},
+                 {'g', 0},
+                 {'a', 0},
+                 enter,
+                 {'C', 0},
+                 {'O', 0},
+                 {'P', 0},
+                 {'Y', 0},
+                 enter});
+    EXPECT_EQ(dialog("SUB\\PIC.TGA", "TGA"), 0);
+    EXPECT_STREQ(name, "SUB\\COPY.TGA");
+    EXPECT_EQ(text_at(1, 0, 38), "SUB\\PIC.TGA exists. Must be different.");
+    targa_expand.request = 0;
 }
 
 TEST_F(save_dialog, begin_save_needs_5000_bytes_and_keeps_to_the_limit) {

@@ -47,6 +47,14 @@ inline const screen_case screen_cases[] = {
     {"8514/A 1024 x 768", screen_kind::adapter, 0},
 };
 
+// The case's name as a test name: letters and digits, the rest underscores.
+inline std::string screen_case_name(const testing::TestParamInfo<screen_case>& info) {
+    std::string name = info.param.what;
+    for (char& ch : name)
+        if (!std::isalnum(uint8_t(ch))) ch = '_';
+    return name;
+}
+
 constexpr uint16_t packed_ax = 0x0025;
 
 // The shipped lists with a packed 16-colour 800 x 600 mode added.

@@ -107,12 +107,7 @@ TEST_P(screen_read, the_row_source_delivers_the_rows_of_the_picture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(every_screen_kind, screen_read, testing::ValuesIn(screen_cases),
-                         [](const auto& info) {
-                             std::string name = info.param.what;
-                             for (char& ch : name)
-                                 if (!std::isalnum(uint8_t(ch))) ch = '_';
-                             return name;
-                         });
+                         screen_case_name);
 
 TEST(screen_read_planes, only_the_planes_asked_for_are_read) {
     start_screen(screen_kind::planar);

@@ -476,8 +476,11 @@ card_state& card() {
 
 void reset(uint32_t video_memory) {
     card_state& c = card();
+    // Video memory's storage is kept and cleared, as for the 8514/A frame.
+    std::vector<uint8_t> vram = std::move(c.vram);
     c = card_state{};
-    c.vram.assign(video_memory, 0);
+    vram.assign(video_memory, 0);
+    c.vram = std::move(vram);
     claim_ports();
     set_video_aperture({cpu_read, cpu_write, cpu_read_block, cpu_write_block});
 }
