@@ -294,7 +294,12 @@ def reader_seeds():
         "small.scg": rix(24, 6, bytes(range(48)), bytes(x * 5 % 256 for x in range(72))),
         "wide.scg": rix(2000, 3, bytes(48), bytes(range(256)) * 8),
     }
-    return {"cut": cut, "bif": bif, "pictor": pictor, "colorix": colorix,
+    # SSTV frames have no header: the first rows of a frame, and a frame that ends in a row.
+    sstv = {
+        "rows.hrz": bytes((x * 5 + x // 768) % 64 for x in range(768 * 4)),
+        "part.hrz": bytes([63, 0, 32]) * 300,
+    }
+    return {"cut": cut, "bif": bif, "pictor": pictor, "colorix": colorix, "sstv": sstv,
             "colorix16": colorix16}
 
 

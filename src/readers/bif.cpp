@@ -9,9 +9,6 @@
 
 namespace {
 
-// The flag byte before the rows: 0 for the 640 x 480 picture in two interlaced halves.
-constexpr uint8_t bif_full_size = 0;
-
 // The picture between the two passes (the doubled display doubles that of `picture_info`).
 struct bif_reader {
     uint16_t width = 0;
@@ -24,8 +21,8 @@ int16_t read_header() {
     uint8_t flag = 0;
     if (read_direct(&flag, 1) != 1) return result_file_error;
     bool full = flag == bif_full_size;
-    bif.width = full ? 640 : 320;
-    bif.height = full ? 480 : 240;
+    bif.width = full ? bif_full_width : bif_small_width;
+    bif.height = full ? bif_full_height : bif_small_height;
     picture_info.width = bif.width;
     picture_info.height = bif.height;
     picture_info.colours = 256;
@@ -46,7 +43,7 @@ int16_t read_header() {
 int16_t decode(uint16_t destination, int16_t to_memory) {
     start_rows(destination, to_memory);
     uint16_t width = bif.width, height = bif.height;
-    uint16_t step = height == 480 ? 2 : 1;
+    uint16_t step = height == bif_full_height ? 2 : 1; // the even rows, then the odd ones
     int16_t last = 0;
     for (uint16_t first = 0; first < step; ++first)
         for (uint16_t row = first; row < height; row = uint16_t(row + step)) {

@@ -2,6 +2,8 @@
 // byte, 640 x 480 with all even rows before all odd ones (flag 0), or 320 x 240 in order.
 #pragma once
 
+#include "readers/sstv_records.h"
+
 #include <cstdint>
 
 // The reader of the format table: pass 0 the header pass (1, or -3 when the flag byte is

@@ -11,6 +11,7 @@
 #include "readers/macpaint.h"
 #include "readers/pcx.h"
 #include "readers/pictor.h"
+#include "readers/sstv.h"
 #include "readers/targa.h"
 #include "readers/tiff.h"
 #include "shell/dos_calls.h"
@@ -39,7 +40,7 @@ constexpr std::array<format_row, format_count> built_table = {{
     {"BIF", read_bif},
     {"BMP", read_bmp},
     {"TIF", read_tiff},
-    {"HRZ", no_reader},
+    {"HRZ", read_sstv},
 }};
 
 void release_input_buffer() {

@@ -64,9 +64,15 @@ inline bytes ega_colours(const bytes& registers) {
     return c;
 }
 
+// The bits of a colour that a mode keeps: the DAC's 6 bits a component, or the 5 bits of the
+// 15-bit hi-colour modes.
+constexpr uint32_t dac_precision = 0xFCFCFC;
+constexpr uint32_t hi15_precision = 0xF8F8F8;
+
 // Pixels of the reference that the screenshot (from its top-left corner) shows in another
-// colour at the DAC's 6-bit precision; the first one in `first`.
-inline size_t differences(const image& ref, const image& shot, std::string* first = nullptr) {
+// colour at the mode's precision (the DAC's unless told); the first one in `first`.
+inline size_t differences(const image& ref, const image& shot, std::string* first = nullptr,
+                          uint32_t precision = dac_precision) {
     if (shot.width < ref.width || shot.height < ref.height) {
         if (first) *first = "the screen is smaller than the picture";
         return size_t(ref.width) * size_t(ref.height);
@@ -75,7 +81,7 @@ inline size_t differences(const image& ref, const image& shot, std::string* firs
     for (int y = 0; y < ref.height; ++y)
         for (int x = 0; x < ref.width; ++x) {
             uint32_t want = ref.at(x, y), got = shot.at(x, y);
-            if ((want & 0xFCFCFC) == (got & 0xFCFCFC)) continue;
+            if ((want & precision) == (got & precision)) continue;
             if (count++ == 0 && first) {
                 char text[100];
                 std::snprintf(text, sizeof text, "(%d, %d): shown %06X, reference %06X", x, y, got,
