@@ -116,6 +116,12 @@ inline void start_machine(const char* profile, void (*board)() = nullptr) {
     if (!line_buffer) std::abort();
 }
 
+// Ends every run that started a machine, however it ends: the near heap's bookkeeping (the
+// blocks the program holds for its whole run, such as `line_buffer`) is given back.
+struct run_end {
+    ~run_end() { near_guard::close_heap(); }
+};
+
 // The free memory, near and in the DOS arena.
 struct free_memory_record {
     size_t near = 0;
@@ -250,6 +256,7 @@ inline void show_input(const uint8_t* data, size_t size, const char* name,
     if (size < 3) return;
     settings s = settings_of(data[size - 3], data[size - 2], data[size - 1]);
     write_host_file(folder() / name, data, size - 3);
+    run_end end;
     start_machine(s.machine.profile, s.machine.board);
     if (!start_viewer(s.switches, name)) return;
     options.slide_show = s.slide_show;

@@ -108,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t class_index = (h[0] >> 2) & 7;
     const pixel_class& c = classes[class_index < 5 ? class_index : 0];
     bool screen = (h[0] & 0x40) != 0;
+    fuzz_pc::run_end end;
     fuzz_pc::start_machine(screen && c.kind > 2 ? "vesa" : "shipped");
     options.color256 = 1;
     if (screen) screen = rows_to_screen(c);

@@ -6,6 +6,7 @@
 // freed one, is then reported like any host overrun.
 #include "near_guard.h"
 
+#include "platform/machine.h"
 #include "platform/memory.h"
 
 #include <sanitizer/asan_interface.h>
@@ -39,6 +40,12 @@ void open_heap() {
 
 void guard_heap() {
     ASAN_POISON_MEMORY_REGION(heap_start(), pc::near_heap_limit);
+}
+
+void close_heap() {
+    blocks.clear();
+    pc::near_heap_reset(pc::near_heap_limit);
+    pc::machine_stop();
 }
 
 } // namespace near_guard

@@ -26,7 +26,6 @@ namespace host {
     F(PollEvent)                                                                                   \
     F(PumpEvents)                                                                                  \
     F(Quit)                                                                                        \
-    F(SetHint)                                                                                     \
     F(SetWindowPosition)                                                                           \
     F(SetWindowSize)                                                                               \
     F(SetWindowTitle)                                                                              \

@@ -197,9 +197,6 @@ void handle(window_run& w, const SDL_Event& event) {
 bool window_open(window_run& w, std::string& error) {
     sdl = load_sdl(error);
     if (!sdl) return false;
-    // The screen is copied into the window's own surface: an OpenGL framebuffer (software
-    // rendering on a desktop without a GPU driver) buys nothing for that.
-    sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = sdl->GetError();
         return false;

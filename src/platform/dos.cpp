@@ -346,6 +346,10 @@ void reset(const machine_setup& setup) {
     child_return = 0;
 }
 
+void stop() {
+    reset_searches();
+}
+
 void set_command_line(std::span<const std::string> arguments) {
     std::string tail;
     for (const std::string& argument : arguments)

@@ -57,6 +57,8 @@ namespace pc::dos {
 // Installs int 20h-24h and the drives: C: the host root unless the setup maps it, A: and B:
 // not ready, the current directory the one of `setup.current_folder`.
 void reset(const machine_setup& setup);
+// Forgets the open searches (machine_stop).
+void stop();
 
 // Where DOS character output goes besides the screen (the host writes it to standard output).
 // It stays set across resets.

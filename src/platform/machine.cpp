@@ -153,6 +153,16 @@ void machine_start(const machine_setup& setup) {
     dos::reset(setup);
 }
 
+void machine_stop() {
+    reset_routines();
+    release_all_ports();
+    video_bios::stop();
+    vesa::stop();
+    dos::stop();
+    active_board = {};
+    active_title = std::string{};
+}
+
 void set_screen_title(std::string title) {
     active_title = std::move(title);
 }

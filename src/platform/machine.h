@@ -80,6 +80,9 @@ struct machine_setup {
 
 // Resets every device and builds the machine for a profile.
 void machine_start(const machine_setup& setup);
+// Gives back the host storage the machine holds (its routines, port claims, board, searches and
+// title), as at the end of a run; the next machine_start builds it again.
+void machine_stop();
 
 // What the screen shows, for the window's title (the program names the file it shows).
 void set_screen_title(std::string title);

@@ -208,6 +208,10 @@ void write_rom() {
 
 } // namespace
 
+void stop() {
+    state() = bios_state{};
+}
+
 void reset(const machine_profile& profile) {
     bios_state& s = state();
     s = bios_state{};

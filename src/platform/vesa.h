@@ -13,6 +13,8 @@ namespace pc::vesa {
 // Adds the VESA functions to the video BIOS, for a profile with a VESA version; the modes it
 // reports are the board's.
 void reset(const machine_profile& profile);
+// Forgets the modes (machine_stop).
+void stop();
 bool present();
 // Called by the video BIOS for AH=4Fh; true when handled.
 bool service(regs& r);

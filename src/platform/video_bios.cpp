@@ -638,6 +638,10 @@ void write_rom(uint16_t offset, const void* data, size_t count) {
         std::memcpy(rom, data, count);
 }
 
+void stop() {
+    state() = bios_state{};
+}
+
 void reset(adapter_kind adapter, const board_description& board) {
     state() = bios_state{adapter, board, {}};
     build_rom(board);

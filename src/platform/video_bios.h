@@ -17,6 +17,8 @@ namespace pc::video_bios {
 // Installs int 10h, the font pointers and the ROM bytes at C000h for the machine's adapter and
 // board, and leaves the screen in text mode 3.
 void reset(adapter_kind adapter, const board_description& board);
+// Forgets the board (machine_stop).
+void stop();
 
 // The body of int 10h (what vector 10h reaches).
 void service(regs& r);

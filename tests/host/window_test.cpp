@@ -173,7 +173,7 @@ long cpu_ticks(pid_t pid) {
 using HostWindowEnd = HostWindow;
 
 // A window whose program waits for a key draws nothing and sleeps: well under 4 % of a core
-// (drawing the screen 60 times a second took 8 % on the plain surface, 70 % through OpenGL).
+// (drawing the screen 60 times a second took 70 %).
 TEST_F(HostWindowEnd, AWaitingWindowSleeps) {
     child_options options;
     options.set_env = {"DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0"};
