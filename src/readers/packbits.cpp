@@ -83,3 +83,31 @@ int16_t packbits_decode(packbits_stream& stream, uint16_t y, uint16_t rows, uint
     }
     return last;
 }
+
+uint16_t packbits_pack(const uint8_t* in, uint16_t count, uint8_t* out) {
+    constexpr uint16_t longest = 127;
+    uint16_t at = 0;
+    uint16_t made = 0;
+    auto run_at = [&](uint16_t i) {
+        return i + 2u < count && in[i + 1] == in[i] && in[i + 2] == in[i];
+    };
+    while (at < count) {
+        if (run_at(at)) {
+            uint16_t k = 1;
+            while (at + k < count && k < longest && in[at + k] == in[at])
+                ++k;
+            out[made++] = uint8_t(1 - k);
+            out[made++] = in[at];
+            at = uint16_t(at + k);
+            continue;
+        }
+        uint16_t k = 1;
+        while (at + k < count && k < longest && !run_at(uint16_t(at + k)))
+            ++k;
+        out[made++] = uint8_t(k - 1);
+        std::memcpy(out + made, in + at, k);
+        made = uint16_t(made + k);
+        at = uint16_t(at + k);
+    }
+    return made;
+}

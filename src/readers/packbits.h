@@ -2,7 +2,8 @@
 // IFF and MacPaint readers: a signed code byte c; 0 to 127: c + 1 literal bytes follow; -1 to
 // -127: the next byte repeated 1 - c times; -128: no operation, the next byte is a code byte
 // again.  Bytes come from the buffered input (read_byte); rows are unpacked into a buffer, or
-// into `line_buffer` and handed to a row hook (readers/row_sink.h).
+// into `line_buffer` and handed to a row hook (readers/row_sink.h).  The encoder of the LBM
+// writer packs one line of bytes at a time.
 #pragma once
 
 #include "readers/row_sink.h"
@@ -35,3 +36,13 @@ int16_t packbits_unpack(packbits_stream& stream, uint8_t* out, uint16_t count);
 // inside a row (the rows before it were put), else the last non-zero answer of a put (0 for none).
 int16_t packbits_decode(packbits_stream& stream, uint16_t y, uint16_t rows, uint16_t row_bytes,
                         uint16_t pixels, const row_hook& hook);
+
+// The most bytes packbits_pack makes of `count` bytes: a code byte for every 127 of them.
+constexpr uint32_t packbits_room(uint16_t count) {
+    return count + (count + 126u) / 127u;
+}
+
+// Packs `count` bytes of `in` into `out` (packbits_room(count) bytes): runs of three or more
+// equal bytes as one repeat code, the bytes between them as literal codes, at most 127 bytes a
+// code; the last two bytes of the line, when no run takes them, as a literal.  The bytes made.
+uint16_t packbits_pack(const uint8_t* in, uint16_t count, uint8_t* out);

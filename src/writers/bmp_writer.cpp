@@ -113,7 +113,7 @@ void fill_headers(const bmp_layout& b, uint32_t file_size, uint8_t* out) {
 
 int16_t write_palette(const bmp_layout& b) {
     uint8_t colours[palette_bytes];
-    screen_palette(colours);
+    screen_colours(colours);
     for (uint16_t i = 0; i < b.colours; ++i) {
         const uint8_t entry[bmp_windows_entry] = {colours[3 * i + 2], colours[3 * i + 1],
                                                   colours[3 * i], 0};

@@ -81,7 +81,7 @@ int16_t write_head(const gif_layout& g) {
     if (put_bytes(&screen, sizeof screen) < 0) return result_file_error;
     if (g.table) {
         uint8_t colours[palette_bytes];
-        screen_palette(colours);
+        screen_colours(colours);
         if (put_bytes(colours, uint16_t(3u << g.bits)) < 0) return result_file_error;
     }
     gif_image_record image{};

@@ -64,7 +64,7 @@ void fill_header(const pcx_layout& p, pcx_header_record& h) {
     put_le16(h.x_resolution, p.width);
     put_le16(h.y_resolution, p.rows);
     uint8_t colours[palette_bytes];
-    screen_palette(colours);
+    screen_colours(colours);
     std::memcpy(h.palette, colours, sizeof h.palette);
     h.planes = p.planes;
     put_le16(h.bytes_per_line, p.bytes_per_line);
@@ -118,7 +118,7 @@ int16_t write_pcx_file(const char* name, const pcx_layout& p) {
     if (p.end_palette) {
         uint8_t trailer[pcx_end_palette_size];
         trailer[0] = pcx_palette_marker;
-        screen_palette(trailer + 1);
+        screen_colours(trailer + 1);
         if (put_output(trailer, sizeof trailer, p.limit) < 0) return result_file_error;
     }
     return flush_output();

@@ -87,10 +87,11 @@ bool free_name_beside(const char* path, const char* extension, char* out, size_t
     return false;
 }
 
+} // namespace
+
 // The complete file takes its name: an existing file of that name steps aside first and is
-// deleted only once the new one is in its place.  0, -3 when the file could not be closed
-// (its last data did not reach the disk), -4 when the name could not be taken.
-int16_t finish_output() {
+// deleted only once the new one is in its place.
+int16_t complete_output() {
     if (save.output_file == 0) return 0;
     bool closed = close_file(save.output_file);
     save.output_file = 0;
@@ -117,6 +118,8 @@ int16_t finish_output() {
     if (old_copy[0]) delete_file(old_copy);
     return 0;
 }
+
+namespace {
 
 // Cuts the extension (three characters at most) and appends "." and `extension`: false when
 // that would not fit the name buffer (the name keeps no extension then).
@@ -275,7 +278,7 @@ int16_t settle_output(int16_t result) {
         discard_output();
         return result;
     }
-    int16_t finished = finish_output();
+    int16_t finished = complete_output();
     return finished != 0 ? finished : result;
 }
 

@@ -225,8 +225,3 @@ int16_t screen_row(int16_t target, int16_t order) {
     if (indexes && ega_colours()) std::memcpy(working_palette, held, sizeof held);
     return int16_t(bytes);
 }
-
-void screen_palette(uint8_t* destination) {
-    std::memcpy(destination, working_palette, palette_bytes);
-    if (ega_colours()) ega_rgb(destination);
-}

@@ -90,7 +90,7 @@ int16_t write_colours(const tiff_layout& t) {
         return put_output(sizes, sizeof sizes, save.work_size);
     }
     uint8_t colours[palette_bytes];
-    screen_palette(colours);
+    screen_colours(colours);
     for (uint16_t c = 0; c < 3; ++c)
         for (uint16_t i = 0; i < t.colours; ++i) {
             uint8_t value[2];

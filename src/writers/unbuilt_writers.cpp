@@ -15,14 +15,6 @@ int16_t cannot_write(const char* name) {
 
 } // namespace
 
-int16_t write_lbm(char* name) {
-    return cannot_write(name);
-}
-
-int16_t write_cut(char* name) {
-    return cannot_write(name);
-}
-
 int16_t write_pictor(char* name) {
     return cannot_write(name);
 }

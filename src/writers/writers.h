@@ -105,6 +105,11 @@ void report_save(int16_t result, const char* name);
 // takes its name (the result, or the failure of that: -3, -4); otherwise the file is deleted
 // and the result returned.
 int16_t settle_output(int16_t result);
+// The complete output file takes its name (an existing file of that name is replaced only
+// now): 0, -3 when it could not be closed, -4 when the name could not be taken (the file is
+// deleted then).  report_save does this for the file of a save; a writer of two files does it
+// for the first.
+int16_t complete_output();
 // "Packing data into " label " format", "Please stand by." for a second.
 void packing_notice(const char* label);
 // Creates the output file for `name` (under its temporary name): 0, or -4.
@@ -164,9 +169,19 @@ void screen_source();
 // indexes taking the colours the screen shows.  The bytes of the row, or the fetch's negative
 // result.
 int16_t screen_row(int16_t target, int16_t order);
-// The colours of the screen's palette indexes (768 bytes): the working palette, its first 16
-// colours those of the EGA palette registers when the mode takes its colours from them alone.
-void screen_palette(uint8_t* destination);
+
+// ---- The colours of the picture on the screen -------------------------------------------------
+
+// The 256 colours (768 bytes of red, green, blue of 8 bits) of the picture: the working palette,
+// its first 16 colours made from the EGA palette registers when the mode holds its colours
+// only there.
+void screen_colours(uint8_t* destination);
+// The EGA colour (rgbRGB, 0-63) nearest to a colour of 8-bit red, green and blue: the least sum
+// of the squared differences of the components, the lowest value on a tie.
+uint8_t nearest_ega(const uint8_t* colour);
+// The 16 EGA palette register values of the picture: as held, or, when the palette is held in
+// the DAC, the nearest EGA colour of each of the first 16 colours.
+void ega_register_values(uint8_t* destination);
 
 // ---- The LZW encoder of the GIF writer ---------------------------------------------------------
 

@@ -143,3 +143,42 @@ TEST_F(PackBitsTest, DecodedRowsGoToTheRowSink) {
 }
 
 } // namespace
+
+// The encoder: the codes of the cases, and lines of every kind unpacked again by the decoder.
+TEST_F(PackBitsTest, LinesPackIntoRunsAndLiteralsThatUnpackToThem) {
+    struct pack_case {
+        const char* what;
+        bytes line;
+        bytes packed;
+    };
+    const pack_case cases[] = {
+        {"five equal bytes", {7, 7, 7, 7, 7}, {0xFC, 7}},
+        {"a run, then two other bytes", {7, 7, 7, 1, 2}, {0xFE, 7, 1, 1, 2}},
+        {"a literal up to a run", {1, 2, 3, 3, 3}, {1, 1, 2, 0xFE, 3}},
+        {"two equal bytes stay literal", {1, 2, 2, 3}, {3, 1, 2, 2, 3}},
+        {"one byte", {9}, {0, 9}},
+    };
+    for (const pack_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes out(packbits_room(uint16_t(c.line.size())));
+        out.resize(packbits_pack(c.line.data(), uint16_t(c.line.size()), out.data()));
+        EXPECT_EQ(out, c.packed);
+    }
+
+    // Runs and literals longer than one code hold, noise, and a mix of both.
+    bytes line(300, 5);
+    for (size_t i = 130; i < 290; ++i)
+        line[i] = uint8_t(i * 37 % 251);
+    for (size_t i = 295; i < 300; ++i)
+        line[i] = 1;
+    bytes out(packbits_room(uint16_t(line.size())));
+    out.resize(packbits_pack(line.data(), uint16_t(line.size()), out.data()));
+    EXPECT_EQ(out[0], 0x82) << "a run of 127";
+    EXPECT_EQ(out[2], 0xFE) << "the rest of the run, 3";
+    EXPECT_LE(out.size(), packbits_room(300));
+    input(out);
+    packbits_stream stream{packbits_rows::clipped};
+    bytes back(300);
+    ASSERT_EQ(packbits_unpack(stream, back.data(), 300), 0);
+    EXPECT_EQ(back, line);
+}

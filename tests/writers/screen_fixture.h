@@ -178,6 +178,20 @@ inline void script_keys(std::vector<key> keys) {
     });
 }
 
+// The kind switched on with noise in video memory and a palette of its own loaded as a
+// picture's palette is; a wait for a key the test did not type fails the test.
+inline void start_noise_screen(screen_kind kind, uint16_t pw, uint16_t ph,
+                               const std::string& folder, uint32_t seed) {
+    start_screen(kind, pw, ph, folder);
+    fill_noise(seed);
+    for (size_t i = 0; i < palette_bytes; ++i)
+        working_palette[i] = uint8_t(i * 73 + 41);
+    picture_info.load_palette = 1;
+    display.palette_applicable = 1;
+    load_palette(working_palette);
+    script_keys({});
+}
+
 // Host files larger than `bytes` cannot be written while it lives: the disk is full.
 struct disk_limit {
     rlimit old{};
@@ -215,16 +229,10 @@ class screen_test : public testing::Test {
     // The kind switched on with noise in video memory and a palette of its own loaded as a
     // picture's palette is (the EGA modes' colours in the EGA palette registers).
     void start(screen_kind kind, uint16_t pw = 0, uint16_t ph = 0) {
-        start_screen(kind, pw, ph, folder.string());
-        fill_noise(11);
-        for (size_t i = 0; i < palette_bytes; ++i)
-            working_palette[i] = uint8_t(i * 73 + 41);
+        start_noise_screen(kind, pw, ph, folder.string(), 11);
         for (uint8_t i = 0; i < 16; ++i)
             ega_registers[i] = uint8_t((i * 13 + 5) & 63);
-        picture_info.load_palette = 1;
-        display.palette_applicable = 1;
         load_palette(working_palette);
-        script_keys({}); // a wait for a key the test did not type fails it
     }
 
     std::filesystem::path folder;
