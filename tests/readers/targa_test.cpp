@@ -9,6 +9,7 @@
 #include "readers/targa.h"
 #include "readers/targa_records.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -61,9 +62,12 @@ bytes targa_file(const targa_spec& t) {
     put16(h.height, t.height);
     h.depth = t.depth;
     h.descriptor = t.descriptor;
-    bytes out(reinterpret_cast<uint8_t*>(&h), reinterpret_cast<uint8_t*>(&h) + sizeof h);
-    out.insert(out.end(), t.id.begin(), t.id.end());
-    out.insert(out.end(), t.map.begin(), t.map.end());
+    // Header, identification and colour map in one allocation (g++ 12 misjudges the bounds of
+    // a vector grown from an 18-byte start in a Release build).
+    bytes out(sizeof h + t.id.size() + t.map.size());
+    std::memcpy(out.data(), &h, sizeof h);
+    std::copy(t.id.begin(), t.id.end(), out.begin() + long(sizeof h));
+    std::copy(t.map.begin(), t.map.end(), out.begin() + long(sizeof h + t.id.size()));
 
     size_t size = (t.depth + 7) / 8;
     std::vector<bytes> order;
