@@ -27,14 +27,12 @@ namespace {
 constexpr uint16_t program_path_size = 128;
 constexpr char bell = 7;
 
-// The PCX conversion of the picture the state file describes is not part of this program yet:
-// that run mode answers "This mode not supported.".
 int16_t dispatch() {
     switch (entry.run_mode) {
     case mode_file: return run_single(entry.current_path);
     case mode_slides: options.slide_show = 1; return run_slides(entry.current_path);
     case mode_from_state:
-        if (options.save_pcx) return result_not_supported;
+        if (options.save_pcx) return write_pcx_direct(options.pcx_name);
         return view_commands(entry.state_path, int16_t(picture_info.width));
     default: return run_menu(entry.current_path);
     }

@@ -67,23 +67,16 @@ void choose_depth(gif_layout& g) {
     g.table = n > 2;
 }
 
-void put16(uint8_t* at, uint16_t v) {
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-}
-
 int16_t put_bytes(const void* bytes, uint16_t count) {
-    return write_buffered(static_cast<const uint8_t*>(bytes), count, 0, save.work_size) < 0
-               ? result_file_error
-               : 0;
+    return put_output(bytes, count, save.work_size);
 }
 
 // The logical screen descriptor, the colour table of the colours on the screen, and the image
 // descriptor behind its separator, with the minimum code size.
 int16_t write_head(const gif_layout& g) {
     gif_screen_record screen{{'G', 'I', 'F'}, {'8', '7', 'a'}, {}, {}, 0, 0, 0};
-    put16(screen.width, g.width);
-    put16(screen.height, g.height);
+    put_le16(screen.width, g.width);
+    put_le16(screen.height, g.height);
     if (g.table) screen.flags = uint8_t(gif_colour_table + colour_resolution + g.bits - 1);
     if (put_bytes(&screen, sizeof screen) < 0) return result_file_error;
     if (g.table) {
@@ -92,8 +85,8 @@ int16_t write_head(const gif_layout& g) {
         if (put_bytes(colours, uint16_t(3u << g.bits)) < 0) return result_file_error;
     }
     gif_image_record image{};
-    put16(image.width, g.width);
-    put16(image.height, g.height);
+    put_le16(image.width, g.width);
+    put_le16(image.height, g.height);
     image.flags = uint8_t(g.bits - 1 + (g.interlaced ? gif_interlaced : 0));
     const uint8_t separator = gif_image_separator;
     const uint8_t code_size = std::max<uint8_t>(g.bits, 2);
@@ -130,7 +123,7 @@ int16_t write_file_body(const gif_layout& g, uint8_t* tables) {
     if (encode_rows(g) < 0 || lzw_finish() < 0) return result_file_error;
     const uint8_t end[] = {0, gif_trailer};
     if (put_bytes(end, sizeof end) < 0) return result_file_error;
-    return write_buffered(nullptr, 0, 1, save.work_size) < 0 ? result_file_error : 0;
+    return flush_output();
 }
 
 // The save from the name dialog on.

@@ -6,6 +6,7 @@
 
 #include "writers/writers.h"
 
+#include "display/display_state.h"
 #include "menu/menu_flags.h"
 #include "menu/paths.h"
 #include "readers/get_key.h"
@@ -253,11 +254,41 @@ int32_t write_buffered(const uint8_t* bytes, uint16_t count, int16_t flush, uint
     return written;
 }
 
-void report_save(int16_t result, const char* name) {
-    if (result >= 0 && result != result_esc)
-        result = complete_output();
-    else
+int16_t put_output(const void* bytes, uint16_t count, uint16_t limit) {
+    return write_buffered(static_cast<const uint8_t*>(bytes), count, 0, limit) < 0
+               ? result_file_error
+               : 0;
+}
+
+int16_t flush_output() {
+    return write_buffered(nullptr, 0, 1, save.work_size) < 0 ? result_file_error : 0;
+}
+
+int16_t ask_writer_question(int16_t row_offset, const char* prompt) {
+    uint8_t key = answer_key(ask_yes_no(int16_t(box_row + row_offset), 0, prompt));
+    if (key == key_esc) {
+        close_all_boxes();
+        return result_esc;
+    }
+    return key == 'Y' ? 1 : 0;
+}
+
+int16_t settle_output(int16_t result) {
+    if (result < 0 || result == result_esc) {
         discard_output();
+        return result;
+    }
+    int16_t finished = complete_output();
+    return finished != 0 ? finished : result;
+}
+
+int16_t ask_true_colour(int16_t row_offset, const char* prompt) {
+    if (display_state.kind == 1) return ask_writer_question(row_offset, prompt);
+    return display_state.kind > 1 ? 1 : 0;
+}
+
+void report_save(int16_t result, const char* name) {
+    result = settle_output(result);
     if (result != result_esc) {
         save.message[0] = 0;
         if (result >= 0) {

@@ -8,6 +8,7 @@
 
 #include "display/adapter.h"
 #include "display/display_state.h"
+#include "display/palette.h"
 #include "display/put_line.h"
 #include "platform/ports.h"
 #include "readers/picture_info.h"
@@ -129,6 +130,14 @@ int16_t fetch_screen_row(source_desc_record& source) {
     return int16_t(plane_bytes * 4);
 }
 
+// The mode takes the colours of its indexes from the EGA palette registers alone.
+bool ega_colours() {
+    return !display_state.dac && !display.active_8514;
+}
+
+// The pixels of a 16-colour row, one byte each.
+std::vector<uint8_t> sixteen_pixels;
+
 } // namespace
 
 uint16_t video_rows() {
@@ -189,4 +198,30 @@ void screen_source() {
     s.rgb_order = display_state.rgb_order;
     s.first_call = 1;
     register_row_fetch(source_screen, fetch_screen_row);
+}
+
+int16_t screen_row(int16_t target, int16_t order) {
+    source_desc_record& s = picture_info.source_desc;
+    int16_t fetched = fetch_row(s);
+    if (fetched < 0) return fetched;
+    uint16_t width = s.width;
+    int16_t source = display_state.kind;
+    if (s.pixels_per_byte != 1) {
+        sixteen_pixels.resize(width);
+        planes_to_bytes(line_buffer, sixteen_pixels.data(), uint16_t(width / 8), 4);
+        std::memcpy(line_buffer, sixteen_pixels.data(), width);
+        source = class_index16;
+    }
+    if (target == class_index16 || target == class_index256)
+        return int16_t(uint32_t(width) * s.bytes_pp);
+    bool indexes = source == class_index16 || source == class_index256;
+    uint8_t held[48];
+    if (indexes && ega_colours()) {
+        std::memcpy(held, working_palette, sizeof held);
+        ega_rgb(working_palette);
+    }
+    uint16_t bytes = convert_row(line_buffer, target, source, width,
+                                 display_state.rgb_order ? red_first : blue_first, order);
+    if (indexes && ega_colours()) std::memcpy(working_palette, held, sizeof held);
+    return int16_t(bytes);
 }

@@ -15,27 +15,6 @@ int16_t cannot_write(const char* name) {
 
 } // namespace
 
-int16_t write_bmp(char* name) {
-    return cannot_write(name);
-}
-
-int16_t write_pcx(char* name) {
-    return cannot_write(name);
-}
-
-// Start-up reports the result itself: nothing is drawn here.
-int16_t write_pcx_direct(char*) {
-    return result_not_supported;
-}
-
-int16_t write_tiff(char* name) {
-    return cannot_write(name);
-}
-
-int16_t write_targa(char* name) {
-    return cannot_write(name);
-}
-
 int16_t write_pictor(char* name) {
     return cannot_write(name);
 }

@@ -90,6 +90,8 @@ extern save_record save;
 int16_t take_work_buffer(uint16_t limit);
 // take_work_buffer, then the output-name dialog.  0, 27 (cancelled: every box closed) or -5.
 int16_t begin_save(char* name, const char* extension, uint16_t limit);
+// begin_save without the dialog: the work buffer alone.  0 or -5.
+int16_t take_work_buffer(uint16_t limit);
 // The output-name dialog over the name buffer of `save_base_size` bytes: the name gets the
 // extension, the user confirms the conversion and, when the file exists, may type a new name.
 // 0 with the name to write in the buffer, or 27.
@@ -99,6 +101,10 @@ int16_t choose_output_name(char* name, const char* extension);
 // one key is read; after a success the boxes stay until the viewing commands' next key.
 // Working resources are released last.
 void report_save(int16_t result, const char* name);
+// The end of the output file without a report: for a result of 0 or more the complete file
+// takes its name (the result, or the failure of that: -3, -4); otherwise the file is deleted
+// and the result returned.
+int16_t settle_output(int16_t result);
 // The complete output file takes its name (an existing file of that name is replaced only
 // now): 0, -3 when it could not be closed, -4 when the name could not be taken (the file is
 // deleted then).  report_save does this for the file of a save; a writer of two files does it
@@ -113,6 +119,17 @@ int16_t create_output(const char* name);
 // buffer); a count larger than the buffer goes to the file directly.  The bytes written to the
 // file by this call, or -3 after a short write.
 int32_t write_buffered(const uint8_t* bytes, uint16_t count, int16_t flush, uint16_t limit);
+// write_buffered of `count` bytes without a flush: 0, or -3 after a short write.
+int16_t put_output(const void* bytes, uint16_t count, uint16_t limit);
+// What is left in the work buffer to the output file: 0, or -3.
+int16_t flush_output();
+// A writer's own question at text row `box_row` + row_offset, column 0: 1 after Y, 0 after N,
+// 27 after ESC (every box closed then).
+int16_t ask_writer_question(int16_t row_offset, const char* prompt);
+// Whether a file of palette indexes or of 24-bit colour is written: 1 (24-bit) on the screens of
+// direct colours, 0 on the 16-colour ones; on the 256-colour screens the user's answer to the
+// question (ask_writer_question).  1, 0 or 27.
+int16_t ask_true_colour(int16_t row_offset, const char* prompt);
 
 // ---- The picture on the screen read back ------------------------------------------------------
 
@@ -146,6 +163,12 @@ shown_area picture_area();
 // width / 8 bytes, plane 0 first, bit 7 of a byte the leftmost pixel; otherwise the bytes of
 // the row's pixels.
 void screen_source();
+// The next row of the screen source in `line_buffer` as pixels of class `target`: palette
+// indexes one byte each (class_index16 or class_index256: the indexes on the screen, also in the
+// 16-colour modes), or colours of class_rgb15 or class_rgb24 in byte order `order`, palette
+// indexes taking the colours the screen shows.  The bytes of the row, or the fetch's negative
+// result.
+int16_t screen_row(int16_t target, int16_t order);
 
 // ---- The colours of the picture on the screen -------------------------------------------------
 
@@ -178,6 +201,16 @@ int16_t lzw_pixel(uint8_t pixel);
 int16_t lzw_finish();
 
 // ---- The writers -------------------------------------------------------------------------------
+
+// Little-endian fields of the records written.
+inline void put_le16(uint8_t* at, uint16_t v) {
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+}
+inline void put_le32(uint8_t* at, uint32_t v) {
+    put_le16(at, uint16_t(v));
+    put_le16(at + 2, uint16_t(v >> 16));
+}
 
 // A writer's refusal of a screen it cannot write: "This mode not supported." and the report's
 // "Press Enter to continue"; nothing is asked and no file is made.

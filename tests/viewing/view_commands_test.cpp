@@ -61,7 +61,7 @@ TEST_F(ViewCommands, TheResultOfTheLoopFollowsTheLastCommand) {
         {"B: the grey palette", {key('B'), enter}, 0},
         {"A ended with ESC", {key('A'), esc}, 10},
         {"A ended with Enter goes on", {key('A'), enter, enter}, 13},
-        {"a save that reports and is done", {key('T'), key(' '), enter}, 0},
+        {"a save that reports and is done", {key('T'), key('Y'), key('N'), key('N'), enter}, 0},
         {"a save cancelled at its first question gives 0, not 27", {key('G'), key('N'), enter}, 0},
         {"ESC in the help closes only the help", {key('?'), esc, enter}, 13},
         {"Alt+X answered N deletes nothing", {extended(scan_alt_x), key('N'), enter}, 13},

@@ -74,24 +74,8 @@ std::vector<uint8_t> file_bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class gif_writer : public testing::Test {
+class gif_writer : public screen_test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zgXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        pc::set_idle_handler({});
-        fs::remove_all(folder);
-    }
-
-    // The kind switched on with noise in video memory and a palette of its own loaded as a
-    // picture's palette is.
-    void start(screen_kind kind, uint16_t pw = 0, uint16_t ph = 0) {
-        start_noise_screen(kind, pw, ph, folder.string(), 11);
-    }
-
     // A save answered Y; the file's path (the file may not exist).
     fs::path save(const char* base, int16_t interlace, int16_t order) {
         type({{'y', 0x15}});
@@ -105,8 +89,6 @@ class gif_writer : public testing::Test {
             c = char(std::tolower(uint8_t(c)));
         return folder / (file + ".gif");
     }
-
-    fs::path folder;
 };
 
 struct kind_case {

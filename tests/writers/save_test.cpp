@@ -376,8 +376,7 @@ TEST_F(save_dialog, packing_notice_shows_for_a_second_and_goes) {
 namespace {
 
 TEST_F(save_dialog, a_writer_not_built_yet_says_so_and_writes_nothing) {
-    int16_t (*const writers[])(char*) = {write_bmp,   write_pcx,    write_tiff,
-                                         write_targa, write_pictor, write_colorix};
+    int16_t (*const writers[])(char*) = {write_pictor, write_colorix};
     for (auto writer : writers) {
         reset_writers();
         clear_text(0x07);
@@ -390,9 +389,6 @@ TEST_F(save_dialog, a_writer_not_built_yet_says_so_and_writes_nothing) {
         pc::keyboard::read_key();
         EXPECT_TRUE(files().empty());
     }
-    copy_text(name, sizeof name, "OUT.PCX");
-    EXPECT_EQ(write_pcx_direct(name), result_not_supported);
-    EXPECT_TRUE(files().empty());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -211,5 +212,30 @@ inline std::string text_at(int row, int from, int to) {
         text += char(pc::peek8(pc::linear(0xB800, uint16_t(row * 160 + c * 2))));
     return text;
 }
+
+// A test over the screen kinds, its current directory a temporary folder of its own.
+class screen_test : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zsXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        pc::set_idle_handler({});
+        std::filesystem::remove_all(folder);
+    }
+
+    // The kind switched on with noise in video memory and a palette of its own loaded as a
+    // picture's palette is (the EGA modes' colours in the EGA palette registers).
+    void start(screen_kind kind, uint16_t pw = 0, uint16_t ph = 0) {
+        start_noise_screen(kind, pw, ph, folder.string(), 11);
+        for (uint8_t i = 0; i < 16; ++i)
+            ega_registers[i] = uint8_t((i * 13 + 5) & 63);
+        load_palette(working_palette);
+    }
+
+    std::filesystem::path folder;
+};
 
 } // namespace screen_fixture
