@@ -327,7 +327,8 @@ int16_t dir_tree() {
             continue;
         case key_enter: {
             char path[directory_size];
-            // The menu lists the directory with "*.*" behind it, in the 49 characters of a spec.
+            // The menu lists the directory with "*.*" behind it, in the 49 characters of a file
+            // specification.
             if (!record_path(tree.list.cursor, path, sizeof path) ||
                 std::strlen(path) + 3 >= spec_size) {
                 menu_message("Filespec too long");

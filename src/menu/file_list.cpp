@@ -1,5 +1,6 @@
 // The file list: built from directory searches into a sorted block of 19-byte entries in DOS
-// memory, with the tags that follow their files by name, and the spec the list comes from.
+// memory, with the tags that follow their files by name, and the file specification the list comes
+// from.
 #include "display/adapter.h"
 #include "menu/menu.h"
 #include "menu/paths.h"

@@ -47,8 +47,8 @@ struct tag_list_record {
 };
 extern tag_list_record tag_list;
 
-// The current spec three ways: whole, its directory part (with the closing backslash, or
-// empty) and its pattern part.
+// The current file specification three ways: whole, its directory part (with the closing backslash,
+// or empty) and its pattern part.
 struct menu_spec_record {
     char spec[spec_size] = {};
     char directory[directory_size] = {};
@@ -73,8 +73,8 @@ file_entry make_entry(const char* name, uint32_t size);
 void build_list(bool reset);
 // The position of an entry of that name, or -1.
 int32_t find_entry(const char* name);
-// Takes the spec apart into menu_spec; false (nothing changed) when directory and pattern do
-// not fit the 49 characters of the spec.
+// Takes the file specification apart into menu_spec; false (nothing changed) when directory
+// and pattern do not fit its 49 characters.
 bool set_spec(const char* directory, const char* pattern);
 
 // Tags: the position in the tag list of an entry, or -1; tag or untag it.

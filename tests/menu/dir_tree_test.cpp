@@ -186,7 +186,8 @@ TEST_F(TreeTest, deep_directories) {
                            "EEEEEEEE" / "FFFFFFFF");
     start_on("D:\\");
     text_screen tree;
-    // PgDn puts the bar on FFFFFFFF; its path with "*.*" would not fit the spec's 49 characters.
+    // PgDn puts the bar on FFFFFFFF; its path with "*.*" would not fit the 49 characters of a
+    // file specification.
     ASSERT_EQ(run({key("Alt+F9"), act([&] { tree = read_screen(); }), key("PgDn"), key("Enter")}),
               -100);
     std::vector<std::string> shown = lines(tree);

@@ -198,7 +198,7 @@ TEST_F(KeysTest, path_change_and_show_path) {
               -100);
     EXPECT_EQ(page_names(read_screen()), (std::vector<std::string>{"DEEP.GIF"}));
     EXPECT_EQ(shown, "SUB\\*.*");
-    // ESC at the prompt keeps the spec.
+    // ESC at the prompt keeps the file specification.
     start();
     ASSERT_EQ(run(key("F9") + typed("SUB") + key("F9") + key("X") + key("Esc") + key("F10")), -100);
     EXPECT_EQ(read_screen().text(22, 0, 60), "SUB\\*.*");
