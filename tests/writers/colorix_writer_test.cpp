@@ -213,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
     screens, ColorixEveryScreen,
     testing::Values(colorix_case{"sci_320x200", screen_kind::colour256, 320, 200, 0, 0, 0, 0, 0,
                                  "sci", colorix256(320, 200)},
+                    colorix_case{"scw_640x350", screen_kind::colour256, 640, 350, 301, 203, 13, 29,
+                                 0, "scw", colorix256(301, 203)},
                     colorix_case{"scl_640x400", screen_kind::colour256, 640, 400, 301, 203, 13, 29,
                                  0, "scl", colorix256(301, 203)},
                     colorix_case{"scf_640x480", screen_kind::colour256, 640, 480, 0, 0, 0, 0, 0,
