@@ -9,8 +9,7 @@
 // writes it as a PCX file.
 #include "../viewing/zelk_runs.h"
 
-#include <cstring>
-#include <map>
+#include <sstream>
 
 namespace {
 
@@ -299,6 +298,41 @@ TEST_P(WritersOnScreens, EachSaveDecodesToTheScreenBeforeIt) {
         int shown = c.true_colour ? 3 : 0;
         EXPECT_TRUE(reduced(shot("back.png"), shown) == reduced(before, shown)) << "round trip";
     }
+}
+
+TEST_P(WritersOnScreens, ACancelledSaveLeavesNoFileAndTheScreenAsItWas) {
+    const screen_case& s = GetParam();
+    make(std::string("convert-im6.q16 ") + s.picture);
+    // Each save of the screen cancelled with N at its first question and with ESC at each of
+    // its own questions; a screenshot after each.
+    std::set<std::string> cancels;
+    for (const save_case& c : s.saves) {
+        std::string keys = std::string(1, c.key);
+        cancels.insert(keys + " n");
+        keys += " y";
+        std::istringstream answers(c.answers);
+        for (std::string answer; answers >> answer; keys += " " + answer)
+            cancels.insert(keys + " Esc");
+    }
+    std::string keys = "shot:before.png";
+    int n = 0;
+    for (const std::string& c : cancels)
+        keys += " " + c + " shot:after" + std::to_string(n++) + ".png";
+    std::vector<std::string> args = screen_args(s, {"--keys", keys + " Enter"});
+    args.push_back(s.file);
+    std::set<std::string> files_before = files();
+    ASSERT_EQ(run(args), 0);
+
+    image before = shot("before.png");
+    ASSERT_EQ(before.width, s.width);
+    n = 0;
+    for (const std::string& c : cancels) {
+        std::string after = "after" + std::to_string(n++) + ".png";
+        EXPECT_TRUE(shot(after) == before) << c;
+        fs::remove(folder / after);
+    }
+    fs::remove(folder / "before.png");
+    EXPECT_EQ(files(), files_before) << "no file and no temporary file left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WritersOnScreens, testing::ValuesIn(screens),

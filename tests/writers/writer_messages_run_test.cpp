@@ -101,25 +101,17 @@ TEST_F(WriterMessagesRun, EveryQuestionShowsWithTheKeyTypedAfterIt) {
                                               "b2.tga", "b2.lbm", "b2.pal", "b2.cut"}));
 }
 
-TEST_F(WriterMessagesRun, ACancelledSaveLeavesNoFileAndTheScreenAsItWas) {
-    // A TIFF file of the output's name is there already: its dialog is cancelled too.
+TEST_F(WriterMessagesRun, ACancelledNameDialogLeavesNoFileAndTheScreenAsItWas) {
+    // The writers' own questions are cancelled on every screen kind in file_writers_run_test;
+    // here the output-name dialog, with a TIFF file of the output's name there already.
     std::ofstream(folder / "P.TIF") << "kept";
     const char* const cancels[] = {
-        "w n",       // N to "Do you want to convert to BMP?"
-        "w Esc",     //
-        "w y Esc",   // the 24-bit question
-        "w y n Esc", // the compression question
-        "z y Esc",   // the 24-bit question
-        "s y Esc",   // "exists. Change name?"
-        "s y y Esc", // the new name
-        "s y y text:NEW Esc",
-        "s y n Esc", // the 24-bit question once the existing file is to go
-        "t y Esc",   // 24 bits or 16
-        "t y y Esc", // compression
-        "d y Esc",   // the enhanced form
-        "d y n Esc", // compression
-        "c n",       // the palette file
-        "c Esc",
+        "w Esc",              // ESC to "Do you want to convert to BMP?"
+        "s y Esc",            // "exists. Change name?"
+        "s y y Esc",          // the new name
+        "s y y text:NEW Esc", // the new name half typed
+        "s y n Esc",          // the 24-bit question once the existing file is to go
+        "c Esc",              // the palette file's question
     };
     std::vector<step> steps;
     for (const char* keys : cancels)
