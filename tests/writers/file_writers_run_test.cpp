@@ -58,8 +58,12 @@ image by_ffmpeg(const fs::path& file, int width, int height) {
                     width, height);
 }
 
+// What decodes a written file besides our own reader.
+enum class decoders { imagemagick, ilbmtoppm_and_ffmpeg };
+
 // One save on a screen: the viewing key and the writer's answers after the Y to the first
-// question (and after a new name when the file exists).
+// question (and after a new name when the file exists).  A new row needs its key, answers,
+// extension and label; the rest as the file asks.
 struct save_case {
     char key;
     const char* answers;
@@ -67,6 +71,8 @@ struct save_case {
     const char* label;     // the format named in "Packing data into ... format"
     bool true_colour;      // the file holds colours rather than the screen's indexes
     int lost = 0;          // bits of each 8-bit component the file holds fewer than the screen
+    decoders tools = decoders::imagemagick;
+    const char* first = nullptr; // the extension of a file written before, through its own dialog
 };
 
 // The writer rows of each screen kind, in the order the user types them.
@@ -88,13 +94,14 @@ const save_case targa24{'t', "y n", "TGA", "Targa 24", true};
 const save_case targa24_rle{'t', "y y", "TGA", "Targa 24 compressed", true};
 const save_case targa16{'t', "n n", "TGA", "Targa 16", true, 3};
 const save_case targa16_rle{'t', "n y", "TGA", "Targa 16 compressed", true, 3};
-const save_case ilbm{'d', "n n", "LBM", "DP2", false};
-const save_case ilbm_packed{'d', "n y", "LBM", "DP2", false};
-const save_case pbm{'d', "y n", "LBM", "DP2e", false};
-const save_case pbm_packed{'d', "y y", "LBM", "DP2e", false};
-const save_case ilbm4{'d', "n", "LBM", "DP2", false};
-const save_case ilbm4_packed{'d', "y", "LBM", "DP2", false};
-const save_case cut{'c', "", "CUT", "Dr. Halo Cut", false};
+constexpr decoders iff = decoders::ilbmtoppm_and_ffmpeg;
+const save_case ilbm{'d', "n n", "LBM", "DP2", false, 0, iff};
+const save_case ilbm_packed{'d', "n y", "LBM", "DP2", false, 0, iff};
+const save_case pbm{'d', "y n", "LBM", "DP2e", false, 0, iff};
+const save_case pbm_packed{'d', "y y", "LBM", "DP2e", false, 0, iff};
+const save_case ilbm4{'d', "n", "LBM", "DP2", false, 0, iff};
+const save_case ilbm4_packed{'d', "y", "LBM", "DP2", false, 0, iff};
+const save_case cut{'c', "", "CUT", "Dr. Halo Cut", false, 0, decoders::imagemagick, "PAL"};
 
 // The packed 16-colour mode (/m13) and the 8514/A's 640 x 480 (/m5) and 1024 x 768 (/m8) modes
 // beside the shipped board's.
@@ -236,9 +243,9 @@ TEST_P(WritersOnScreens, EachSaveDecodesToTheScreenBeforeIt) {
             return "C:" + fresh; // the picture directory: the drive of the picture given
         };
         keys += std::string(" ") + c.key;
-        // The CUT writer's palette file has its own dialog first; a new name there is the one
-        // the CUT file's dialog gives too, so the two files keep one name.
-        if (c.key == 'c') dialog("PAL");
+        // A file written first (the CUT writer's palette file) has its own dialog; a new name
+        // there is the one the second dialog gives too, so the two files keep one name.
+        if (c.first) dialog(c.first);
         base = dialog(c.extension);
         if (*c.answers) keys += std::string(" ") + c.answers;
         std::string n = std::to_string(i);
@@ -272,7 +279,7 @@ TEST_P(WritersOnScreens, EachSaveDecodesToTheScreenBeforeIt) {
         ASSERT_TRUE(fs::exists(folder / host));
         int lost = std::max(s.lost, c.lost);
         std::vector<image> decodes;
-        if (c.key == 'd') {
+        if (c.tools == decoders::ilbmtoppm_and_ffmpeg) {
             decodes.push_back(by_ilbmtoppm(folder / host, s.width, s.height));
             decodes.push_back(by_ffmpeg(folder / host, s.width, s.height));
         } else {
