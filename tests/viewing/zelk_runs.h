@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -140,14 +138,6 @@ class ZelkRuns : public testing::Test {
     }
 
     image shot(const std::string& name) { return decoded(folder / name); }
-
-    // The DOS path the program sees for a file `name` of the folder (C: is the host's root).
-    std::string dos_path(const std::string& name) const {
-        std::string path = "C:" + (folder / name).string();
-        for (char& c : path)
-            c = c == '/' ? '\\' : char(std::toupper(uint8_t(c)));
-        return path;
-    }
 
     // The names of the files in the folder, but the viewer's.
     std::set<std::string> files() const {

@@ -9,6 +9,8 @@
 // writes it as a PCX file.
 #include "../viewing/zelk_runs.h"
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace {
