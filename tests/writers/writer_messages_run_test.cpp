@@ -1,8 +1,8 @@
 // What the writers say over the picture in the built viewer, read back from screenshots through
 // the font: every question with a key typed after it (so that its trailing blanks count), the
-// notices and reports; a save cancelled at any question leaves no file and the screen as it
-// was; the writers that hold palette indexes refuse the 32K-colour screen; a full disk and an
-// output name in a folder that does not exist leave no file and say so.
+// notices and reports; a save cancelled in the output-name dialog leaves no file and the
+// screen as it was; the writers that hold palette indexes refuse the 32K-colour screen; a full
+// disk and an output name in a folder that does not exist leave no file and say so.
 #include "../viewing/zelk_runs.h"
 
 #include <fstream>
