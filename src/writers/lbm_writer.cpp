@@ -5,7 +5,6 @@
 #include "writers/writers.h"
 
 #include "display/display_state.h"
-#include "readers/get_key.h"
 #include "readers/iff_records.h"
 #include "readers/packbits.h"
 #include "readers/picture_info.h"
@@ -132,13 +131,13 @@ int16_t save_lbm(char* name, uint8_t* buffers) {
     if (result != 0) return result;
     lbm_layout l;
     if (options.color256) {
-        int16_t answer = ask_yes_no(int16_t(box_row + 3), 0, "Do you want a DP2 enhanced file? ");
-        if ((answer & 0xFF) == key_esc) return result_esc;
-        l.enhanced = (answer & 0xFF) == 'Y';
+        int16_t enhanced = ask_writer_question(3, "Do you want a DP2 enhanced file? ");
+        if (enhanced == result_esc) return result_esc;
+        l.enhanced = enhanced == 1;
     }
-    int16_t answer = ask_yes_no(int16_t(box_row + 4), 0, "Do you want a compressed file? ");
-    if ((answer & 0xFF) == key_esc) return result_esc;
-    l.compressed = (answer & 0xFF) == 'Y';
+    int16_t compressed = ask_writer_question(4, "Do you want a compressed file? ");
+    if (compressed == result_esc) return result_esc;
+    l.compressed = compressed == 1;
     packing_notice(l.enhanced ? "DP2e" : "DP2");
     result = create_output(name);
     if (result != 0) return result;
@@ -153,9 +152,15 @@ int16_t save_lbm(char* name, uint8_t* buffers) {
     if (uint32_t(l.lines) * l.stored_bytes > row_room) return result_not_supported;
 
     if (write_head(l) < 0 || write_rows(l, buffers, buffers + row_room) < 0 ||
-        write_buffered(nullptr, 0, 1, lbm_flush_limit) < 0)
+        write_buffered(nullptr, 0, 1, lbm_flush_limit) < 0 || complete_lengths(l) < 0) {
+        // In a box below the two lines of the report that follows, so that the next key takes
+        // it away with them.
+        char message[message_size];
+        join_strings(message, {"Can't write to ", name});
+        show_box(int16_t(box_row + 2), 0, message);
         return result_file_error;
-    return complete_lengths(l);
+    }
+    return 0;
 }
 
 } // namespace

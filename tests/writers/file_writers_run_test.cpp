@@ -1,9 +1,17 @@
-// The BMP, PCX, TIFF and Targa writers through the built viewer as a user drives it headless:
-// the viewing key, the answer to "Do you want to convert to ...?" and the writer's questions
-// from --keys; the file decodes to the screenshot of the picture taken before the save, with
-// ImageMagick and with the viewer's own reader.  And the
-// start-up's direct conversion: /r leaves the picture, /s writes it as a PCX file.
+// The BMP, PCX, TIFF, Targa, LBM and CUT writers through the built viewer as a user drives it
+// headless, on every kind of screen: the 256-colour and planar 16-colour screens and the
+// 32K-colour screen of the shipped board, and, on a copy configured with them, a packed
+// 16-colour screen and the 8514/A's two modes.  One run per screen types all its saves with
+// --keys (the viewing key, Y to "Do you want to convert to ...?", a new name when the file
+// exists, the writer's own answers); each file decodes to the screenshot taken before the saves
+// with ImageMagick, or with ilbmtoppm and ffmpeg for the IFF files, and the built viewer shows it
+// again as the screen was.  And the start-up's direct conversion: /r leaves the picture, /s
+// writes it as a PCX file.
 #include "../viewing/zelk_runs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
 
 namespace {
 
@@ -18,102 +26,345 @@ std::vector<uint32_t> reduced(const image& img, int bits) {
     return out;
 }
 
-// ImageMagick's decode turned as the file says it is stored (Targa files start at the bottom).
-image upright(const fs::path& file) {
-    image img = decoded(file);
-    std::string raw = output_of("convert-im6.q16 " + quoted(file.string()) +
-                                " -auto-orient -depth 8 rgb:- 2>/dev/null");
-    if (raw.size() != img.pixels.size() * 3) return {};
-    for (size_t i = 0; i < img.pixels.size(); ++i)
-        img.pixels[i] = uint32_t(uint8_t(raw[3 * i])) << 16 |
-                        uint32_t(uint8_t(raw[3 * i + 1])) << 8 | uint8_t(raw[3 * i + 2]);
+// Raw 8-bit RGB of `width` x `height` pixels as an image; empty when the size is not that.
+image from_rgb(const std::string& raw, int width, int height) {
+    image img{width, height, {}};
+    if (raw.size() != size_t(width) * size_t(height) * 3) return {};
+    for (size_t i = 0; i < raw.size(); i += 3)
+        img.pixels.push_back(uint32_t(uint8_t(raw[i])) << 16 | uint32_t(uint8_t(raw[i + 1])) << 8 |
+                             uint8_t(raw[i + 2]));
     return img;
 }
+
+// ImageMagick's decode turned as the file says it is stored (Targa files start at the bottom);
+// a CUT file comes with the PAL file of its name.
+image upright(const fs::path& file) {
+    image img = decoded(file);
+    return from_rgb(output_of("convert-im6.q16 " + quoted(file.string()) +
+                              " -auto-orient -depth 8 rgb:- 2>/dev/null"),
+                    img.width, img.height);
+}
+
+// Netpbm's decode of an IFF ILBM or PBM file.
+image by_ilbmtoppm(const fs::path& file, int width, int height) {
+    std::string ppm = output_of("ilbmtoppm " + quoted(file.string()) + " 2>/dev/null");
+    std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    if (ppm.compare(0, head.size(), head) != 0) return {};
+    return from_rgb(ppm.substr(head.size()), width, height);
+}
+
+// FFmpeg's decode of an IFF ILBM or PBM file.
+image by_ffmpeg(const fs::path& file, int width, int height) {
+    return from_rgb(output_of("ffmpeg -v error -i " + quoted(file.string()) +
+                              " -f rawvideo -pix_fmt rgb24 - 2>/dev/null"),
+                    width, height);
+}
+
+// What decodes a written file besides our own reader.
+enum class decoders { imagemagick, ilbmtoppm_and_ffmpeg };
+
+// One save on a screen: the viewing key and the writer's answers after the Y to the first
+// question (and after a new name when the file exists).  A new row needs its key, answers,
+// extension and label; the rest as the file asks.
+struct save_case {
+    char key;
+    const char* answers;
+    const char* extension; // of the file written
+    const char* label;     // the format named in "Packing data into ... format"
+    bool true_colour;      // the file holds colours rather than the screen's indexes
+    int lost = 0;          // bits of each 8-bit component the file holds fewer than the screen
+    decoders tools = decoders::imagemagick;
+    const char* first = nullptr; // the extension of a file written before, through its own dialog
+};
+
+// The writer rows of each screen kind, in the order the user types them.
+const save_case bmp8{'w', "n n", "BMP", "BMP", false};
+const save_case bmp8_rle{'w', "n y", "BMP", "BMP", false};
+const save_case bmp24{'w', "y", "BMP", "BMP 24 bit", true};
+const save_case bmp4{'w', "n", "BMP", "BMP 16 color", false};
+const save_case bmp4_rle{'w', "y", "BMP", "BMP 16 color", false};
+const save_case bmp_hi{'w', "", "BMP", "BMP 24 bit", true};
+const save_case pcx8{'z', "n", "PCX", "PCX", false};
+const save_case pcx24{'z', "y", "PCX", "PCX 24 bit, 3 plane", true};
+const save_case pcx4{'z', "", "PCX", "PCX 16 color, 4 plane", false};
+const save_case pcx_hi{'z', "", "PCX", "PCX 24 bit, 3 plane", true};
+const save_case tiff8{'s', "n", "TIF", "256 color", false};
+const save_case tiff24{'s', "y", "TIF", "24 bit", true};
+const save_case tiff4{'s', "", "TIF", "16 color", false};
+const save_case tiff_hi{'s', "", "TIF", "24 bit", true};
+const save_case targa24{'t', "y n", "TGA", "Targa 24", true};
+const save_case targa24_rle{'t', "y y", "TGA", "Targa 24 compressed", true};
+const save_case targa16{'t', "n n", "TGA", "Targa 16", true, 3};
+const save_case targa16_rle{'t', "n y", "TGA", "Targa 16 compressed", true, 3};
+constexpr decoders iff = decoders::ilbmtoppm_and_ffmpeg;
+const save_case ilbm{'d', "n n", "LBM", "DP2", false, 0, iff};
+const save_case ilbm_packed{'d', "n y", "LBM", "DP2", false, 0, iff};
+const save_case pbm{'d', "y n", "LBM", "DP2e", false, 0, iff};
+const save_case pbm_packed{'d', "y y", "LBM", "DP2e", false, 0, iff};
+const save_case ilbm4{'d', "n", "LBM", "DP2", false, 0, iff};
+const save_case ilbm4_packed{'d', "y", "LBM", "DP2", false, 0, iff};
+const save_case cut{'c', "", "CUT", "Dr. Halo Cut", false, 0, decoders::imagemagick, "PAL"};
+
+// The packed 16-colour mode (/m13) and the 8514/A's 640 x 480 (/m5) and 1024 x 768 (/m8) modes
+// beside the shipped board's.
+constexpr const char* added_modes = "0 1 0x25 0 0 0 640 480 16 320 0 64 1 0\r\n"
+                                    "1 1 0x2142 1 0 0 640 480 256 640 0 64 1 0\r\n"
+                                    "1 1 0x2142 0 0 0 1024 768 256 1024 0 64 1 0\r\n";
+
+const char* const plasma256 = "-size 640x480 plasma:fractal -seed 5 +dither -colors 200 P.GIF";
+const char* const plasma16 = "-size 640x480 plasma:fractal -seed 8 +dither -colors 16 P.GIF";
+const char* const plasma_rgb =
+    "-size 640x480 plasma:fractal -seed 6 -define bmp:format=bmp3 -type truecolor P.BMP";
+
+struct screen_case {
+    const char* what;
+    const char* picture; // ImageMagick's command line after convert-im6.q16, writing `file`
+    const char* file;
+    bool added;          // on the copy configured with `added_modes`
+    const char* machine; // --machine, or none
+    std::vector<std::string> switches;
+    int width, height;
+    int lost; // bits of each 8-bit component the screen does not show: 2 the DAC's, 3 32K's
+    std::vector<save_case> saves;
+};
+
+void PrintTo(const screen_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const screen_case screens[] = {
+    {"colour256",
+     plasma256,
+     "P.GIF",
+     false,
+     nullptr,
+     {"/z"},
+     640,
+     480,
+     2,
+     {bmp8, bmp8_rle, bmp24, pcx8, pcx24, tiff8, tiff24, targa24, targa16_rle, ilbm, ilbm_packed,
+      pbm, pbm_packed, cut}},
+    {"planar16",
+     plasma16,
+     "P.GIF",
+     false,
+     nullptr,
+     {"/z", "/e"},
+     640,
+     480,
+     2,
+     {bmp4, bmp4_rle, pcx4, tiff4, targa24_rle, targa16, ilbm4, ilbm4_packed, cut}},
+    {"colour32k",
+     plasma_rgb,
+     "P.BMP",
+     false,
+     nullptr,
+     {"/z", "/m24"},
+     640,
+     480,
+     3,
+     {bmp_hi, pcx_hi, tiff_hi, targa24, targa16_rle}},
+    {"packed16",
+     plasma16,
+     "P.GIF",
+     true,
+     nullptr,
+     {"/z", "/m13"},
+     640,
+     480,
+     2,
+     {bmp4, bmp4_rle, pcx4, tiff4, targa24, targa16_rle, ilbm4, ilbm4_packed, cut}},
+    {"adapter8514_640",
+     plasma256,
+     "P.GIF",
+     true,
+     "8514",
+     {"/z", "/m5"},
+     640,
+     480,
+     2,
+     {bmp8, bmp8_rle, bmp24, pcx8, pcx24, tiff8, tiff24, targa24_rle, targa16, ilbm, pbm_packed,
+      cut}},
+    {"adapter8514_1024",
+     "-size 1024x768 plasma:fractal -seed 4 +dither -colors 240 P.GIF",
+     "P.GIF",
+     true,
+     "8514",
+     {"/z", "/m8"},
+     1024,
+     768,
+     2,
+     {bmp8_rle, pcx8, tiff8, ilbm_packed, pbm, cut}},
+};
 
 class FileWritersRun : public ZelkRuns {
   protected:
     void SetUp() override {
         ZelkRuns::SetUp();
-        make("convert-im6.q16 -size 640x480 plasma:fractal -seed 5 +dither -colors 200 P.GIF");
+        shipped = zelk;
+        added = configured_viewer(folder, "vga.cfg", "zelk-added", added_modes);
+        ASSERT_FALSE(added.empty()) << "the configuration with the added modes";
     }
 
-    // The screen of the picture as the switches show it, before any key.
-    image screen(const std::vector<std::string>& switches) {
-        std::vector<std::string> args{"--screenshot", "before.png"};
-        args.insert(args.end(), switches.begin(), switches.end());
-        args.push_back("P.GIF");
-        EXPECT_EQ(run(args), 0);
-        return shot("before.png");
+    // The viewer of the screen, with --machine and the switches, before `more`.
+    std::vector<std::string> screen_args(const screen_case& s, std::vector<std::string> more) {
+        zelk = s.added ? added : shipped;
+        std::vector<std::string> args;
+        if (s.machine) args.insert(args.end(), {"--machine", s.machine});
+        args.insert(args.end(), more.begin(), more.end());
+        args.insert(args.end(), s.switches.begin(), s.switches.end());
+        return args;
     }
+
+    fs::path shipped, added;
 };
 
-TEST_F(FileWritersRun, EachWriterSavesTheScreenThroughItsKeys) {
-    struct run_case {
-        const char* keys;
-        const char* file;
-        int bits; // of precision lost: 2 the DAC's 6 bits, 3 the 16-bit Targa file's 5
-        bool true_colour;
-    };
-    struct mode_case {
-        std::vector<std::string> switches;
-        std::vector<run_case> runs;
-    };
-    const mode_case modes[] = {
-        {{"/z"},
-         {{"w y n n", "p.bmp", 2, false},
-          {"w y n y", "p.bmp", 2, false},
-          {"w y y", "p.bmp", 2, true},
-          {"z y n", "p.pcx", 2, false},
-          {"z y y", "p.pcx", 2, true},
-          {"s y n", "p.tif", 2, false},
-          {"s y y", "p.tif", 2, true},
-          {"t y y n", "p.tga", 2, true},
-          {"t y n y", "p.tga", 3, true}}},
-        {{"/z", "/e"},
-         {{"w y n", "p.bmp", 2, false},
-          {"w y y", "p.bmp", 2, false},
-          {"z y", "p.pcx", 2, false},
-          {"s y", "p.tif", 2, false},
-          {"t y y y", "p.tga", 2, true},
-          {"t y n n", "p.tga", 3, true}}},
-    };
-    for (const mode_case& m : modes) {
-        image before = screen(m.switches);
-        ASSERT_EQ(before.width, 640);
-        for (const run_case& c : m.runs) {
-            SCOPED_TRACE(std::string(c.keys) + (m.switches.size() > 1 ? " /e" : ""));
-            std::vector<std::string> args{"--keys", c.keys};
-            args.insert(args.end(), m.switches.begin(), m.switches.end());
-            args.push_back("P.GIF");
-            EXPECT_EQ(run(args), 0);
-            fs::path file = folder / c.file;
-            ASSERT_TRUE(fs::exists(file));
-            image written = upright(file);
-            ASSERT_EQ(written.width, 640);
-            ASSERT_EQ(written.height, 480);
-            EXPECT_TRUE(reduced(written, c.bits) == reduced(before, c.bits));
+class WritersOnScreens : public FileWritersRun, public testing::WithParamInterface<screen_case> {};
 
-            // Our own reader shows the file as the screen was: a palette file in the same mode,
-            // a true-colour file in the board's 15-bit mode.
-            std::vector<std::string> back{"--screenshot", "back.png"};
-            if (c.true_colour)
-                back.push_back("/z");
-            else
-                back.insert(back.end(), m.switches.begin(), m.switches.end());
-            back.push_back(c.file);
-            EXPECT_EQ(run(back), 0);
-            int lost = c.true_colour ? 3 : 0;
-            EXPECT_TRUE(reduced(shot("back.png"), lost) == reduced(before, lost)) << "round trip";
-            fs::remove(file);
+TEST_P(WritersOnScreens, EachSaveDecodesToTheScreenBeforeIt) {
+    const screen_case& s = GetParam();
+    make(std::string("convert-im6.q16 ") + s.picture);
+
+    // The keys of all saves.  A save whose file exists (the one before with that extension)
+    // answers Y to "exists. Change name?" and types a new name, which the saves after it
+    // start from; the program puts the picture's directory before it, the drive alone for a
+    // picture named without one.
+    std::string keys = "shot:before.png";
+    std::set<std::string> written{s.file};
+    std::string base = "P";
+    std::vector<std::string> names; // the file of each save, as the program names it
+    for (size_t i = 0; i < s.saves.size(); ++i) {
+        const save_case& c = s.saves[i];
+        std::string fresh = "F" + std::to_string(i);
+        auto host_base = [&] { return base.substr(base.find(':') + 1); };
+        auto dialog = [&](const char* extension) {
+            keys += " y";
+            if (written.insert(host_base() + "." + extension).second) return base;
+            keys += " y text:" + fresh + " Enter";
+            written.insert(fresh + "." + extension);
+            return "C:" + fresh; // the picture directory: the drive of the picture given
+        };
+        keys += std::string(" ") + c.key;
+        // A file written first (the CUT writer's palette file) has its own dialog; a new name
+        // there is the one the second dialog gives too, so the two files keep one name.
+        if (c.first) dialog(c.first);
+        base = dialog(c.extension);
+        if (*c.answers) keys += std::string(" ") + c.answers;
+        std::string n = std::to_string(i);
+        keys += " shot:notice" + n + ".png wait:2000 shot:saved" + n + ".png";
+        names.push_back(base + "." + c.extension);
+    }
+    std::vector<std::string> args = screen_args(s, {"--keys", keys + " Enter"});
+    args.push_back(s.file);
+    ASSERT_EQ(run(args), 0);
+
+    image before = shot("before.png");
+    ASSERT_EQ(before.width, s.width);
+    ASSERT_EQ(before.height, s.height);
+    for (size_t i = 0; i < s.saves.size(); ++i) {
+        const save_case& c = s.saves[i];
+        std::string file = names[i];
+        SCOPED_TRACE(file + " " + c.label);
+        std::string n = std::to_string(i);
+        image notice = shot("notice" + n + ".png");
+        std::string packing = std::string("Packing data into ") + c.label + " format";
+        EXPECT_EQ(screen_text(notice, 0, 0, int(packing.size())), packing);
+        EXPECT_EQ(screen_text(notice, 1, 0, 16), "Please stand by.");
+        image saved = shot("saved" + n + ".png");
+        std::string report = "File saved as " + file;
+        EXPECT_EQ(screen_text(saved, 0, 0, int(report.size())), report);
+        EXPECT_EQ(screen_text(saved, 1, 0, 23), "Press Enter to continue");
+
+        std::string host = file.substr(file.find(':') + 1);
+        for (char& ch : host)
+            ch = char(std::tolower(uint8_t(ch)));
+        ASSERT_TRUE(fs::exists(folder / host));
+        int lost = std::max(s.lost, c.lost);
+        std::vector<image> decodes;
+        if (c.tools == decoders::ilbmtoppm_and_ffmpeg) {
+            decodes.push_back(by_ilbmtoppm(folder / host, s.width, s.height));
+            decodes.push_back(by_ffmpeg(folder / host, s.width, s.height));
+        } else {
+            decodes.push_back(upright(folder / host));
         }
+        for (const image& d : decodes) {
+            ASSERT_EQ(d.width, s.width) << "a decoder refused the file";
+            EXPECT_EQ(d.height, s.height);
+            EXPECT_TRUE(reduced(d, lost) == reduced(before, lost));
+        }
+
+        // Our own reader shows the file as the screen was: a palette file on the same screen,
+        // a true-colour file on the shipped board's 32K-colour screen.
+        std::vector<std::string> back;
+        if (c.true_colour) {
+            zelk = shipped;
+            back = {"--screenshot", "back.png", "/z", "/m24"};
+        } else {
+            back = screen_args(s, {"--screenshot", "back.png"});
+        }
+        back.push_back(host);
+        EXPECT_EQ(run(back), 0);
+        int shown = c.true_colour ? 3 : 0;
+        EXPECT_TRUE(reduced(shot("back.png"), shown) == reduced(before, shown)) << "round trip";
     }
 }
 
+TEST_P(WritersOnScreens, ACancelledSaveLeavesNoFileAndTheScreenAsItWas) {
+    const screen_case& s = GetParam();
+    make(std::string("convert-im6.q16 ") + s.picture);
+    // Each save of the screen cancelled with N at its first question and with ESC at each of
+    // its own questions; a screenshot after each.
+    std::set<std::string> cancels;
+    for (const save_case& c : s.saves) {
+        std::string keys = std::string(1, c.key);
+        cancels.insert(keys + " n");
+        keys += " y";
+        std::istringstream answers(c.answers);
+        for (std::string answer; answers >> answer; keys += " " + answer)
+            cancels.insert(keys + " Esc");
+    }
+    std::string keys = "shot:before.png";
+    int n = 0;
+    for (const std::string& c : cancels)
+        keys += " " + c + " shot:after" + std::to_string(n++) + ".png";
+    std::vector<std::string> args = screen_args(s, {"--keys", keys + " Enter"});
+    args.push_back(s.file);
+    std::set<std::string> files_before = files();
+    ASSERT_EQ(run(args), 0);
+
+    image before = shot("before.png");
+    ASSERT_EQ(before.width, s.width);
+    n = 0;
+    for (const std::string& c : cancels) {
+        std::string after = "after" + std::to_string(n++) + ".png";
+        EXPECT_TRUE(shot(after) == before) << c;
+        fs::remove(folder / after);
+    }
+    fs::remove(folder / "before.png");
+    EXPECT_EQ(files(), files_before) << "no file and no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WritersOnScreens, testing::ValuesIn(screens),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(FileWritersRun, SlashSWritesThePictureLeftOnTheScreenAsPcx) {
-    for (const char* mode : {"/z", "/e"}) {
-        SCOPED_TRACE(mode);
-        ASSERT_EQ(run({"--keep-screen", "s.bin", "--screenshot", "first.png", "/r", mode, "P.GIF"}),
-                  0);
+    const struct {
+        const char* picture;
+        const char* file;
+        std::vector<std::string> switches;
+        int lost;
+    } firsts[] = {
+        {plasma256, "P.GIF", {"/z"}, 2},
+        {plasma16, "P.GIF", {"/z", "/e"}, 2},
+        {plasma_rgb, "P.BMP", {"/z", "/m24"}, 3},
+    };
+    for (const auto& f : firsts) {
+        SCOPED_TRACE(f.switches.back());
+        make(std::string("convert-im6.q16 ") + f.picture);
+        std::vector<std::string> args{"--keep-screen", "s.bin", "--screenshot", "first.png", "/r"};
+        args.insert(args.end(), f.switches.begin(), f.switches.end());
+        args.push_back(f.file);
+        ASSERT_EQ(run(args), 0);
         image first = shot("first.png");
         ASSERT_EQ(first.width, 640);
         ASSERT_EQ(run({"--keep-screen", "s.bin", "/s", "OUT.PCX"}), 0);
@@ -122,7 +373,7 @@ TEST_F(FileWritersRun, SlashSWritesThePictureLeftOnTheScreenAsPcx) {
         image written = decoded(file);
         EXPECT_EQ(written.width, 640);
         EXPECT_EQ(written.height, 480);
-        EXPECT_TRUE(reduced(written, 2) == reduced(first, 2));
+        EXPECT_TRUE(reduced(written, f.lost) == reduced(first, f.lost));
         fs::remove(file);
         fs::remove(folder / "s.bin");
     }
