@@ -15,10 +15,6 @@ int16_t cannot_write(const char* name) {
 
 } // namespace
 
-int16_t write_pictor(char* name) {
-    return cannot_write(name);
-}
-
 int16_t write_colorix(char* name) {
     return cannot_write(name);
 }

@@ -376,7 +376,7 @@ TEST_F(save_dialog, packing_notice_shows_for_a_second_and_goes) {
 namespace {
 
 TEST_F(save_dialog, a_writer_not_built_yet_says_so_and_writes_nothing) {
-    int16_t (*const writers[])(char*) = {write_pictor, write_colorix};
+    int16_t (*const writers[])(char*) = {write_colorix};
     for (auto writer : writers) {
         reset_writers();
         clear_text(0x07);
