@@ -149,10 +149,13 @@ pictor_layout layout_for(pictor_form form) {
         // The row source starts at the byte of the picture's left edge.
         l.shown = uint16_t(a.width + a.left % 8);
         if (form == pictor_form::planes) {
+            // Whole bytes of each plane; a picture narrower than a byte is written one byte
+            // wide (decoders refuse a width of 0), the columns past it in colour 0.
             l.width = std::max<uint16_t>(narrowest_planes, uint16_t(a.width & ~7));
             l.plane_info = pictor_four_bit_planes;
         } else {
-            // Rows of whole bytes: an odd width gains a column.
+            // Rows of whole bytes: decoders read the nibbles of all rows as one stream, so an
+            // odd width would shift every row after the first.  The column gained is colour 0.
             l.width = std::max<uint16_t>(narrowest_nibbles, uint16_t((a.width + 1) & ~1));
             l.plane_info = pictor_nibble_plane;
         }
