@@ -89,7 +89,7 @@ int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start,
     row_first_pixel = 0;
     s.translate = uint8_t(translate < 0 ? s.bytes_pp <= 1 : translate != 0);
     bool quantized = s.colour_mode == colour_mode_quantized;
-    if (quantized) quantize_picture();
+    if (quantized) quantize_picture(end);
     mark_image_start();
 
     int16_t result = 0;

@@ -261,8 +261,11 @@ int16_t fetch_row(source_desc_record& source) {
     --source.rows_left;
     // A fetch that failed has no row to convert: its error goes to the decode loop as it is.
     if (source.colour_mode != 3 || result < 0) return result;
-    return int16_t(convert_row(source.row_buffer, class_rgb15, source.source_class,
-                               picture_info.width, int16_t(source.rgb_order), red_first));
+    int16_t converted =
+        int16_t(convert_row(source.row_buffer, class_rgb15, source.source_class, picture_info.width,
+                            int16_t(source.rgb_order), red_first));
+    // 0, the end of the data for the readers that say so, stays 0.
+    return result == 0 ? 0 : converted;
 }
 
 // ---- Nearest colour ----------------------------------------------------------------------------

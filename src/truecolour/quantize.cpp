@@ -133,13 +133,14 @@ uint16_t mark(uint16_t colour) {
 }
 
 // The marks of the colours that occur, and their number.
-uint16_t mark_picture() {
+uint16_t mark_picture(fetch_end rows_end) {
     source_desc_record& source = picture_info.source_desc;
     int32_t position = picture_file ? seek_file(picture_file, 0, 1) : -1;
     uint16_t distinct = 0;
     for (uint16_t row = 0; row < picture_info.height; ++row) {
         // The row as 15-bit values: as many as the conversion delivered.
         int16_t length = fetch_row(source);
+        if (fetch_ends(rows_end, length)) break;
         uint16_t pixels =
             std::min<uint16_t>(picture_info.width, uint16_t(std::max<int16_t>(length, 0) / 2));
         for (uint16_t i = 0; i < pixels; ++i)
@@ -237,7 +238,8 @@ void release_colour_lookup() {
     colour_lookup_segment = 0;
 }
 
-int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t picture) {
+int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t picture,
+                   fetch_end rows_end) {
     n = std::clamp<int16_t>(n, 1, most_boxes);
     count = std::clamp<int16_t>(count, 0, 256);
     void* block = get_memory(uint16_t(n * sizeof(box_record)));
@@ -251,7 +253,7 @@ int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t pic
     }
 
     std::memset(colour_lookup, 0, colour_lookup_size);
-    uint16_t distinct = picture ? mark_picture() : mark_list(colours, count);
+    uint16_t distinct = picture ? mark_picture(rows_end) : mark_list(colours, count);
     boxes[0].count = distinct;
     shrink(boxes[0]);
 
@@ -279,11 +281,11 @@ int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t pic
     return int16_t(k);
 }
 
-int16_t quantize_picture() {
+int16_t quantize_picture(fetch_end rows_end) {
     source_desc_record& source = picture_info.source_desc;
     source.colour_mode = 3;
     source.palette_ref = working_palette;
-    int16_t k = median_cut(0, options.color256 ? 256 : 16, nullptr, 1);
+    int16_t k = median_cut(0, options.color256 ? 256 : 16, nullptr, 1, rows_end);
     contrast_index = find_extremes(scratch_palette);
     if (k > 0) std::memcpy(working_palette, scratch_palette, size_t(k) * 3);
     if (!display_state.dac)

@@ -5,6 +5,8 @@
 // reader's second pass over the picture reads.
 #pragma once
 
+#include "readers/decode_loop.h"
+
 #include <cstdint>
 
 // 32768 bytes in a DOS memory block of their own, indexed by a 15-bit colour (bits 14-10 red,
@@ -23,18 +25,20 @@ void release_colour_lookup();
 // Builds a palette of at most `n` (16 or 256) box colours in `scratch_palette` and returns the
 // number of entries made: -5 when the box table (n x 12 bytes) cannot be had, 0 when the lookup
 // cannot.  With `picture` set the colours come from the picture's rows (picture height rows of
-// picture width pixels, fetched with fetch_row in colour mode 3; the file is put back where it
-// was) and `colour_lookup` stays held, each entry the palette index for that colour; otherwise
+// picture width pixels, fetched with fetch_row in colour mode 3, up to a fetch result that
+// `rows_end` names, where the reader's decode pass ends too; the file is put back where it was)
+// and `colour_lookup` stays held, each entry the palette index for that colour; otherwise
 // `colours` is a list of `count` colours (3 bytes each, at most 256), `pixel_map` receives the
 // box of each, and the lookup is freed.  The picture's colour count becomes n.
-int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t picture);
+int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t picture,
+                   fetch_end rows_end = fetch_end::never);
 
 // A true-colour picture in a 16-colour or 256-colour mode (by `color256`): the palette from
 // median_cut over the picture, put into the working palette (and into the EGA register values
 // when the mode has no DAC) and loaded unless the picture goes into a memory frame; the
 // contrast, darkest and brightest entries are chosen; the row source is rewound for the decode
-// pass.  Always 1.
-int16_t quantize_picture();
+// pass, whose end rule `rows_end` also ends the first pass.  Always 1.
+int16_t quantize_picture(fetch_end rows_end = fetch_end::never);
 
 // Replaces each of `count` 15-bit pixels of a row (little-endian words) by its palette index from
 // `colour_lookup`, one byte per pixel from the start of the row; 0 for every pixel when no

@@ -171,7 +171,10 @@ void read_screen_line(uint16_t y, uint16_t x, int16_t direction, uint16_t count,
 }
 
 void screen_source() {
-    shown_area a = picture_area();
+    screen_source_over(picture_area());
+}
+
+void screen_source_over(const shown_area& a) {
     source_desc_record& s = picture_info.source_desc;
     s = source_desc_record{};
     uint16_t width = a.width;

@@ -163,6 +163,9 @@ shown_area picture_area();
 // width / 8 bytes, plane 0 first, bit 7 of a byte the leftmost pixel; otherwise the bytes of
 // the row's pixels.
 void screen_source();
+// screen_source over another part of the screen than the picture's (an EGA Paint file holds the
+// whole screen).
+void screen_source_over(const shown_area& a);
 // The next row of the screen source in `line_buffer` as pixels of class `target`: palette
 // indexes one byte each (class_index16 or class_index256: the indexes on the screen, also in the
 // 16-colour modes), or colours of class_rgb15 or class_rgb24 in byte order `order`, palette

@@ -133,6 +133,20 @@ TEST_F(DecodeLoopTest, AQuantizedPictureIsDrawnThroughTheLookup) {
     EXPECT_EQ(colour_lookup, nullptr); // released at the end
 }
 
+TEST_F(DecodeLoopTest, TheQuantizersPassEndsWhereTheDecodePassEnds) {
+    // A picture of many rows whose data ends after the first one (a PCX file with 0 bytes a
+    // line says so in its header): neither pass reads the rows past the end.
+    for (int y = 0; y < 1000; ++y)
+        rows.push_back(bytes{uint8_t(y), 0x80, 0x40});
+    make_frame(1, 1000);
+    describe(1, 1000, 3);
+    picture_info.source_desc.colour_mode = 3;
+    fail_at = 1;
+    fail_result = 0;
+    EXPECT_EQ(decode_rows(frame_segment, 1, data_here, fetch_end::not_positive), 0);
+    EXPECT_EQ(fetches, 4); // rows 0 and 1, once for the quantizer and once for the picture
+}
+
 TEST_F(DecodeLoopTest, EscAndAFailingFetchEndTheLoop) {
     for (int y = 0; y < 6; ++y)
         rows.push_back(bytes(4, uint8_t(y + 1)));

@@ -37,7 +37,7 @@ int16_t picture_row(source_desc_record& source) {
     std::memcpy(source.row_buffer, row.data(), bytes);
     if (file_step && picture_file) seek_file(picture_file, file_step, 1);
     ++fetches;
-    return 0;
+    return int16_t(row.size()); // its pixels, as a reader's fetch answers
 }
 
 uint16_t rgb15(const colour& c) {

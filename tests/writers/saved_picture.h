@@ -93,9 +93,11 @@ class SavedPicture : public picture_runs::PictureRuns {
         return folder / file;
     }
 
-    // The file viewed by the built viewer at the screen's top-left corner: its picture area.
-    image viewed(const fs::path& file, int width, int height) {
-        image s = view(file.filename().string());
+    // The file viewed by the built viewer at the screen's top-left corner (with the switches
+    // given): its picture area.
+    image viewed(const fs::path& file, int width, int height,
+                 const std::vector<std::string>& switches = {}) {
+        image s = view(file.filename().string(), switches);
         if (s.width < width || s.height < height) return {};
         image r{width, height, {}};
         for (int y = 0; y < height; ++y)

@@ -178,11 +178,9 @@ inline void script_keys(std::vector<key> keys) {
     });
 }
 
-// The kind switched on with noise in video memory and a palette of its own loaded as a
-// picture's palette is; a wait for a key the test did not type fails the test.
-inline void start_noise_screen(screen_kind kind, uint16_t pw, uint16_t ph,
-                               const std::string& folder, uint32_t seed) {
-    start_screen(kind, pw, ph, folder);
+// Noise in video memory and a palette of its own loaded as a picture's palette is; a wait for
+// a key the test did not type fails the test.
+inline void noise_and_palette(uint32_t seed) {
     fill_noise(seed);
     for (size_t i = 0; i < palette_bytes; ++i)
         working_palette[i] = uint8_t(i * 73 + 41);
@@ -190,6 +188,13 @@ inline void start_noise_screen(screen_kind kind, uint16_t pw, uint16_t ph,
     display.palette_applicable = 1;
     load_palette(working_palette);
     script_keys({});
+}
+
+// The kind switched on, with noise and a palette of its own (noise_and_palette).
+inline void start_noise_screen(screen_kind kind, uint16_t pw, uint16_t ph,
+                               const std::string& folder, uint32_t seed) {
+    start_screen(kind, pw, ph, folder);
+    noise_and_palette(seed);
 }
 
 // Host files larger than `bytes` cannot be written while it lives: the disk is full.
