@@ -17,8 +17,9 @@ struct pictor_header_record {
     uint8_t height[2];
     uint8_t x_offset[2];
     uint8_t y_offset[2];
-    uint8_t plane_info; // low nibble bits per pixel of a plane, high nibble planes - 1
-    uint8_t reserved[2];
+    uint8_t plane_info;        // low nibble bits per pixel of a plane, high nibble planes - 1
+    uint8_t reserved;          // FFh in the files this program writes
+    uint8_t video_mode;        // the screen the picture was made on (a letter)
     uint8_t palette_type[2];   // 0 none, 3 EGA register values, 4 or more 6-bit RGB triples
     uint8_t palette_length[2]; // bytes
 };
@@ -30,6 +31,7 @@ static_assert(offsetof(pictor_header_record, x_offset) == 6);
 static_assert(offsetof(pictor_header_record, y_offset) == 8);
 static_assert(offsetof(pictor_header_record, plane_info) == 10);
 static_assert(offsetof(pictor_header_record, reserved) == 11);
+static_assert(offsetof(pictor_header_record, video_mode) == 12);
 static_assert(offsetof(pictor_header_record, palette_type) == 13);
 static_assert(offsetof(pictor_header_record, palette_length) == 15);
 
@@ -39,6 +41,17 @@ constexpr uint16_t pictor_ega_palette = 3; // EGA palette register values
 constexpr uint16_t pictor_rgb_palette = 4; // this type and above: red, green, blue of 0-63
 constexpr uint16_t pictor_ega_palette_limit = 16;
 constexpr uint16_t pictor_rgb_palette_limit = 768;
+
+// The plane information and the screen letter of the three forms this program writes: one
+// plane of 8 bits on a 256-colour screen ("L"), four planes of 1 bit ("M" with the colours as
+// RGB, "G" with EGA palette register values), one plane of two 4-bit pixels a byte ("G").
+constexpr uint8_t pictor_one_byte_planes = 0x08;
+constexpr uint8_t pictor_four_bit_planes = 0x31;
+constexpr uint8_t pictor_nibble_plane = 0x04;
+constexpr uint8_t pictor_reserved_byte = 0xFF;
+constexpr uint8_t pictor_vga_256 = 'L';
+constexpr uint8_t pictor_vga_16 = 'M';
+constexpr uint8_t pictor_ega_16 = 'G';
 
 // The header of a packed block.  Its packed bytes follow: a byte other than the run marker is
 // itself; the marker is followed by a count byte and the value byte, a count byte of 0 by a

@@ -372,23 +372,3 @@ TEST_F(save_dialog, packing_notice_shows_for_a_second_and_goes) {
 }
 
 } // namespace
-
-namespace {
-
-TEST_F(save_dialog, a_writer_not_built_yet_says_so_and_writes_nothing) {
-    int16_t (*const writers[])(char*) = {write_pictor};
-    for (auto writer : writers) {
-        reset_writers();
-        clear_text(0x07);
-        type({{'y', 0}, enter});
-        copy_text(name, sizeof name, "PIC");
-        EXPECT_EQ(writer(name), 0) << "the refusal is reported here";
-        EXPECT_EQ(text_at(0, 0, 24), "This mode not supported.");
-        EXPECT_EQ(text_at(1, 0, 23), "Press Enter to continue");
-        EXPECT_TRUE(pc::keyboard::key_waiting()) << "no dialog ran: only the report's key went";
-        pc::keyboard::read_key();
-        EXPECT_TRUE(files().empty());
-    }
-}
-
-} // namespace
