@@ -1,16 +1,20 @@
-// The BMP, PCX, TIFF, Targa, LBM and CUT writers through the built viewer as a user drives it
-// headless, on every kind of screen: the 256-colour and planar 16-colour screens and the
-// 32K-colour screen of the shipped board, and, on a copy configured with them, a packed
-// 16-colour screen and the 8514/A's two modes.  One run per screen types all its saves with
-// --keys (the viewing key, Y to "Do you want to convert to ...?", a new name when the file
-// exists, the writer's own answers); each file decodes to the screenshot taken before the saves
-// with ImageMagick, or with ilbmtoppm and ffmpeg for the IFF files, and the built viewer shows it
-// again as the screen was.  And the start-up's direct conversion: /r leaves the picture, /s
-// writes it as a PCX file.
+// The BMP, PCX, TIFF, Targa, LBM, CUT, Pictor and ColoRIX writers through the built viewer as a
+// user drives it headless, on every kind of screen: the 256-colour and planar 16-colour screens
+// and the 32K-colour screen of the shipped board, and, on a copy configured with them, a packed
+// 16-colour screen and the 8514/A's two modes; the Pictor and ColoRIX writers on an EGA's
+// 640 x 350 screen too, whose colours are in the EGA palette registers alone.  One run per
+// screen types all its saves with --keys (the viewing key, Y to "Do you want to convert to
+// ...?", a new name when the file exists, the writer's own answers); each file decodes to the
+// screenshot taken before the saves with ImageMagick, with ilbmtoppm and ffmpeg for the IFF
+// files, with ffmpeg for the Pictor files, or, as no public tool reads ColoRIX files, has the
+// header and the length its screen gives; and the built viewer shows it again as the screen
+// was.  And the start-up's direct conversion: /r leaves the picture, /s writes it as a PCX file.
 #include "../viewing/zelk_runs.h"
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -60,8 +64,53 @@ image by_ffmpeg(const fs::path& file, int width, int height) {
                     width, height);
 }
 
-// What decodes a written file besides our own reader.
-enum class decoders { imagemagick, ilbmtoppm_and_ffmpeg };
+// Each component of each pixel as the nearest of the EGA's levels 0, 85, 170 and 255.
+image nearest_ega(const image& img) {
+    image out{img.width, img.height, {}};
+    for (uint32_t p : img.pixels) {
+        uint32_t e = 0;
+        for (int shift = 16; shift >= 0; shift -= 8)
+            e |= ((p >> shift & 0xFF) + 42) / 85 * 85 << shift;
+        out.pixels.push_back(e);
+    }
+    return out;
+}
+
+// What checks a written file besides our own reader.
+enum class decoders {
+    imagemagick,
+    ilbmtoppm_and_ffmpeg,
+    ffmpeg,
+    // No public tool reads ColoRIX files: the header ("RIX3", width, height, palette type AFh,
+    // storage type 0) and the length of the palette of 256 or 16 colours and the rows.
+    colorix256,
+    colorix16,
+    // The EGA Paint form: the length of the 16 palette bytes and the four planes of the screen.
+    ega_paint,
+};
+
+uint16_t le16(const std::string& bytes, size_t at) {
+    return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+}
+
+// The layout of a ColoRIX or EGA Paint file of a `width` x `height` screen.
+void expect_colorix_layout(const fs::path& file, decoders form, int width, int height) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (form == decoders::ega_paint) {
+        EXPECT_EQ(bytes.size(), 16u + 4u * size_t(height) * 80u);
+        return;
+    }
+    ASSERT_GE(bytes.size(), 10u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIX3");
+    EXPECT_EQ(le16(bytes, 4), width);
+    EXPECT_EQ(le16(bytes, 6), height);
+    EXPECT_EQ(uint8_t(bytes[8]), 0xAF);
+    EXPECT_EQ(uint8_t(bytes[9]), 0);
+    bool colours256 = form == decoders::colorix256;
+    size_t row_bytes = colours256 ? size_t(width) : size_t(width) / 2; // or four planes of w / 8
+    EXPECT_EQ(bytes.size(), 10u + 3u * (colours256 ? 256u : 16u) + size_t(height) * row_bytes);
+}
 
 // One save on a screen: the viewing key and the writer's answers after the Y to the first
 // question (and after a new name when the file exists).  A new row needs its key, answers,
@@ -75,6 +124,8 @@ struct save_case {
     int lost = 0;          // bits of each 8-bit component the file holds fewer than the screen
     decoders tools = decoders::imagemagick;
     const char* first = nullptr; // the extension of a file written before, through its own dialog
+    bool ega_colours = false;    // the file holds each colour's nearest EGA colour
+    bool planar = false;         // the viewer shows the file on planar 16-colour screens only
 };
 
 // The writer rows of each screen kind, in the order the user types them.
@@ -104,6 +155,20 @@ const save_case pbm_packed{'d', "y y", "LBM", "DP2e", false, 0, iff};
 const save_case ilbm4{'d', "n", "LBM", "DP2", false, 0, iff};
 const save_case ilbm4_packed{'d', "y", "LBM", "DP2", false, 0, iff};
 const save_case cut{'c', "", "CUT", "Dr. Halo Cut", false, 0, decoders::imagemagick, "PAL"};
+// Their palettes hold 6 bits of each component.
+constexpr decoders pic = decoders::ffmpeg;
+const save_case pictor8{'p', "", "PIC", "Pictor", false, 2, pic};
+const save_case pictor4{'p', "y", "PIC", "Pictor", false, 2, pic, nullptr, false, true};
+const save_case pc_paint{'p', "n", "PIC", "PC Paint", false, 2, pic, nullptr, true};
+// The extension names the ColoRIX mode of the screen's size.
+constexpr decoders rix256 = decoders::colorix256, rix16 = decoders::colorix16,
+                   rix_ega = decoders::ega_paint;
+const save_case colorix_scf{'r', "", "SCF", "ColoRix", false, 2, rix256};
+const save_case colorix_sco{'r', "", "SCO", "ColoRix", false, 2, rix256};
+const save_case colorix_scp{'r', "n", "SCP", "ColoRix", false, 2, rix16, nullptr, false, true};
+const save_case colorix_scr{'r', "n", "SCR", "ColoRix", false, 2, rix16, nullptr, false, true};
+const save_case ega_paint_scp{'r', "y", "SCP", "EGA Paint", false, 2, rix_ega, nullptr, true, true};
+const save_case ega_paint_scr{'r', "y", "SCR", "EGA Paint", false, 2, rix_ega, nullptr, true, true};
 
 // The packed 16-colour mode (/m13) and the 8514/A's 640 x 480 (/m5) and 1024 x 768 (/m8) modes
 // beside the shipped board's.
@@ -126,6 +191,10 @@ struct screen_case {
     int width, height;
     int lost; // bits of each 8-bit component the screen does not show: 2 the DAC's, 3 32K's
     std::vector<save_case> saves;
+    // The switches that show a planar file again when the screen's own do not (its mode is a
+    // packed 16-colour one).
+    std::vector<std::string> planar_switches = {};
+    bool ega_registers = false; // the colours are in the EGA palette registers alone
 };
 
 void PrintTo(const screen_case& c, std::ostream* os) {
@@ -143,7 +212,7 @@ const screen_case screens[] = {
      480,
      2,
      {bmp8, bmp8_rle, bmp24, pcx8, pcx24, tiff8, tiff24, targa24, targa16_rle, ilbm, ilbm_packed,
-      pbm, pbm_packed, cut}},
+      pbm, pbm_packed, cut, pictor8, colorix_scf}},
     {"planar16",
      plasma16,
      "P.GIF",
@@ -153,7 +222,8 @@ const screen_case screens[] = {
      640,
      480,
      2,
-     {bmp4, bmp4_rle, pcx4, tiff4, targa24_rle, targa16, ilbm4, ilbm4_packed, cut}},
+     {bmp4, bmp4_rle, pcx4, tiff4, targa24_rle, targa16, ilbm4, ilbm4_packed, cut, pictor4,
+      pc_paint, colorix_scp, ega_paint_scp}},
     {"colour32k",
      plasma_rgb,
      "P.BMP",
@@ -173,7 +243,9 @@ const screen_case screens[] = {
      640,
      480,
      2,
-     {bmp4, bmp4_rle, pcx4, tiff4, targa24, targa16_rle, ilbm4, ilbm4_packed, cut}},
+     {bmp4, bmp4_rle, pcx4, tiff4, targa24, targa16_rle, ilbm4, ilbm4_packed, cut, pictor4,
+      pc_paint, colorix_scp},
+     {"/z", "/m12"}},
     {"adapter8514_640",
      plasma256,
      "P.GIF",
@@ -184,7 +256,7 @@ const screen_case screens[] = {
      480,
      2,
      {bmp8, bmp8_rle, bmp24, pcx8, pcx24, tiff8, tiff24, targa24_rle, targa16, ilbm, pbm_packed,
-      cut}},
+      cut, pictor8, colorix_scf}},
     {"adapter8514_1024",
      "-size 1024x768 plasma:fractal -seed 4 +dither -colors 240 P.GIF",
      "P.GIF",
@@ -194,7 +266,19 @@ const screen_case screens[] = {
      1024,
      768,
      2,
-     {bmp8_rle, pcx8, tiff8, ilbm_packed, pbm, cut}},
+     {bmp8_rle, pcx8, tiff8, ilbm_packed, pbm, cut, pictor8, colorix_sco}},
+    {"ega16",
+     "-size 640x350 plasma:fractal -seed 8 +dither -colors 16 P.GIF",
+     "P.GIF",
+     false,
+     "ega",
+     {"/z", "/m11"},
+     640,
+     350,
+     0,
+     {pictor4, pc_paint, colorix_scr, ega_paint_scr},
+     {},
+     true},
 };
 
 class FileWritersRun : public ZelkRuns {
@@ -206,13 +290,17 @@ class FileWritersRun : public ZelkRuns {
         ASSERT_FALSE(added.empty()) << "the configuration with the added modes";
     }
 
-    // The viewer of the screen, with --machine and the switches, before `more`.
-    std::vector<std::string> screen_args(const screen_case& s, std::vector<std::string> more) {
+    // The viewer of the screen, with --machine and the switches (those for a planar file when
+    // `planar` and the screen has them), before `more`.
+    std::vector<std::string> screen_args(const screen_case& s, std::vector<std::string> more,
+                                         bool planar = false) {
         zelk = s.added ? added : shipped;
         std::vector<std::string> args;
         if (s.machine) args.insert(args.end(), {"--machine", s.machine});
         args.insert(args.end(), more.begin(), more.end());
-        args.insert(args.end(), s.switches.begin(), s.switches.end());
+        const std::vector<std::string>& switches =
+            planar && !s.planar_switches.empty() ? s.planar_switches : s.switches;
+        args.insert(args.end(), switches.begin(), switches.end());
         return args;
     }
 
@@ -280,32 +368,47 @@ TEST_P(WritersOnScreens, EachSaveDecodesToTheScreenBeforeIt) {
             ch = char(std::tolower(uint8_t(ch)));
         ASSERT_TRUE(fs::exists(folder / host));
         int lost = std::max(s.lost, c.lost);
+        // A file of EGA colours holds, on a screen whose colours are in the DAC, those nearest
+        // to the picture's own 8-bit colours, of which the screen shows 6 bits.
+        image screen =
+            c.ega_colours && !s.ega_registers ? nearest_ega(decoded(folder / s.file)) : before;
         std::vector<image> decodes;
-        if (c.tools == decoders::ilbmtoppm_and_ffmpeg) {
+        switch (c.tools) {
+        case decoders::imagemagick: decodes.push_back(upright(folder / host)); break;
+        case decoders::ilbmtoppm_and_ffmpeg:
             decodes.push_back(by_ilbmtoppm(folder / host, s.width, s.height));
             decodes.push_back(by_ffmpeg(folder / host, s.width, s.height));
-        } else {
-            decodes.push_back(upright(folder / host));
+            break;
+        case decoders::ffmpeg:
+            decodes.push_back(by_ffmpeg(folder / host, s.width, s.height));
+            break;
+        case decoders::colorix256:
+        case decoders::colorix16:
+        case decoders::ega_paint:
+            expect_colorix_layout(folder / host, c.tools, s.width, s.height);
+            break;
         }
         for (const image& d : decodes) {
             ASSERT_EQ(d.width, s.width) << "a decoder refused the file";
             EXPECT_EQ(d.height, s.height);
-            EXPECT_TRUE(reduced(d, lost) == reduced(before, lost));
+            EXPECT_TRUE(reduced(d, lost) == reduced(screen, lost));
         }
 
-        // Our own reader shows the file as the screen was: a palette file on the same screen,
-        // a true-colour file on the shipped board's 32K-colour screen.
+        // Our own reader shows the file as the screen was, to the bits the file holds: a
+        // palette file on the same screen (a planar one on the planar screen of its size when
+        // the screen is a packed one), a true-colour file on the shipped board's 32K-colour
+        // screen.
         std::vector<std::string> back;
         if (c.true_colour) {
             zelk = shipped;
             back = {"--screenshot", "back.png", "/z", "/m24"};
         } else {
-            back = screen_args(s, {"--screenshot", "back.png"});
+            back = screen_args(s, {"--screenshot", "back.png"}, c.planar);
         }
         back.push_back(host);
         EXPECT_EQ(run(back), 0);
-        int shown = c.true_colour ? 3 : 0;
-        EXPECT_TRUE(reduced(shot("back.png"), shown) == reduced(before, shown)) << "round trip";
+        int shown = c.true_colour ? 3 : c.lost;
+        EXPECT_TRUE(reduced(shot("back.png"), shown) == reduced(screen, shown)) << "round trip";
     }
 }
 
