@@ -61,7 +61,7 @@ class WriterMessagesRun : public ZelkRuns {
 const char* const plasma = "-size 640x480 plasma:fractal -seed 3 +dither -colors 120 P.GIF";
 
 TEST_F(WriterMessagesRun, EveryQuestionShowsWithTheKeyTypedAfterIt) {
-    const std::vector<step> steps = {
+    const std::vector<step> colour256 = {
         {"w X", {{0, "Do you want to convert to BMP? X"}}},
         {"y X", {{2, "Do you want a 24 bit file? X"}}},
         {"n X", {{3, "Do you want a compressed file?  X"}}},
@@ -95,10 +95,42 @@ TEST_F(WriterMessagesRun, EveryQuestionShowsWithTheKeyTypedAfterIt) {
         {"y X", {{0, "Do you want to convert to CUT? X"}}},
         {"y", {{0, "Packing data into Dr. Halo Cut format"}, {1, "Please stand by."}}},
         {"wait:2000", {{0, "File saved as C:B2.CUT"}, {1, "Press Enter to continue"}}},
+        {"p X", {{0, "Do you want to convert to PIC? X"}}},
+        {"y", {{0, "Packing data into Pictor format"}, {1, "Please stand by."}}},
+        {"wait:2000", {{0, "File saved as C:B2.PIC"}, {1, "Press Enter to continue"}}},
+        {"r X", {{0, "Do you want to convert to SCF? X"}}},
+        {"y", {{0, "Packing data into ColoRix format"}, {1, "Please stand by."}}},
+        {"wait:2000", {{0, "File saved as C:B2.SCF"}, {1, "Press Enter to continue"}}},
     };
-    expect_lines(steps, typed(plasma, {"/z"}, steps));
-    EXPECT_EQ(files(), std::set<std::string>({"P.GIF", "p.bmp", "b2.bmp", "b2.pcx", "b2.tif",
-                                              "b2.tga", "b2.lbm", "b2.pal", "b2.cut"}));
+    // The questions of the Pictor and ColoRIX writers, asked on 16-colour screens only.
+    const std::vector<step> planar16 = {
+        {"p X", {{0, "Do you want to convert to PIC? X"}}},
+        {"y X", {{3, "Do you want a Pictor file?  X"}}},
+        {"n", {{0, "Packing data into PC Paint format"}, {1, "Please stand by."}}},
+        {"wait:2000", {{0, "File saved as P.PIC"}, {1, "Press Enter to continue"}}},
+        {"r X", {{0, "Do you want to convert to SCP? X"}}},
+        {"y X", {{3, "Do you want an EGA Paint file?  X"}}},
+        {"y", {{0, "Packing data into EGA Paint format"}, {1, "Please stand by."}}},
+        {"wait:2000", {{0, "File saved as P.SCP"}, {1, "Press Enter to continue"}}},
+    };
+    const struct {
+        std::vector<std::string> switches;
+        const std::vector<step>& steps;
+        std::set<std::string> files; // afterwards
+    } screens[] = {
+        {{"/z"},
+         colour256,
+         {"P.GIF", "p.bmp", "b2.bmp", "b2.pcx", "b2.tif", "b2.tga", "b2.lbm", "b2.pal", "b2.cut",
+          "b2.pic", "b2.scf"}},
+        {{"/z", "/e"}, planar16, {"P.GIF", "p.pic", "p.scp"}},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.switches.back());
+        expect_lines(s.steps, typed(plasma, s.switches, s.steps));
+        EXPECT_EQ(files(), s.files);
+        for (const std::string& f : s.files)
+            fs::remove(folder / f);
+    }
 }
 
 TEST_F(WriterMessagesRun, ACancelledNameDialogLeavesNoFileAndTheScreenAsItWas) {
@@ -125,10 +157,11 @@ TEST_F(WriterMessagesRun, ACancelledNameDialogLeavesNoFileAndTheScreenAsItWas) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 }
 
-TEST_F(WriterMessagesRun, LbmCutAndGifRefuseThe32KColourScreen) {
-    // Each refusal waits for a key; the next key closes its boxes.
+TEST_F(WriterMessagesRun, ThePaletteWritersRefuseThe32KColourScreen) {
+    // LBM, CUT, the GIF forms, Pictor and ColoRIX.  Each refusal waits for a key; the next key
+    // closes its boxes.
     std::vector<step> steps;
-    for (const char* key : {"d", "c", "g", "i", "m", "u", "<", ">"}) {
+    for (const char* key : {"d", "c", "g", "i", "m", "u", "<", ">", "p", "r"}) {
         steps.push_back({key, {{0, "This mode not supported."}, {1, "Press Enter to continue"}}});
         steps.push_back({"Space Up", {}});
     }
@@ -146,8 +179,8 @@ TEST_F(WriterMessagesRun, AFullDiskLeavesNoPartOfTheFile) {
     // screenshot.
     limits = "trap '' XFSZ; ulimit -f 200; ";
     std::vector<step> steps;
-    const char* const saves[] = {"w y n n", "w y y",   "z y n",   "z y y", "s y n",
-                                 "t y y n", "d y n n", "d y y n", "c y y"};
+    const char* const saves[] = {"w y n n", "w y y",   "z y n", "z y y", "s y n", "t y y n",
+                                 "d y n n", "d y y n", "c y y", "p y",   "r y"};
     for (const char* keys : saves) {
         steps.push_back({std::string(keys) + " wait:2000",
                          {{0, "File error, disk probably full"}, {1, "Press Enter to continue"}}});
@@ -172,6 +205,8 @@ TEST_F(WriterMessagesRun, AnOutputFileThatCannotBeCreatedIsNamed) {
         {"Space s y n wait:2000", {{0, "Can't open C:NODIR\\X.TIF"}}},
         {"Space t y y y wait:2000", {{0, "Can't open C:NODIR\\X.TGA"}}},
         {"Space d y n n wait:2000", {{0, "Can't open C:NODIR\\X.LBM"}}},
+        {"Space p y wait:2000", {{0, "Can't open C:NODIR\\X.PIC"}}},
+        {"Space r y wait:2000", {{0, "Can't open C:NODIR\\X.SCF"}}},
         {"Space c y", {{0, "Can't open C:NODIR\\X.PAL"}, {1, "Press Enter to continue"}}},
         {"Space", {}},
     };
