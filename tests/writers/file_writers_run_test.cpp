@@ -323,7 +323,8 @@ TEST_P(WritersOnScreens, EachSaveDecodesToTheScreenBeforeIt) {
     std::vector<std::string> names; // the file of each save, as the program names it
     for (size_t i = 0; i < s.saves.size(); ++i) {
         const save_case& c = s.saves[i];
-        std::string fresh = "F" + std::to_string(i);
+        std::string fresh = "F";
+        fresh += std::to_string(i);
         auto host_base = [&] { return base.substr(base.find(':') + 1); };
         auto dialog = [&](const char* extension) {
             keys += " y";
