@@ -100,18 +100,23 @@ TEST(row_limit, a_row_at_the_limit_is_dropped) {
     EXPECT_EQ(vram()[1637u * 640 + 639], pattern(639));
 }
 
-// 1280 x 1024 onto 640 x 480: s is the smaller of 500 000 and 468 750.
-TEST(scaling, shrinking_keeps_one_row_per_target_row) {
+// A 1280 x 1024 picture shrunk onto the 640 x 480 screen: s is the smaller of 500 000 and
+// 468 750, 600 x 480 pixels shown.
+void start_shrinking() {
     start_shipped();
     start_mode(mode_block.modes256[3], 1280, 1024);
     uint32_t sx = 640u * 1000000 / 1280, sy = 480u * 1000000 / 1024;
     display.scale = std::min(sx, sy);
-    ASSERT_EQ(display.scale, 468750u);
     display.scaling = 1;
     display.first_row = 1;
     display_state.shown_w = 600;
     display_state.shown_h = display_state.rows_held = 480;
     banks.placement_pending = 1;
+}
+
+TEST(scaling, shrinking_keeps_one_row_per_target_row) {
+    start_shrinking();
+    ASSERT_EQ(display.scale, 468750u);
 
     for (uint16_t y : {0, 1, 2, 3}) {
         for (uint16_t i = 0; i < 1280; ++i)
@@ -133,14 +138,7 @@ TEST(scaling, shrinking_keeps_one_row_per_target_row) {
 TEST(scaling, a_row_not_drawn_leaves_the_row_buffer_for_the_next) {
     // A caller that puts one row buffer on several rows (a GIF block's background) gets the
     // same pixels on every target row, whichever source rows fall on an earlier target row.
-    start_shipped();
-    start_mode(mode_block.modes256[3], 1280, 1024);
-    display.scale = 468750;
-    display.scaling = 1;
-    display.first_row = 1;
-    display_state.shown_w = 600;
-    display_state.shown_h = display_state.rows_held = 480;
-    banks.placement_pending = 1;
+    start_shrinking();
     for (uint16_t i = 0; i < 1280; ++i)
         line_buffer[i] = pattern(i);
     const std::vector<uint8_t> row(line_buffer, line_buffer + 1280);
