@@ -364,9 +364,10 @@ void put_scaled_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory
     uint16_t x_bytes = uint16_t((int32_t(scaled(x)) + left) * b);
 
     if (display.scale < million) {
-        uint16_t kept = shrink_row(count, b);
+        // A row that lies past the rows shown, or on the row just written, is not shrunk.
         if (first >= display_state.shown_h) return;
         if (!display.first_row && first == uint32_t(display.last_row)) return;
+        uint16_t kept = shrink_row(count, b);
         put_row(segment, x_bytes, uint16_t(first + top), to_memory, uint16_t(kept * b), translate);
         display.last_row = int16_t(first);
         display.first_row = 0;

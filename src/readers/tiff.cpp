@@ -273,7 +273,8 @@ int16_t read_header() {
     picture_info.code_size = f.bits;
     picture_info.samples = f.samples;
     s.source_kind = source_tiff;
-    s.planes = uint8_t(f.planar);
+    // Every configuration but 1 stays apart from 1 (257 is not chunky).
+    s.planes = uint8_t(std::min<uint16_t>(f.planar, 255));
     s.samples = uint8_t(f.samples);
     s.photometric = f.photometric;
     s.rgb_order = red_first;

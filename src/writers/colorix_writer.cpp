@@ -98,12 +98,7 @@ int16_t save_colorix(char* name) {
 } // namespace
 
 int16_t write_colorix(char* name) {
-    release_work(work_all & ~work_file_list);
-    if (display_state.bytes_pp > 1) {
-        // The rows of both forms hold palette indexes.
-        refuse_save(name);
-        return 0;
-    }
+    if (refuse_direct_colours(name)) return 0;
     report_save(save_colorix(name), name);
     return 0;
 }

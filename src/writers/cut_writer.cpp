@@ -4,7 +4,6 @@
 
 #include "writers/writers.h"
 
-#include "display/display_state.h"
 #include "readers/cut_records.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
@@ -142,12 +141,7 @@ int16_t write_picture_file(char* name, uint8_t* line, uint8_t* packed) {
 } // namespace
 
 int16_t write_cut(char* name) {
-    release_work(work_all & ~work_file_list);
-    if (display_state.bytes_pp > 1) {
-        // The pixels of the file are palette indexes.
-        refuse_save(name);
-        return 0;
-    }
+    if (refuse_direct_colours(name)) return 0;
     int16_t result = write_palette_file(name, options.color256 ? 256 : 16);
     if (result != 0) return 0;
     // A packed line: its count word, a count byte for every pixel at worst, the end byte.

@@ -152,12 +152,7 @@ int16_t save_gif(char* name, uint8_t* tables, int16_t interlace, int16_t order) 
 } // namespace
 
 int16_t write_gif(char* name, int16_t interlace, int16_t order) {
-    release_work(work_all & ~work_file_list);
-    if (display_state.bytes_pp > 1) {
-        // The file holds palette indexes: a screen of direct colours has none.
-        refuse_save(name);
-        return 0;
-    }
+    if (refuse_direct_colours(name)) return 0;
     auto* tables = static_cast<uint8_t*>(get_memory(lzw_table_bytes));
     if (!tables) return result_no_memory;
     int16_t result = save_gif(name, tables, interlace, order);

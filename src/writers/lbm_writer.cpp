@@ -166,12 +166,7 @@ int16_t save_lbm(char* name, uint8_t* buffers) {
 } // namespace
 
 int16_t write_lbm(char* name) {
-    release_work(work_all & ~work_file_list);
-    if (display_state.bytes_pp > 1) {
-        // Bit planes and the byte-a-pixel form both hold palette indexes.
-        refuse_save(name);
-        return 0;
-    }
+    if (refuse_direct_colours(name)) return 0;
     auto* buffers = static_cast<uint8_t*>(get_memory(uint16_t(row_room + packbits_room(row_room))));
     if (!buffers) return result_no_memory;
     int16_t result = save_lbm(name, buffers);

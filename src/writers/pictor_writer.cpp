@@ -255,12 +255,7 @@ int16_t save_pictor(char* name, block_output& o) {
 } // namespace
 
 int16_t write_pictor(char* name) {
-    release_work(work_all & ~work_file_list);
-    if (display_state.bytes_pp > 1) {
-        // The file holds palette pictures only.
-        refuse_save(name);
-        return 0;
-    }
+    if (refuse_direct_colours(name)) return 0;
     auto* buffers = static_cast<uint8_t*>(get_memory(collect_size + packed_room));
     if (!buffers) return result_no_memory;
     block_output o{buffers, buffers + collect_size};

@@ -215,9 +215,11 @@ inline void put_le32(uint8_t* at, uint32_t v) {
     put_le16(at + 2, uint16_t(v >> 16));
 }
 
-// A writer's refusal of a screen it cannot write: "This mode not supported." and the report's
-// "Press Enter to continue"; nothing is asked and no file is made.
-void refuse_save(const char* name);
+// The start of a save of palette indexes: working resources are released, and on a screen of
+// direct colours (more than one byte a pixel), which has no palette indexes, the save is
+// refused: "This mode not supported." and the report's "Press Enter to continue", nothing asked
+// and no file made.  True when refused.
+bool refuse_direct_colours(const char* name);
 
 // Each takes the name buffer (`save_base`) and returns 0, 27 or a negative result code, as its
 // format's course of a save gives it.

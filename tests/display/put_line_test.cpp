@@ -100,18 +100,23 @@ TEST(row_limit, a_row_at_the_limit_is_dropped) {
     EXPECT_EQ(vram()[1637u * 640 + 639], pattern(639));
 }
 
-// 1280 x 1024 onto 640 x 480: s is the smaller of 500 000 and 468 750.
-TEST(scaling, shrinking_keeps_one_row_per_target_row) {
+// A 1280 x 1024 picture shrunk onto the 640 x 480 screen: s is the smaller of 500 000 and
+// 468 750, 600 x 480 pixels shown.
+void start_shrinking() {
     start_shipped();
     start_mode(mode_block.modes256[3], 1280, 1024);
     uint32_t sx = 640u * 1000000 / 1280, sy = 480u * 1000000 / 1024;
     display.scale = std::min(sx, sy);
-    ASSERT_EQ(display.scale, 468750u);
     display.scaling = 1;
     display.first_row = 1;
     display_state.shown_w = 600;
     display_state.shown_h = display_state.rows_held = 480;
     banks.placement_pending = 1;
+}
+
+TEST(scaling, shrinking_keeps_one_row_per_target_row) {
+    start_shrinking();
+    ASSERT_EQ(display.scale, 468750u);
 
     for (uint16_t y : {0, 1, 2, 3}) {
         for (uint16_t i = 0; i < 1280; ++i)
@@ -128,6 +133,23 @@ TEST(scaling, shrinking_keeps_one_row_per_target_row) {
     EXPECT_EQ(linear_pixel(20, 1), 0xE3); // source row 3 is the first of target row 1
     EXPECT_EQ(linear_pixel(19, 0), 0);
     EXPECT_EQ(linear_pixel(620, 0), 0);
+}
+
+TEST(scaling, a_row_not_drawn_leaves_the_row_buffer_for_the_next) {
+    // A caller that puts one row buffer on several rows (a GIF block's background) gets the
+    // same pixels on every target row, whichever source rows fall on an earlier target row.
+    start_shrinking();
+    for (uint16_t i = 0; i < 1280; ++i)
+        line_buffer[i] = pattern(i);
+    const std::vector<uint8_t> row(line_buffer, line_buffer + 1280);
+    put_line(0xA000, 0, 1, 0, 1280, 0); // target row 0, drawn (the buffer shrinks in place)
+    std::copy(row.begin(), row.end(), line_buffer);
+    put_line(0xA000, 0, 2, 0, 1280, 0);    // target row 0 again: not drawn
+    put_line(0xA000, 0, 2000, 0, 1280, 0); // past the rows shown
+    EXPECT_TRUE(std::equal(row.begin(), row.end(), line_buffer));
+    put_line(0xA000, 0, 3, 0, 1280, 0); // target row 1
+    for (uint16_t x = 20; x < 620; ++x)
+        ASSERT_EQ(linear_pixel(x, 1), linear_pixel(x, 0)) << x;
 }
 
 TEST(scaling, enlarging_widens_in_place_and_translates_once) {
