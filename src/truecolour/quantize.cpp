@@ -16,6 +16,8 @@
 #include "truecolour/palette_map.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -77,26 +79,29 @@ bool walk(const span& s, visitor visit) {
     return false;
 }
 
-bool plane_empty(span s, int axis, int value) {
-    s.low[axis] = s.high[axis] = value;
-    return !walk(s, [](int i) { return colour_lookup[i] != 0; });
-}
-
-// Moves each bound past the planes that hold no marked colour, then counts the marked colours
-// and sets the axis of the largest extent and the box colour.
+// Moves each bound past the planes that hold no marked colour (in a box without one the low
+// bounds come up to the high ones), then counts the marked colours and sets the axis of the largest
+// extent and the box colour.  The planes left are those of the marked colours' bounding box, which
+// one walk over the box finds.
 void shrink(box_record& box) {
     span s = span_of(box);
-    for (int a = 0; a < 3; ++a) {
-        while (s.low[a] < s.high[a] && plane_empty(s, a, s.low[a]))
-            ++s.low[a];
-        while (s.high[a] > s.low[a] && plane_empty(s, a, s.high[a]))
-            --s.high[a];
-    }
+    span marked = {{32, 32, 32}, {-1, -1, -1}};
     uint16_t count = 0;
     walk(s, [&](int i) {
-        if (colour_lookup[i]) ++count;
+        if (!colour_lookup[i]) return false;
+        const int v[3] = {i >> 10, i >> 5 & 31, i & 31};
+        for (int a = 0; a < 3; ++a) {
+            marked.low[a] = std::min(marked.low[a], v[a]);
+            marked.high[a] = std::max(marked.high[a], v[a]);
+        }
+        ++count;
         return false;
     });
+    if (count == 0)
+        for (int a = 0; a < 3; ++a)
+            s.low[a] = std::max(s.low[a], s.high[a]);
+    else
+        s = marked;
     box.count = count;
     int widest = -1;
     for (int a = 0; a < 3; ++a) {
@@ -160,14 +165,14 @@ uint16_t mark_list(const uint8_t* colours, int16_t count) {
     return distinct;
 }
 
-// The palette entry nearest to a lookup entry's colour among those within 50 of it on every
-// component; 0 when none is.
-uint8_t nearest_within(int index, const uint8_t* palette, int entries) {
+// The palette entry nearest to a lookup entry's colour among the candidates (entry numbers in
+// rising order) within 50 of it on every component; 0 when none is.
+uint8_t nearest_within(int index, const uint8_t* palette, const uint8_t* candidates, int count) {
     const int colour[3] = {(index >> 10 & 31) * 8, (index >> 5 & 31) * 8, (index & 31) * 8};
     int best = -1;
     uint8_t winner = 0;
-    for (int e = 0; e < entries; ++e) {
-        const uint8_t* p = palette + e * 3;
+    for (int k = 0; k < count; ++k) {
+        const uint8_t* p = palette + candidates[k] * 3;
         int sum = 0;
         bool near = true;
         for (int c = 0; c < 3 && near; ++c) {
@@ -176,13 +181,78 @@ uint8_t nearest_within(int index, const uint8_t* palette, int entries) {
             sum += d * d;
         }
         if (!near) continue;
-        if (sum == 0) return uint8_t(e);
+        if (sum == 0) return candidates[k];
         if (best < 0 || sum < best) {
             best = sum;
-            winner = uint8_t(e);
+            winner = candidates[k];
         }
     }
     return winner;
+}
+
+// The lookup is filled in cells of cell_side entries along each axis.  A cell's candidates are
+// the palette entries within 50 of one of its colours on every component, less those farther
+// from every colour of the cell than some entry within 50 of all of them is from its farthest
+// colour: such an entry is nearer than the dropped one wherever that one is within 50, so the
+// candidates hold the nearest entry, and every entry as near, for each colour of the cell.
+constexpr int cell_side = 4;
+
+// What one component of a palette entry is to the colours of a cell along that axis: within 50
+// of one of them, of all of them, and the least and the most squared difference.
+struct component_reach {
+    bool some = false;
+    bool all = true;
+    int least = INT_MAX;
+    int most = 0;
+};
+
+// The reach of every component value from the cells along an axis, by cell and value.
+constexpr int cells_per_axis = 32 / cell_side;
+using reach_table = std::array<std::array<component_reach, 256>, cells_per_axis>;
+
+constexpr reach_table reaches = [] {
+    reach_table t{};
+    for (int cell = 0; cell < cells_per_axis; ++cell)
+        for (int value = 0; value < 256; ++value) {
+            component_reach& r = t[size_t(cell)][size_t(value)];
+            for (int step = 0; step < cell_side; ++step) {
+                int d = (cell * cell_side + step) * 8 - value;
+                bool near = d <= near_limit && d >= -near_limit;
+                r.some = r.some || near;
+                r.all = r.all && near;
+                r.least = std::min(r.least, d * d);
+                r.most = std::max(r.most, d * d);
+            }
+        }
+    return t;
+}();
+
+// The candidates of the cell whose first colour is `first`, in rising order; their number.
+int cell_candidates(const int first[3], const uint8_t* palette, int entries, uint8_t* candidates) {
+    int least[most_boxes];
+    int bound = INT_MAX; // the farthest distance of the best entry within 50 of the whole cell
+    int kept = 0;
+    for (int e = 0; e < entries; ++e) {
+        bool some = true;
+        bool all = true;
+        int low = 0;
+        int high = 0;
+        for (int c = 0; c < 3; ++c) {
+            const component_reach& r = reaches[size_t(first[c] / cell_side)][palette[e * 3 + c]];
+            some = some && r.some;
+            all = all && r.all;
+            low += r.least;
+            high += r.most;
+        }
+        if (!some) continue;
+        if (all) bound = std::min(bound, high);
+        least[kept] = low;
+        candidates[kept++] = uint8_t(e);
+    }
+    int count = 0;
+    for (int k = 0; k < kept; ++k)
+        if (least[k] <= bound) candidates[count++] = candidates[k];
+    return count;
 }
 
 void fill_lookup(const box_record* boxes, int k) {
@@ -192,8 +262,7 @@ void fill_lookup(const box_record* boxes, int k) {
             colour_lookup[i] = uint8_t(b);
             return false;
         });
-    for (int i = 0; i < int(colour_lookup_size); ++i)
-        if (colour_lookup[i] == 0) colour_lookup[i] = nearest_within(i, scratch_palette, k);
+    fill_nearest(scratch_palette, k);
 }
 
 bool encloses(const box_record& box, const uint8_t* colour) {
@@ -235,6 +304,29 @@ void release_colour_lookup() {
     dos_free(colour_lookup_segment);
     colour_lookup = nullptr;
     colour_lookup_segment = 0;
+}
+
+void fill_nearest(const uint8_t* palette, int entries) {
+    entries = std::clamp(entries, 0, int(most_boxes));
+    uint8_t candidates[most_boxes];
+    int first[3];
+    for (first[0] = 0; first[0] < 32; first[0] += cell_side)
+        for (first[1] = 0; first[1] < 32; first[1] += cell_side)
+            for (first[2] = 0; first[2] < 32; first[2] += cell_side) {
+                span cell;
+                for (int c = 0; c < 3; ++c) {
+                    cell.low[c] = first[c];
+                    cell.high[c] = first[c] + cell_side - 1;
+                }
+                bool open = walk(cell, [](int i) { return colour_lookup[i] == 0; });
+                if (!open) continue;
+                int count = cell_candidates(first, palette, entries, candidates);
+                walk(cell, [&](int i) {
+                    if (colour_lookup[i] == 0)
+                        colour_lookup[i] = nearest_within(i, palette, candidates, count);
+                    return false;
+                });
+            }
 }
 
 int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t picture) {
