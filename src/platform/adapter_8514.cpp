@@ -4,6 +4,7 @@
 #include "platform/memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc::adapter_8514 {
 
@@ -52,7 +53,7 @@ bool frame_written = true;
 
 void clear_frame() {
     adapter_state& a = adapter();
-    if (frame_written) std::fill(a.frame.begin(), a.frame.end(), 0);
+    if (frame_written) std::memset(a.frame.data(), 0, a.frame.size());
     frame_written = false;
 }
 

@@ -53,7 +53,7 @@ constexpr uint64_t status_read_us = 3;
 // zeroes only those; all of them once the card record has been handed out by card().
 constexpr size_t page_size = 4096;
 constexpr uint32_t page_bits = 12;
-std::vector<bool> written_pages;
+std::vector<uint8_t> written_pages; // 1: written
 bool all_pages_written = true;
 
 // The vram bytes of `count` plane bytes from plane byte `address` on (wrapping in the planes).
@@ -514,8 +514,8 @@ void video_memory_written(uint32_t first, size_t count) {
         all_pages_written = true;
         return;
     }
-    for (uint32_t page = first >> page_bits; page <= last >> page_bits; ++page)
-        written_pages[page] = true;
+    std::fill(written_pages.begin() + (first >> page_bits),
+              written_pages.begin() + (last >> page_bits) + 1, uint8_t(1));
 }
 
 void clear_video_memory() {
@@ -523,13 +523,13 @@ void clear_video_memory() {
     size_t pages = (vram.size() + page_size - 1) / page_size;
     if (all_pages_written || written_pages.size() != pages) {
         std::memset(vram.data(), 0, vram.size());
-        written_pages.assign(pages, false);
+        written_pages.assign(pages, 0);
     } else {
         for (size_t page = 0; page < pages; ++page) {
             if (!written_pages[page]) continue;
             size_t at = page * page_size;
             std::memset(vram.data() + at, 0, std::min(page_size, vram.size() - at));
-            written_pages[page] = false;
+            written_pages[page] = 0;
         }
     }
     all_pages_written = false;
