@@ -424,6 +424,14 @@ void write_piece(uint32_t address, const uint8_t* in, size_t count) {
             uint32_t group = (a & ~1u) % size; // the plane byte of the pair
             for (size_t i = 0; i < count; ++i, ++a) {
                 int plane = int(a & 1);
+                if (planes == 0x03 && plane == 0 && i + 1 < count) {
+                    // Text: a character and its attribute side by side in planes 0 and 1.
+                    std::memcpy(vram + group * 4, in + i, 2);
+                    group = group + 2 >= size ? group + 2 - size : group + 2;
+                    ++i;
+                    ++a;
+                    continue;
+                }
                 if (planes >> plane & 1) vram[group * 4 + uint32_t(plane)] = in[i];
                 if (planes >> (plane + 2) & 1) vram[group * 4 + uint32_t(plane) + 2] = in[i];
                 if (plane == 1) group = group + 2 >= size ? group + 2 - size : group + 2;
