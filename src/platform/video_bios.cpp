@@ -299,11 +299,14 @@ void clear_memory(const mode_plan& p) {
         return;
     }
     // Blanks in light grey on black in all eight pages of B800h.
-    std::array<uint8_t, 0x8000> blanks;
-    for (uint32_t off = 0; off < blanks.size(); off += 2) {
-        blanks[off] = 0x20;
-        blanks[off + 1] = 0x07;
-    }
+    static const std::array<uint8_t, 0x8000> blanks = [] {
+        std::array<uint8_t, 0x8000> cells;
+        for (uint32_t off = 0; off < cells.size(); off += 2) {
+            cells[off] = 0x20;
+            cells[off + 1] = 0x07;
+        }
+        return cells;
+    }();
     write_block(linear(0xB800, 0), blanks.data(), blanks.size());
 }
 
