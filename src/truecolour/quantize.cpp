@@ -87,16 +87,28 @@ void shrink(box_record& box) {
     span s = span_of(box);
     span marked = {{32, 32, 32}, {-1, -1, -1}};
     uint16_t count = 0;
-    walk(s, [&](int i) {
-        if (!colour_lookup[i]) return false;
-        const int v[3] = {i >> 10, i >> 5 & 31, i & 31};
-        for (int a = 0; a < 3; ++a) {
-            marked.low[a] = std::min(marked.low[a], v[a]);
-            marked.high[a] = std::max(marked.high[a], v[a]);
+    for (int r = s.low[0]; r <= s.high[0]; ++r)
+        for (int g = s.low[1]; g <= s.high[1]; ++g) {
+            // One run of blue values: where its marks start and end, and how many there are.
+            const uint8_t* row = colour_lookup + (r << 10 | g << 5);
+            int first = -1;
+            int last = -1;
+            uint16_t in_row = 0;
+            for (int b = s.low[2]; b <= s.high[2]; ++b) {
+                if (!row[b]) continue;
+                if (first < 0) first = b;
+                last = b;
+                ++in_row;
+            }
+            if (in_row == 0) continue;
+            const int low[3] = {r, g, first};
+            const int high[3] = {r, g, last};
+            for (int a = 0; a < 3; ++a) {
+                marked.low[a] = std::min(marked.low[a], low[a]);
+                marked.high[a] = std::max(marked.high[a], high[a]);
+            }
+            count = uint16_t(count + in_row);
         }
-        ++count;
-        return false;
-    });
     if (count == 0)
         for (int a = 0; a < 3; ++a)
             s.low[a] = std::max(s.low[a], s.high[a]);
@@ -228,7 +240,10 @@ constexpr reach_table reaches = [] {
 }();
 
 // The candidates of the cell whose first colour is `first`, in rising order; their number.
-int cell_candidates(const int first[3], const uint8_t* palette, int entries, uint8_t* candidates) {
+// `covered`: one of them is within 50 of every colour of the cell (so that a single candidate
+// is the nearest entry for all of them).
+int cell_candidates(const int first[3], const uint8_t* palette, int entries, uint8_t* candidates,
+                    bool& covered) {
     int least[most_boxes];
     int bound = INT_MAX; // the farthest distance of the best entry within 50 of the whole cell
     int kept = 0;
@@ -252,6 +267,7 @@ int cell_candidates(const int first[3], const uint8_t* palette, int entries, uin
     int count = 0;
     for (int k = 0; k < kept; ++k)
         if (least[k] <= bound) candidates[count++] = candidates[k];
+    covered = bound != INT_MAX;
     return count;
 }
 
@@ -320,10 +336,14 @@ void fill_nearest(const uint8_t* palette, int entries) {
                 }
                 bool open = walk(cell, [](int i) { return colour_lookup[i] == 0; });
                 if (!open) continue;
-                int count = cell_candidates(first, palette, entries, candidates);
+                bool covered = false;
+                int count = cell_candidates(first, palette, entries, candidates, covered);
+                if (count == 0) continue; // nothing within 50: the open entries stay 0
+                bool one = count == 1 && covered;
                 walk(cell, [&](int i) {
                     if (colour_lookup[i] == 0)
-                        colour_lookup[i] = nearest_within(i, palette, candidates, count);
+                        colour_lookup[i] =
+                            one ? candidates[0] : nearest_within(i, palette, candidates, count);
                     return false;
                 });
             }
