@@ -177,26 +177,31 @@ uint16_t mark_list(const uint8_t* colours, int16_t count) {
     return distinct;
 }
 
-// The palette entry nearest to a lookup entry's colour among the candidates (entry numbers in
-// rising order) within 50 of it on every component; 0 when none is.
-uint8_t nearest_within(int index, const uint8_t* palette, const uint8_t* candidates, int count) {
-    const int colour[3] = {(index >> 10 & 31) * 8, (index >> 5 & 31) * 8, (index & 31) * 8};
+// The candidates of a cell: their entry numbers in rising order and their colours.
+struct candidate_list {
+    int count = 0;
+    uint8_t entry[most_boxes];
+    int colour[3][most_boxes];
+};
+
+// The candidate nearest to a lookup colour (8-bit components) among those within 50 of it on
+// every component; 0 when none is.
+uint8_t nearest_within(const int colour[3], const candidate_list& list) {
     int best = -1;
     uint8_t winner = 0;
-    for (int k = 0; k < count; ++k) {
-        const uint8_t* p = palette + candidates[k] * 3;
-        int sum = 0;
+    for (int k = 0; k < list.count; ++k) {
+        int d[3];
         bool near = true;
         for (int c = 0; c < 3 && near; ++c) {
-            int d = colour[c] - p[c];
-            near = d <= near_limit && d >= -near_limit;
-            sum += d * d;
+            d[c] = colour[c] - list.colour[c][k];
+            near = d[c] <= near_limit && d[c] >= -near_limit;
         }
         if (!near) continue;
-        if (sum == 0) return candidates[k];
+        int sum = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (sum == 0) return list.entry[k];
         if (best < 0 || sum < best) {
             best = sum;
-            winner = candidates[k];
+            winner = list.entry[k];
         }
     }
     return winner;
@@ -239,15 +244,18 @@ constexpr reach_table reaches = [] {
     return t;
 }();
 
-// The candidates of the cell whose first colour is `first`, in rising order; their number.
-// `covered`: one of them is within 50 of every colour of the cell (so that a single candidate
-// is the nearest entry for all of them).
-int cell_candidates(const int first[3], const uint8_t* palette, int entries, uint8_t* candidates,
-                    bool& covered) {
+// The candidates of the cell whose first colour is `first` among `entries` (entry numbers in
+// rising order, `count` of them) into `list`; their number.  `covered`: one of them is
+// within 50 of every colour of the cell (so that a single candidate is the nearest entry for
+// all of them).
+int cell_candidates(const int first[3], const uint8_t* palette, const uint8_t* entries, int count,
+                    candidate_list& list, bool& covered) {
+    uint8_t* candidates = list.entry;
     int least[most_boxes];
     int bound = INT_MAX; // the farthest distance of the best entry within 50 of the whole cell
     int kept = 0;
-    for (int e = 0; e < entries; ++e) {
+    for (int k = 0; k < count; ++k) {
+        int e = entries[k];
         bool some = true;
         bool all = true;
         int low = 0;
@@ -264,11 +272,51 @@ int cell_candidates(const int first[3], const uint8_t* palette, int entries, uin
         least[kept] = low;
         candidates[kept++] = uint8_t(e);
     }
-    int count = 0;
-    for (int k = 0; k < kept; ++k)
-        if (least[k] <= bound) candidates[count++] = candidates[k];
+    int survivors = 0;
+    for (int k = 0; k < kept; ++k) {
+        if (least[k] > bound) continue;
+        candidates[survivors] = candidates[k];
+        for (int c = 0; c < 3; ++c)
+            list.colour[c][survivors] = palette[candidates[k] * 3 + c];
+        ++survivors;
+    }
+    list.count = survivors;
     covered = bound != INT_MAX;
-    return count;
+    return survivors;
+}
+
+// The entries among `count` (in rising order) within 50 of a colour of the cells at `cell`
+// along `axis`; their number.
+int reaching(const uint8_t* palette, const uint8_t* entries, int count, int axis, int cell,
+             uint8_t* out) {
+    int n = 0;
+    for (int k = 0; k < count; ++k)
+        if (reaches[size_t(cell)][palette[entries[k] * 3 + axis]].some) out[n++] = entries[k];
+    return n;
+}
+
+// The open entries of one cell, each the nearest of the cell's candidates (found at the first
+// open entry).
+void fill_cell(const int first[3], const uint8_t* palette, const uint8_t* entries, int count,
+               candidate_list& list) {
+    bool found = false;
+    bool one = false;
+    for (int r = first[0]; r < first[0] + cell_side; ++r)
+        for (int g = first[1]; g < first[1] + cell_side; ++g) {
+            uint8_t* row = colour_lookup + (r << 10 | g << 5);
+            for (int b = first[2]; b < first[2] + cell_side; ++b) {
+                if (row[b]) continue;
+                if (!found) {
+                    bool covered = false;
+                    if (cell_candidates(first, palette, entries, count, list, covered) == 0)
+                        return; // nothing within 50: the open entries stay 0
+                    one = list.count == 1 && covered;
+                    found = true;
+                }
+                const int colour[3] = {r * 8, g * 8, b * 8};
+                row[b] = one ? list.entry[0] : nearest_within(colour, list);
+            }
+        }
 }
 
 void fill_lookup(const box_record* boxes, int k) {
@@ -324,29 +372,23 @@ void release_colour_lookup() {
 
 void fill_nearest(const uint8_t* palette, int entries) {
     entries = std::clamp(entries, 0, int(most_boxes));
-    uint8_t candidates[most_boxes];
+    // The entries within 50 of the red slab, then of the red and green column, of the cells.
+    uint8_t every[most_boxes];
+    uint8_t by_red[most_boxes];
+    uint8_t by_green[most_boxes];
+    candidate_list list;
+    for (int e = 0; e < entries; ++e)
+        every[e] = uint8_t(e);
     int first[3];
-    for (first[0] = 0; first[0] < 32; first[0] += cell_side)
-        for (first[1] = 0; first[1] < 32; first[1] += cell_side)
-            for (first[2] = 0; first[2] < 32; first[2] += cell_side) {
-                span cell;
-                for (int c = 0; c < 3; ++c) {
-                    cell.low[c] = first[c];
-                    cell.high[c] = first[c] + cell_side - 1;
-                }
-                bool open = walk(cell, [](int i) { return colour_lookup[i] == 0; });
-                if (!open) continue;
-                bool covered = false;
-                int count = cell_candidates(first, palette, entries, candidates, covered);
-                if (count == 0) continue; // nothing within 50: the open entries stay 0
-                bool one = count == 1 && covered;
-                walk(cell, [&](int i) {
-                    if (colour_lookup[i] == 0)
-                        colour_lookup[i] =
-                            one ? candidates[0] : nearest_within(i, palette, candidates, count);
-                    return false;
-                });
-            }
+    for (first[0] = 0; first[0] < 32; first[0] += cell_side) {
+        int reds = reaching(palette, every, entries, 0, first[0] / cell_side, by_red);
+        for (first[1] = 0; first[1] < 32; first[1] += cell_side) {
+            int greens = reaching(palette, by_red, reds, 1, first[1] / cell_side, by_green);
+            if (greens == 0) continue; // nothing within 50: the open entries stay 0
+            for (first[2] = 0; first[2] < 32; first[2] += cell_side)
+                fill_cell(first, palette, by_green, greens, list);
+        }
+    }
 }
 
 int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t picture) {
