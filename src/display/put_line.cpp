@@ -61,6 +61,21 @@ uint32_t window_address(uint16_t offset) {
     return pc::linear(banks.window_segment, offset);
 }
 
+// `count` bytes from `offset` of the selected bank on, in one block per window: where the
+// window ends the next bank is selected, as step_offset does after each byte.  The offset after
+// the last byte.
+uint16_t write_window(uint16_t offset, const uint8_t* bytes, uint32_t count) {
+    while (count > 0) {
+        uint32_t n = std::min<uint32_t>(count, window_size - offset);
+        pc::write_block(window_address(offset), bytes, n);
+        bytes += n;
+        count -= n;
+        offset = uint16_t(offset + n);
+        if (offset == 0) next_bank();
+    }
+    return offset;
+}
+
 } // namespace
 
 void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count) {
@@ -162,11 +177,11 @@ void row_to_packed(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
         step_offset(offset);
         i = 1;
     }
-    for (; i + 1 < count; i = uint16_t(i + 2)) {
-        pc::poke8(window_address(offset),
-                  uint8_t((line_buffer[i] & 0x0F) | line_buffer[i + 1] << 4));
-        step_offset(offset);
-    }
+    uint8_t packed[line_buffer_size / 2];
+    uint16_t whole = uint16_t((count - i) / 2);
+    for (uint16_t k = 0; k < whole; ++k, i = uint16_t(i + 2))
+        packed[k] = uint8_t((line_buffer[i] & 0x0F) | line_buffer[i + 1] << 4);
+    offset = write_window(offset, packed, whole);
     if (i < count) {
         uint8_t old = pc::peek8(window_address(offset));
         pc::poke8(window_address(offset), uint8_t((old & 0xF0) | (line_buffer[i] & 0x0F)));

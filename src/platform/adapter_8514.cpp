@@ -4,6 +4,7 @@
 #include "platform/memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc::adapter_8514 {
 
@@ -46,6 +47,16 @@ adapter_state& adapter() {
     return a;
 }
 
+// Whether the frame has been written since it was last cleared: a clear of a frame that is
+// still clear is left out.
+bool frame_written = true;
+
+void clear_frame() {
+    adapter_state& a = adapter();
+    if (frame_written) std::memset(a.frame.data(), 0, a.frame.size());
+    frame_written = false;
+}
+
 uint32_t field_address(far_ptr block, uint16_t field) {
     return linear(block.segment, uint16_t(block.offset + field));
 }
@@ -83,7 +94,7 @@ void open(far_ptr block) {
     a.block = {};
     a.width = chosen->width;
     a.height = chosen->height;
-    if (!(flags & keep_frame_flag)) std::fill(a.frame.begin(), a.frame.end(), 0);
+    if (!(flags & keep_frame_flag)) clear_frame();
 }
 
 // 22h close.
@@ -175,6 +186,7 @@ void transfer(far_ptr block) {
         if (fy >= 0 && fy < a.height && left < right) {
             uint8_t* pixels = &a.frame[size_t(fy) * frame_width + size_t(left)];
             uint32_t at = address + uint32_t(left - fx);
+            frame_written = frame_written || b.writing;
             if (b.writing)
                 read_block(at, pixels, size_t(right - left));
             else
@@ -238,8 +250,11 @@ void reset(bool present) {
     adapter_state& a = adapter();
     std::vector<uint8_t> frame = std::move(a.frame);
     a = adapter_state{};
-    frame.assign(size_t(frame_width) * frame_height, 0);
+    size_t pixels = size_t(frame_width) * frame_height;
+    frame_written = frame_written || frame.size() != pixels;
+    frame.resize(pixels);
     a.frame = std::move(frame);
+    clear_frame();
     if (!present) {
         set_vector(0x7F, {});
         return;
@@ -279,7 +294,10 @@ void put_back(const kept_state& kept) {
             a.width = m.width;
             a.height = m.height;
         }
-    if (kept.frame.size() == a.frame.size()) a.frame = kept.frame;
+    if (kept.frame.size() == a.frame.size()) {
+        a.frame = kept.frame;
+        frame_written = true;
+    }
     a.palette = kept.palette;
 }
 

@@ -166,7 +166,7 @@ std::vector<uint8_t> save_adapter_state() {
     std::string_view profile = current_profile().name;
     w.put_block({reinterpret_cast<const uint8_t*>(profile.data()), profile.size()});
     w.put(int32_t(svga::selected_chipset()));
-    put_card(w, vga::card());
+    put_card(w, vga::device_card());
 
     std::span<const std::span<uint8_t>> chipset = svga::register_bytes();
     w.put(uint32_t(chipset.size()));

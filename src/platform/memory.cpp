@@ -11,6 +11,20 @@ namespace {
 
 std::array<uint8_t, memory_size> address_space;
 
+// The pages of the address space written since the last clear (reset_memory): every way into
+// its bytes records the pages it reaches, so that a clear zeroes only those.  The program's data
+// segment is reached through pointers (near blocks, near_pointer) and counts as written always.
+constexpr uint32_t page_bits = 12;
+constexpr uint32_t page_count = memory_size >> page_bits;
+std::array<bool, page_count> written_pages{};
+
+void pages_written(uint32_t address, size_t count) {
+    if (count == 0) return;
+    uint32_t last = uint32_t(std::min<size_t>(address + count - 1, memory_size - 1));
+    for (uint32_t page = address >> page_bits; page <= last >> page_bits; ++page)
+        written_pages[page] = true;
+}
+
 uint8_t unmapped_read(uint32_t) {
     return 0xFF;
 }
@@ -48,6 +62,7 @@ control_block read_mcb(uint16_t segment) {
 
 void write_mcb(uint16_t segment, control_block block) {
     uint32_t at = linear(segment, 0);
+    pages_written(at, 16);
     std::memset(&address_space[at], 0, 16);
     address_space[at] = block.kind;
     address_space[at + 1] = uint8_t(block.owner);
@@ -142,6 +157,7 @@ void poke8(uint32_t address, uint8_t value) {
         ++generation;
         aperture.write(address, value);
     } else if (address < video_base) {
+        written_pages[address >> page_bits] = true;
         address_space[address] = value;
     }
     // Writes to ROM are lost, as on the PC.
@@ -208,7 +224,9 @@ void write_block(uint32_t address, const void* source, size_t count) {
         address, count,
         [in](uint32_t at, size_t i, size_t n) {
             // Writes to ROM are lost, as on the PC.
-            if (at < video_base) std::memcpy(&address_space[at], in + i, n);
+            if (at >= video_base) return;
+            pages_written(at, n);
+            std::memcpy(&address_space[at], in + i, n);
         },
         [in](uint32_t at, size_t i, size_t n) {
             ++generation;
@@ -249,6 +267,8 @@ uint8_t* memory_view(uint32_t address, size_t count) {
     uint32_t end = address + uint32_t(count);
     bool touches_video = address < video_end && end > video_base;
     if (touches_video) return nullptr;
+    // The caller may write through the view.
+    pages_written(address, count);
     return &address_space[address];
 }
 
@@ -360,7 +380,10 @@ uint8_t* near_pointer(uint16_t offset) {
 }
 
 void reset_memory() {
-    address_space.fill(0);
+    pages_written(linear(program_data_segment, 0), 0x10000);
+    for (uint32_t page = 0; page < page_count; ++page)
+        if (written_pages[page]) std::memset(&address_space[page << page_bits], 0, 1u << page_bits);
+    written_pages.fill(false);
     aperture = {unmapped_read, unmapped_write};
     arena_first = 0;
     near_heap_reset(near_heap_limit);

@@ -92,7 +92,8 @@ size_t near_heap_available();   // the largest block near_alloc would give now
 uint16_t near_offset(const void* pointer);
 uint8_t* near_pointer(uint16_t offset);
 
-// Clears the whole address space and the near heap.
+// Clears the whole address space and the near heap.  Only the pages written since the last
+// clear are zeroed: the others are zero still.
 void reset_memory();
 
 } // namespace pc

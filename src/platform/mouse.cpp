@@ -58,8 +58,8 @@ void clip_position() {
 void reset_driver() {
     driver_state& d = driver();
     bool on_8514 = adapter_8514::is_open();
-    int width = on_8514 ? adapter_8514::display_width() : vga::card().timing.width;
-    int height = on_8514 ? adapter_8514::display_height() : vga::card().timing.height;
+    int width = on_8514 ? adapter_8514::display_width() : vga::device_card().timing.width;
+    int height = on_8514 ? adapter_8514::display_height() : vga::device_card().timing.height;
     uint8_t buttons = d.buttons;
     d = driver_state{};
     d.present = true;

@@ -294,17 +294,19 @@ void load_text_font(const uint8_t* font, uint8_t height) {
 }
 
 void clear_memory(const mode_plan& p) {
-    std::vector<uint8_t>& vram = vga::card().vram;
     if (p.timing.layout != vga::pixel_layout::text) {
-        std::memset(vram.data(), 0, vram.size());
+        vga::clear_video_memory();
         return;
     }
     // Blanks in light grey on black in all eight pages of B800h.
-    std::array<uint8_t, 0x8000> blanks;
-    for (uint32_t off = 0; off < blanks.size(); off += 2) {
-        blanks[off] = 0x20;
-        blanks[off + 1] = 0x07;
-    }
+    static const std::array<uint8_t, 0x8000> blanks = [] {
+        std::array<uint8_t, 0x8000> cells;
+        for (uint32_t off = 0; off < cells.size(); off += 2) {
+            cells[off] = 0x20;
+            cells[off + 1] = 0x07;
+        }
+        return cells;
+    }();
     write_block(linear(0xB800, 0), blanks.data(), blanks.size());
 }
 
@@ -536,7 +538,7 @@ uint8_t scan_line_code(uint16_t height) {
 void functionality_state(regs& r) {
     if (!is_vga() || r.al() != 0x00) return;
     const board_mode& m = state().mode;
-    bool text = vga::card().timing.layout == vga::pixel_layout::text;
+    bool text = vga::device_card().timing.layout == vga::pixel_layout::text;
     std::array<uint8_t, 64> b{};
     auto word = [&b](size_t at, uint16_t v) {
         b[at] = uint8_t(v);
@@ -574,8 +576,7 @@ bool is_ati(const std::string& chipset) {
 }
 
 void build_rom(const board_description& board) {
-    std::vector<uint8_t> blank(rom_end, 0);
-    write_rom(0, blank.data(), blank.size());
+    if (uint8_t* rom = memory_view(linear(rom_segment, 0), rom_end)) std::memset(rom, 0, rom_end);
     const uint8_t header[3] = {0x55, 0xAA, uint8_t(rom_end / 512)};
     write_rom(0, header, sizeof header);
     if (is_ati(board.chipset)) {

@@ -21,7 +21,7 @@ void write_crtc(uint8_t index, uint8_t value) {
 }
 
 bool text_mode() {
-    return vga::card().timing.layout == vga::pixel_layout::text;
+    return vga::device_card().timing.layout == vga::pixel_layout::text;
 }
 
 struct cell {
@@ -82,20 +82,20 @@ cell_geometry geometry(vga::pixel_layout layout) {
 
 // The vram offset of character column `column` on scan line `line`.
 size_t line_address(uint32_t line, uint16_t column) {
-    vga::pixel_layout layout = vga::card().timing.layout;
+    vga::pixel_layout layout = vga::device_card().timing.layout;
     size_t pitch = current_mode().line_bytes;
     if (layout == vga::pixel_layout::planar4) return (line * pitch + column) * 4;
     return line * pitch + column * geometry(layout).bytes;
 }
 
 bool sixteen_colours() {
-    vga::pixel_layout layout = vga::card().timing.layout;
+    vga::pixel_layout layout = vga::device_card().timing.layout;
     return layout == vga::pixel_layout::planar4 || layout == vga::pixel_layout::packed4;
 }
 
 // The bytes that paint one character column of one scan line in `colour`.
 std::vector<uint8_t> fill_pattern(uint8_t colour) {
-    vga::pixel_layout layout = vga::card().timing.layout;
+    vga::pixel_layout layout = vga::device_card().timing.layout;
     cell_geometry g = geometry(layout);
     std::vector<uint8_t> pattern(g.bytes, 0);
     for (size_t i = 0; i < g.bytes; ++i) {
@@ -109,39 +109,42 @@ std::vector<uint8_t> fill_pattern(uint8_t colour) {
 }
 
 void fill_graphics_cells(uint8_t row, uint16_t left, uint16_t right, uint8_t colour) {
-    std::vector<uint8_t>& vram = vga::card().vram;
+    std::vector<uint8_t>& vram = vga::device_card().vram;
     std::vector<uint8_t> pattern = fill_pattern(colour);
     uint8_t height = peek8(bda(bda_char_height));
     for (uint32_t line = uint32_t(row) * height; line < uint32_t(row + 1) * height; ++line)
         for (uint16_t column = left; column <= right; ++column) {
             size_t at = line_address(line, column);
-            if (at + pattern.size() <= vram.size())
-                std::copy(pattern.begin(), pattern.end(), vram.begin() + ptrdiff_t(at));
+            if (at + pattern.size() > vram.size()) continue;
+            vga::video_memory_written(uint32_t(at), pattern.size());
+            std::copy(pattern.begin(), pattern.end(), vram.begin() + ptrdiff_t(at));
         }
 }
 
 void copy_graphics_cells(uint8_t from, uint8_t to, uint16_t left, uint16_t right) {
-    std::vector<uint8_t>& vram = vga::card().vram;
+    std::vector<uint8_t>& vram = vga::device_card().vram;
     uint8_t height = peek8(bda(bda_char_height));
     for (uint32_t i = 0; i < height; ++i) {
         size_t source = line_address(from * height + i, left);
         size_t target = line_address(to * height + i, left);
         size_t count = line_address(0, uint16_t(right + 1)) - line_address(0, left);
-        if (std::max(source, target) + count <= vram.size())
-            std::copy_n(vram.begin() + ptrdiff_t(source), count, vram.begin() + ptrdiff_t(target));
+        if (std::max(source, target) + count > vram.size()) continue;
+        vga::video_memory_written(uint32_t(target), count);
+        std::copy_n(vram.begin() + ptrdiff_t(source), count, vram.begin() + ptrdiff_t(target));
     }
 }
 
 // One pixel of a glyph; in the 16-colour modes bit 7 of the colour exclusive-ors the pixel.
 void put_pixel(uint32_t x, uint32_t y, uint8_t colour) {
-    std::vector<uint8_t>& vram = vga::card().vram;
-    vga::pixel_layout layout = vga::card().timing.layout;
+    std::vector<uint8_t>& vram = vga::device_card().vram;
+    vga::pixel_layout layout = vga::device_card().timing.layout;
     size_t pitch = current_mode().line_bytes;
     bool xor_mode = sixteen_colours() && (colour & 0x80);
     if (layout == vga::pixel_layout::planar4) {
         size_t at = (y * pitch + x / 8) * 4;
         uint8_t bit = uint8_t(0x80 >> (x & 7));
         if (at + 4 > vram.size()) return;
+        vga::video_memory_written(uint32_t(at), 4);
         for (size_t p = 0; p < 4; ++p) {
             bool on = colour >> p & 1;
             uint8_t& b = vram[at + p];
@@ -155,6 +158,7 @@ void put_pixel(uint32_t x, uint32_t y, uint8_t colour) {
     if (layout == vga::pixel_layout::packed4) {
         size_t at = y * pitch + x / 2;
         if (at >= vram.size()) return;
+        vga::video_memory_written(uint32_t(at), 1);
         unsigned shift = (x & 1) ? 4 : 0;
         uint8_t value = uint8_t((colour & 0x0F) << shift);
         uint8_t& b = vram[at];
@@ -164,6 +168,7 @@ void put_pixel(uint32_t x, uint32_t y, uint8_t colour) {
     size_t pixel_bytes = geometry(layout).pixel_bytes;
     size_t at = y * pitch + x * pixel_bytes;
     if (at + pixel_bytes > vram.size()) return;
+    vga::video_memory_written(uint32_t(at), pixel_bytes);
     vram[at] = colour;
     std::fill_n(vram.begin() + ptrdiff_t(at + 1), pixel_bytes - 1, 0);
 }

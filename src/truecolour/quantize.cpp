@@ -16,6 +16,8 @@
 #include "truecolour/palette_map.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -77,26 +79,41 @@ bool walk(const span& s, visitor visit) {
     return false;
 }
 
-bool plane_empty(span s, int axis, int value) {
-    s.low[axis] = s.high[axis] = value;
-    return !walk(s, [](int i) { return colour_lookup[i] != 0; });
-}
-
-// Moves each bound past the planes that hold no marked colour, then counts the marked colours
-// and sets the axis of the largest extent and the box colour.
+// Moves each bound past the planes that hold no marked colour (in a box without one the low
+// bounds come up to the high ones), then counts the marked colours and sets the axis of the largest
+// extent and the box colour.  The planes left are those of the marked colours' bounding box, which
+// one walk over the box finds.
 void shrink(box_record& box) {
     span s = span_of(box);
-    for (int a = 0; a < 3; ++a) {
-        while (s.low[a] < s.high[a] && plane_empty(s, a, s.low[a]))
-            ++s.low[a];
-        while (s.high[a] > s.low[a] && plane_empty(s, a, s.high[a]))
-            --s.high[a];
-    }
+    span marked = {{32, 32, 32}, {-1, -1, -1}};
     uint16_t count = 0;
-    walk(s, [&](int i) {
-        if (colour_lookup[i]) ++count;
-        return false;
-    });
+    for (int r = s.low[0]; r <= s.high[0]; ++r)
+        for (int g = s.low[1]; g <= s.high[1]; ++g) {
+            // One run of blue values: where its marks start and end, and how many there are.
+            const uint8_t* row = colour_lookup + (r << 10 | g << 5);
+            int first = -1;
+            int last = -1;
+            uint16_t in_row = 0;
+            for (int b = s.low[2]; b <= s.high[2]; ++b) {
+                if (!row[b]) continue;
+                if (first < 0) first = b;
+                last = b;
+                ++in_row;
+            }
+            if (in_row == 0) continue;
+            const int low[3] = {r, g, first};
+            const int high[3] = {r, g, last};
+            for (int a = 0; a < 3; ++a) {
+                marked.low[a] = std::min(marked.low[a], low[a]);
+                marked.high[a] = std::max(marked.high[a], high[a]);
+            }
+            count = uint16_t(count + in_row);
+        }
+    if (count == 0)
+        for (int a = 0; a < 3; ++a)
+            s.low[a] = std::max(s.low[a], s.high[a]);
+    else
+        s = marked;
     box.count = count;
     int widest = -1;
     for (int a = 0; a < 3; ++a) {
@@ -161,29 +178,146 @@ uint16_t mark_list(const uint8_t* colours, int16_t count) {
     return distinct;
 }
 
-// The palette entry nearest to a lookup entry's colour among those within 50 of it on every
-// component; 0 when none is.
-uint8_t nearest_within(int index, const uint8_t* palette, int entries) {
-    const int colour[3] = {(index >> 10 & 31) * 8, (index >> 5 & 31) * 8, (index & 31) * 8};
+// The candidates of a cell: their entry numbers in rising order and their colours.
+struct candidate_list {
+    int count = 0;
+    uint8_t entry[most_boxes];
+    int colour[3][most_boxes];
+};
+
+// The candidate nearest to a lookup colour (8-bit components) among those within 50 of it on
+// every component; 0 when none is.
+uint8_t nearest_within(const int colour[3], const candidate_list& list) {
     int best = -1;
     uint8_t winner = 0;
-    for (int e = 0; e < entries; ++e) {
-        const uint8_t* p = palette + e * 3;
-        int sum = 0;
+    for (int k = 0; k < list.count; ++k) {
+        int d[3];
         bool near = true;
         for (int c = 0; c < 3 && near; ++c) {
-            int d = colour[c] - p[c];
-            near = d <= near_limit && d >= -near_limit;
-            sum += d * d;
+            d[c] = colour[c] - list.colour[c][k];
+            near = d[c] <= near_limit && d[c] >= -near_limit;
         }
         if (!near) continue;
-        if (sum == 0) return uint8_t(e);
+        int sum = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (sum == 0) return list.entry[k];
         if (best < 0 || sum < best) {
             best = sum;
-            winner = uint8_t(e);
+            winner = list.entry[k];
         }
     }
     return winner;
+}
+
+// The lookup is filled in cells of cell_side entries along each axis.  A cell's candidates are
+// the palette entries within 50 of one of its colours on every component, less those farther
+// from every colour of the cell than some entry within 50 of all of them is from its farthest
+// colour: such an entry is nearer than the dropped one wherever that one is within 50, so the
+// candidates hold the nearest entry, and every entry as near, for each colour of the cell.
+constexpr int cell_side = 4;
+
+// What one component of a palette entry is to the colours of a cell along that axis: within 50
+// of one of them, of all of them, and the least and the most squared difference.
+struct component_reach {
+    bool some = false;
+    bool all = true;
+    int least = INT_MAX;
+    int most = 0;
+};
+
+// The reach of every component value from the cells along an axis, by cell and value.
+constexpr int cells_per_axis = 32 / cell_side;
+using reach_table = std::array<std::array<component_reach, 256>, cells_per_axis>;
+
+constexpr reach_table reaches = [] {
+    reach_table t{};
+    for (int cell = 0; cell < cells_per_axis; ++cell)
+        for (int value = 0; value < 256; ++value) {
+            component_reach& r = t[size_t(cell)][size_t(value)];
+            for (int step = 0; step < cell_side; ++step) {
+                int d = (cell * cell_side + step) * 8 - value;
+                bool near = d <= near_limit && d >= -near_limit;
+                r.some = r.some || near;
+                r.all = r.all && near;
+                r.least = std::min(r.least, d * d);
+                r.most = std::max(r.most, d * d);
+            }
+        }
+    return t;
+}();
+
+// The candidates of the cell whose first colour is `first` among `entries` (entry numbers in
+// rising order, `count` of them) into `list`; their number.  `covered`: one of them is
+// within 50 of every colour of the cell (so that a single candidate is the nearest entry for
+// all of them).
+int cell_candidates(const int first[3], const uint8_t* palette, const uint8_t* entries, int count,
+                    candidate_list& list, bool& covered) {
+    uint8_t* candidates = list.entry;
+    int least[most_boxes];
+    int bound = INT_MAX; // the farthest distance of the best entry within 50 of the whole cell
+    int kept = 0;
+    for (int k = 0; k < count; ++k) {
+        int e = entries[k];
+        bool some = true;
+        bool all = true;
+        int low = 0;
+        int high = 0;
+        for (int c = 0; c < 3; ++c) {
+            const component_reach& r = reaches[size_t(first[c] / cell_side)][palette[e * 3 + c]];
+            some = some && r.some;
+            all = all && r.all;
+            low += r.least;
+            high += r.most;
+        }
+        if (!some) continue;
+        if (all) bound = std::min(bound, high);
+        least[kept] = low;
+        candidates[kept++] = uint8_t(e);
+    }
+    int survivors = 0;
+    for (int k = 0; k < kept; ++k) {
+        if (least[k] > bound) continue;
+        candidates[survivors] = candidates[k];
+        for (int c = 0; c < 3; ++c)
+            list.colour[c][survivors] = palette[candidates[k] * 3 + c];
+        ++survivors;
+    }
+    list.count = survivors;
+    covered = bound != INT_MAX;
+    return survivors;
+}
+
+// The entries among `count` (in rising order) within 50 of a colour of the cells at `cell`
+// along `axis`; their number.
+int reaching(const uint8_t* palette, const uint8_t* entries, int count, int axis, int cell,
+             uint8_t* out) {
+    int n = 0;
+    for (int k = 0; k < count; ++k)
+        if (reaches[size_t(cell)][palette[entries[k] * 3 + axis]].some) out[n++] = entries[k];
+    return n;
+}
+
+// The open entries of one cell, each the nearest of the cell's candidates (found at the first
+// open entry).
+void fill_cell(const int first[3], const uint8_t* palette, const uint8_t* entries, int count,
+               candidate_list& list) {
+    bool found = false;
+    bool one = false;
+    for (int r = first[0]; r < first[0] + cell_side; ++r)
+        for (int g = first[1]; g < first[1] + cell_side; ++g) {
+            uint8_t* row = colour_lookup + (r << 10 | g << 5);
+            for (int b = first[2]; b < first[2] + cell_side; ++b) {
+                if (row[b]) continue;
+                if (!found) {
+                    bool covered = false;
+                    if (cell_candidates(first, palette, entries, count, list, covered) == 0)
+                        return; // nothing within 50: the open entries stay 0
+                    one = list.count == 1 && covered;
+                    found = true;
+                }
+                const int colour[3] = {r * 8, g * 8, b * 8};
+                row[b] = one ? list.entry[0] : nearest_within(colour, list);
+            }
+        }
 }
 
 void fill_lookup(const box_record* boxes, int k) {
@@ -193,8 +327,7 @@ void fill_lookup(const box_record* boxes, int k) {
             colour_lookup[i] = uint8_t(b);
             return false;
         });
-    for (int i = 0; i < int(colour_lookup_size); ++i)
-        if (colour_lookup[i] == 0) colour_lookup[i] = nearest_within(i, scratch_palette, k);
+    fill_nearest(scratch_palette, k);
 }
 
 bool encloses(const box_record& box, const uint8_t* colour) {
@@ -236,6 +369,27 @@ void release_colour_lookup() {
     dos_free(colour_lookup_segment);
     colour_lookup = nullptr;
     colour_lookup_segment = 0;
+}
+
+void fill_nearest(const uint8_t* palette, int entries) {
+    entries = std::clamp(entries, 0, int(most_boxes));
+    // The entries within 50 of the red slab, then of the red and green column, of the cells.
+    uint8_t every[most_boxes];
+    uint8_t by_red[most_boxes];
+    uint8_t by_green[most_boxes];
+    candidate_list list;
+    for (int e = 0; e < entries; ++e)
+        every[e] = uint8_t(e);
+    int first[3];
+    for (first[0] = 0; first[0] < 32; first[0] += cell_side) {
+        int reds = reaching(palette, every, entries, 0, first[0] / cell_side, by_red);
+        for (first[1] = 0; first[1] < 32; first[1] += cell_side) {
+            int greens = reaching(palette, by_red, reds, 1, first[1] / cell_side, by_green);
+            if (greens == 0) continue; // nothing within 50: the open entries stay 0
+            for (first[2] = 0; first[2] < 32; first[2] += cell_side)
+                fill_cell(first, palette, by_green, greens, list);
+        }
+    }
 }
 
 int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t picture,

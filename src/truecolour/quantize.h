@@ -33,6 +33,12 @@ void release_colour_lookup();
 int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t picture,
                    fetch_end rows_end = fetch_end::never);
 
+// Gives every zero entry of `colour_lookup` the entry of `palette` (`entries` colours of three
+// bytes, at most 256) nearest to the entry's colour among those within 50 of it on every
+// component: the least sum of squared differences, the lowest entry on ties, 0 when none is
+// within 50.  The other entries keep their value.
+void fill_nearest(const uint8_t* palette, int entries);
+
 // A true-colour picture in a 16-colour or 256-colour mode (by `color256`): the palette from
 // median_cut over the picture, put into the working palette (and into the EGA register values
 // when the mode has no DAC) and loaded unless the picture goes into a memory frame; the

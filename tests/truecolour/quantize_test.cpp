@@ -171,6 +171,74 @@ TEST_F(Quantize, colours_of_no_box_take_the_nearest_entry_within_50) {
     }
 }
 
+// The nearest entry of the plain rule: every palette entry in turn, within 50 on every
+// component, the least sum of squares, the first of equal sums; 0 when none is within 50.
+uint8_t nearest_by_rule(int index, const std::vector<colour>& palette) {
+    const int wanted[3] = {(index >> 10 & 31) * 8, (index >> 5 & 31) * 8, (index & 31) * 8};
+    int best = -1;
+    uint8_t winner = 0;
+    for (size_t e = 0; e < palette.size(); ++e) {
+        int sum = 0;
+        bool near = true;
+        for (int c = 0; c < 3; ++c) {
+            int d = wanted[c] - palette[e][size_t(c)];
+            near = near && d >= -50 && d <= 50;
+            sum += d * d;
+        }
+        if (near && (best < 0 || sum < best)) {
+            best = sum;
+            winner = uint8_t(e);
+        }
+    }
+    return winner;
+}
+
+// Whole palettes of 256 entries against the plain rule, entry by entry over all 32768 colours;
+// entries that already hold an index (those of the boxes) keep it.
+TEST_F(Quantize, the_lookup_of_a_full_palette_follows_the_nearest_colour_rule) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    struct palette_case {
+        const char* what;
+        int unreached; // at least this many colours have no entry within 50
+        std::vector<colour> palette;
+    };
+    std::vector<palette_case> cases = {
+        {"scattered colours", 0, {}},
+        {"40 colours on the lookup's grid, each many times over (ties everywhere)", 0, {}},
+        {"colours in one corner, most of the space farther than 50 from all", 20000, {}},
+    };
+    std::vector<colour> grid;
+    for (int i = 0; i < 40; ++i)
+        grid.push_back({uint8_t(next(32) * 8), uint8_t(next(32) * 8), uint8_t(next(32) * 8)});
+    for (int e = 0; e < 256; ++e) {
+        cases[0].palette.push_back({uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256))});
+        cases[1].palette.push_back(grid[next(40)]);
+        cases[2].palette.push_back({uint8_t(next(61)), uint8_t(next(61)), uint8_t(next(61))});
+    }
+
+    ASSERT_TRUE(hold_colour_lookup());
+    for (const palette_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> palette;
+        for (const colour& entry : c.palette)
+            palette.insert(palette.end(), entry.begin(), entry.end());
+        for (uint32_t i = 0; i < colour_lookup_size; ++i)
+            colour_lookup[i] = i % 7 == 0 ? uint8_t(1 + i % 255) : 0;
+        fill_nearest(palette.data(), 256);
+        int zeros = 0;
+        for (int i = 0; i < int(colour_lookup_size); ++i) {
+            uint8_t expected = i % 7 == 0 ? uint8_t(1 + i % 255) : nearest_by_rule(i, c.palette);
+            ASSERT_EQ(colour_lookup[i], expected) << "colour " << i;
+            zeros += expected == 0;
+        }
+        EXPECT_GE(zeros, c.unreached);
+    }
+}
+
 TEST_F(Quantize, the_picture_file_is_put_back_after_the_first_pass) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "zqXXXXXX").string();

@@ -14,16 +14,16 @@ namespace pc::svga {
 // ---- The card's registers -----------------------------------------------------------------
 
 inline uint8_t& seq(uint8_t index) {
-    return vga::card().seq[index];
+    return vga::device_card().seq[index];
 }
 inline uint8_t& gc(uint8_t index) {
-    return vga::card().gc[index];
+    return vga::device_card().gc[index];
 }
 inline uint8_t& crtc(uint8_t index) {
-    return vga::card().crtc[index];
+    return vga::device_card().crtc[index];
 }
 inline uint8_t misc_output() {
-    return vga::card().misc_output;
+    return vga::device_card().misc_output;
 }
 inline bool bit(uint8_t value, int n) {
     return (value >> n & 1) != 0;

@@ -142,12 +142,12 @@ bool standard_index(register_unit unit, uint8_t index) {
 }
 
 uint32_t in_video_memory(uint32_t address) {
-    uint32_t size = uint32_t(vga::card().vram.size()) / (chain4() ? 1 : 4);
+    uint32_t size = uint32_t(vga::device_card().vram.size()) / (chain4() ? 1 : 4);
     return size ? address % size : 0;
 }
 
 void set_windows(uint32_t read, uint32_t write) {
-    vga::card_state& card = vga::card();
+    vga::card_state& card = vga::device_card();
     card.read_base = {in_video_memory(read), in_video_memory(read + 0x10000)};
     card.write_base = {in_video_memory(write), in_video_memory(write + 0x10000)};
 }

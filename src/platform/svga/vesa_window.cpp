@@ -38,7 +38,7 @@ void vesa_reset() {
 }
 
 void vesa_decode() {
-    vga::card_state& card = vga::card();
+    vga::card_state& card = vga::device_card();
     for (size_t w = 0; w < 2; ++w) {
         uint32_t base = in_video_memory(window_base(w));
         card.read_base[w] = base;

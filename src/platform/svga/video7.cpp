@@ -18,7 +18,7 @@ void modify_seq(uint8_t index, uint8_t keep, uint8_t set) {
 } // namespace
 
 bool video7_service(regs& r) {
-    if (r.ah() != 0x05 || vga::card().timing.layout == vga::pixel_layout::text) return false;
+    if (r.ah() != 0x05 || vga::device_card().timing.layout == vga::pixel_layout::text) return false;
     uint8_t bank = r.al();
     uint8_t saved_index = inp(seq_port);
     write_indexed(seq_port, 0x06, 0xEA);

@@ -188,7 +188,7 @@ screen_image frame_8514() {
 
 screen_image scan_out() {
     if (adapter_8514::is_open()) return frame_8514();
-    const card_state& c = card();
+    const card_state& c = device_card();
     screen_image image{c.timing.width, c.timing.height, {}};
     image.pixels.assign(size_t(image.width) * image.height, 0);
     // Screen off (sequencer 01h bit 5): black.  Palette address source clear: the attribute

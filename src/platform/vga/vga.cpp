@@ -9,6 +9,7 @@
 #include "platform/svga/chipset.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc::vga {
 
@@ -48,8 +49,23 @@ constexpr uint64_t line_us = 32;
 constexpr uint64_t hblank_us = 6;
 constexpr uint64_t status_read_us = 3;
 
+// The pages of video memory written since the last clear (clear_video_memory), so that a clear
+// zeroes only those; all of them once the card record has been handed out by card().
+constexpr size_t page_size = 4096;
+constexpr uint32_t page_bits = 12;
+std::vector<uint8_t> written_pages; // 1: written
+bool all_pages_written = true;
+
+// The vram bytes of `count` plane bytes from plane byte `address` on (wrapping in the planes).
+void planes_written(uint32_t address, size_t count, uint32_t plane_size) {
+    uint32_t first = address % plane_size;
+    size_t run = std::min<size_t>(count, plane_size - first);
+    video_memory_written(first * 4, run * 4);
+    if (count > run) video_memory_written(0, (count - run) * 4);
+}
+
 uint32_t plane_size() {
-    return uint32_t(card().vram.size() / 4);
+    return uint32_t(device_card().vram.size() / 4);
 }
 
 uint32_t plane_index(uint32_t address, int plane) {
@@ -70,7 +86,7 @@ void write_indexed(std::array<uint8_t, 256>& file, svga::register_unit unit, uin
 // alternately by the flip-flop; (R): the index.  The palette registers 00h-0Fh take data only
 // while the palette address source is clear, that is while the screen does not use them.
 void attribute_write(uint8_t value) {
-    card_state& c = card();
+    card_state& c = device_card();
     uint8_t index = c.attr_index & 0x1F;
     if (!c.attr_data_next)
         c.attr_index = value & 0x3F;
@@ -81,33 +97,33 @@ void attribute_write(uint8_t value) {
 
 // 3C1h (R): attribute controller data at the index.
 uint8_t attribute_read() {
-    return card().attr[card().attr_index & 0x1F];
+    return device_card().attr[device_card().attr_index & 0x1F];
 }
 
 // 3C2h (W): miscellaneous output: bit 0 CRTC at 3Dxh (else 3Bxh), bit 1 RAM enable, bit 5 odd/
 // even page; (R) 3C2h is input status 0, 3CCh the miscellaneous output.
 void misc_write(uint8_t value) {
-    card().misc_output = value;
+    device_card().misc_output = value;
     svga::registers_changed();
 }
 
 // 3C4h (R/W): sequencer index; 3C5h (R/W): sequencer data (01h clocking, 02h map mask, 03h
 // character map select, 04h memory mode: bit 2 sequential, bit 3 chain-4).
 void sequencer_write(uint8_t value) {
-    card_state& c = card();
+    card_state& c = device_card();
     write_indexed(c.seq, svga::register_unit::sequencer, seq_last_standard, c.seq_index, value);
 }
 
 // 3CEh (R/W): graphics controller index; 3CFh (R/W): graphics controller data.
 void graphics_write(uint8_t value) {
-    card_state& c = card();
+    card_state& c = device_card();
     write_indexed(c.gc, svga::register_unit::graphics, gc_last_standard, c.gc_index, value);
 }
 
 // 3D4h/3B4h (R/W): CRT controller index; 3D5h/3B5h (R/W): CRT controller data.  While CRTC 11h
 // bit 7 is set, 00h-07h are protected except the line compare bit 4 of 07h.
 void crtc_write(uint8_t value) {
-    card_state& c = card();
+    card_state& c = device_card();
     uint8_t index = c.crtc_index;
     if (index <= 0x07 && (c.crtc[crtc_vertical_retrace_end] & 0x80)) {
         if (index == 0x07) c.crtc[0x07] = uint8_t((c.crtc[0x07] & ~0x10) | (value & 0x10));
@@ -118,7 +134,7 @@ void crtc_write(uint8_t value) {
 }
 
 bool crtc_port_active(uint16_t port) {
-    bool colour = card().misc_output & misc_colour;
+    bool colour = device_card().misc_output & misc_colour;
     return (port & 0xF0) == (colour ? 0xD0 : 0xB0);
 }
 
@@ -126,7 +142,7 @@ bool crtc_port_active(uint16_t port) {
 // resets the attribute flip-flop to the index.
 uint8_t input_status_read() {
     clock_advance(status_read_us);
-    card().attr_data_next = false;
+    device_card().attr_data_next = false;
     uint64_t phase = clock_microseconds() % frame_us;
     bool retrace = phase >= frame_us - retrace_us;
     bool blank = retrace || phase % line_us >= line_us - hblank_us;
@@ -136,7 +152,7 @@ uint8_t input_status_read() {
 // 3C7h (W): DAC read address: the colour register takes the entry and the address steps on;
 // (R): DAC state, 3 after a read address, 0 after a write address.
 void dac_read_address(uint8_t value) {
-    card_state& c = card();
+    card_state& c = device_card();
     std::copy_n(&c.dac[value * 3u], 3, c.dac_colour.begin());
     c.dac_address = uint8_t(value + 1);
     c.dac_component = 0;
@@ -145,7 +161,7 @@ void dac_read_address(uint8_t value) {
 
 // 3C8h (R/W): DAC write address; the read gives the address register.
 void dac_write_address(uint8_t value) {
-    card_state& c = card();
+    card_state& c = device_card();
     c.dac_address = value;
     c.dac_component = 0;
     c.dac_state = 0;
@@ -154,7 +170,7 @@ void dac_write_address(uint8_t value) {
 // 3C9h (W): DAC data, red, green, blue in turn (6 bits); the blue value writes the entry and
 // steps the address on.
 void dac_data_write(uint8_t value) {
-    card_state& c = card();
+    card_state& c = device_card();
     c.dac_colour[c.dac_component] = value & 0x3F;
     if (++c.dac_component < 3) return;
     c.dac_component = 0;
@@ -165,7 +181,7 @@ void dac_data_write(uint8_t value) {
 // 3C9h (R): DAC data, red, green, blue in turn; after the blue value the colour register
 // takes the entry at the address and the address steps on.
 uint8_t dac_data_read() {
-    card_state& c = card();
+    card_state& c = device_card();
     uint8_t value = c.dac_colour[c.dac_component];
     if (++c.dac_component < 3) return value;
     c.dac_component = 0;
@@ -181,25 +197,27 @@ struct port_record {
 };
 
 const port_record port_table[] = {
-    {0x3C0, [] { return card().attr_index; }, attribute_write},
+    {0x3C0, [] { return device_card().attr_index; }, attribute_write},
     {0x3C1, attribute_read, nullptr},
     {0x3C2, [] { return uint8_t(0); }, misc_write},
-    {0x3C4, [] { return card().seq_index; }, [](uint8_t v) { card().seq_index = v; }},
-    {0x3C5, [] { return card().seq[card().seq_index]; }, sequencer_write},
-    {0x3C6, [] { return card().dac_pel_mask; }, [](uint8_t v) { card().dac_pel_mask = v; }},
-    {0x3C7, [] { return card().dac_state; }, dac_read_address},
-    {0x3C8, [] { return card().dac_address; }, dac_write_address},
+    {0x3C4, [] { return device_card().seq_index; }, [](uint8_t v) { device_card().seq_index = v; }},
+    {0x3C5, [] { return device_card().seq[device_card().seq_index]; }, sequencer_write},
+    {0x3C6, [] { return device_card().dac_pel_mask; },
+     [](uint8_t v) { device_card().dac_pel_mask = v; }},
+    {0x3C7, [] { return device_card().dac_state; }, dac_read_address},
+    {0x3C8, [] { return device_card().dac_address; }, dac_write_address},
     {0x3C9, dac_data_read, dac_data_write},
-    {0x3CC, [] { return card().misc_output; }, nullptr},
-    {0x3CE, [] { return card().gc_index; }, [](uint8_t v) { card().gc_index = v; }},
-    {0x3CF, [] { return card().gc[card().gc_index]; }, graphics_write},
+    {0x3CC, [] { return device_card().misc_output; }, nullptr},
+    {0x3CE, [] { return device_card().gc_index; }, [](uint8_t v) { device_card().gc_index = v; }},
+    {0x3CF, [] { return device_card().gc[device_card().gc_index]; }, graphics_write},
 };
 
 // The CRT controller and input status 1 answer at 3Bxh or 3Dxh as misc output bit 0 says; the
 // other set floats.
 const port_record crtc_table[] = {
-    {0x04, [] { return card().crtc_index; }, [](uint8_t v) { card().crtc_index = v; }},
-    {0x05, [] { return card().crtc[card().crtc_index]; }, crtc_write},
+    {0x04, [] { return device_card().crtc_index; },
+     [](uint8_t v) { device_card().crtc_index = v; }},
+    {0x05, [] { return device_card().crtc[device_card().crtc_index]; }, crtc_write},
     {0x0A, input_status_read, nullptr},
 };
 
@@ -240,7 +258,7 @@ constexpr memory_map memory_maps[4] = {
     {0xA0000, 0xC0000}, {0xA0000, 0xB0000}, {0xB0000, 0xB8000}, {0xB8000, 0xC0000}};
 
 cpu_target decode(uint32_t address) {
-    const card_state& c = card();
+    const card_state& c = device_card();
     uint8_t select = (c.gc[gc_miscellaneous] >> 2) & 3;
     const memory_map& map = memory_maps[select];
     if (!(c.misc_output & misc_ram_enable) || c.vram.size() < 4 || address < map.start ||
@@ -251,11 +269,11 @@ cpu_target decode(uint32_t address) {
 }
 
 bool chain4() {
-    return card().seq[seq_memory_mode] & 0x08;
+    return device_card().seq[seq_memory_mode] & 0x08;
 }
 
 void load_latches(uint32_t plane_address) {
-    card_state& c = card();
+    card_state& c = device_card();
     for (int p = 0; p < 4; ++p)
         c.latch[p] = c.vram[plane_index(plane_address, p)];
 }
@@ -263,7 +281,7 @@ void load_latches(uint32_t plane_address) {
 // Read mode 1: a bit is set where every plane that colour don't care (07h) selects matches
 // colour compare (02h).
 uint8_t colour_compare() {
-    const card_state& c = card();
+    const card_state& c = device_card();
     uint8_t result = 0xFF;
     for (int p = 0; p < 4; ++p) {
         if (!(c.gc[gc_colour_dont_care] >> p & 1)) continue;
@@ -276,7 +294,7 @@ uint8_t colour_compare() {
 uint8_t cpu_read(uint32_t address) {
     cpu_target t = decode(address);
     if (!t.mapped) return 0xFF;
-    card_state& c = card();
+    card_state& c = device_card();
     uint32_t a = c.read_base[t.window] + t.offset;
     if (chain4()) {
         load_latches(a >> 2);
@@ -306,7 +324,7 @@ uint8_t apply_function(uint8_t data, uint8_t latch, uint8_t function) {
 
 // The byte write mode 0-3 (GC 05h bits 0-1) makes for one plane from the CPU byte.
 uint8_t planar_data(int plane, uint8_t value) {
-    const card_state& c = card();
+    const card_state& c = device_card();
     uint8_t latch = c.latch[plane];
     uint8_t rotated = rotate_right(value, c.gc[gc_data_rotate] & 7);
     uint8_t set_reset = (c.gc[gc_set_reset] >> plane & 1) ? 0xFF : 0x00;
@@ -328,17 +346,21 @@ uint8_t planar_data(int plane, uint8_t value) {
 void cpu_write(uint32_t address, uint8_t value) {
     cpu_target t = decode(address);
     if (!t.mapped) return;
-    card_state& c = card();
+    card_state& c = device_card();
     uint32_t a = c.write_base[t.window] + t.offset;
     uint8_t planes = c.seq[seq_map_mask] & 0x0F;
     if (chain4()) {
-        if (planes >> (a & 3) & 1) c.vram[plane_index(a >> 2, int(a & 3))] = value;
+        if (!(planes >> (a & 3) & 1)) return;
+        uint32_t at = plane_index(a >> 2, int(a & 3));
+        video_memory_written(at, 1);
+        c.vram[at] = value;
         return;
     }
     if (!(c.seq[seq_memory_mode] & 0x04)) {
         planes &= (a & 1) ? 0x0A : 0x05;
         a &= ~1u;
     }
+    if (planes) video_memory_written(plane_index(a, 0), 4);
     for (int p = 0; p < 4; ++p)
         if (planes >> p & 1) c.vram[plane_index(a, p)] = planar_data(p, value);
 }
@@ -371,13 +393,13 @@ block_target block_start(uint32_t address, size_t count, const std::array<uint32
 // Nothing but the CPU byte reaches the enabled planes: write mode 0 without set/reset in them,
 // no rotation, no function, every bit.
 bool plain_planar_write(uint8_t planes) {
-    const card_state& c = card();
+    const card_state& c = device_card();
     return (c.gc[gc_mode] & 3) == 0 && !(c.gc[gc_enable_set_reset] & planes) &&
            c.gc[gc_data_rotate] == 0 && c.gc[gc_bit_mask] == 0xFF;
 }
 
 void write_piece(uint32_t address, const uint8_t* in, size_t count) {
-    card_state& c = card();
+    card_state& c = device_card();
     block_target t = block_start(address, count, c.write_base);
     if (!t.mapped) return; // lost, as single writes are
     uint8_t planes = c.seq[seq_map_mask] & 0x0F;
@@ -386,6 +408,7 @@ void write_piece(uint32_t address, const uint8_t* in, size_t count) {
         uint32_t total = size * 4;
         for (uint32_t a = t.address % total; count > 0; a = 0) {
             size_t n = std::min<size_t>(count, total - a);
+            video_memory_written(a, n);
             std::copy_n(in, n, c.vram.data() + a);
             in += n;
             count -= n;
@@ -393,13 +416,25 @@ void write_piece(uint32_t address, const uint8_t* in, size_t count) {
         return;
     }
     if (t.direct && !chain4() && plain_planar_write(planes)) {
+        planes_written(t.address, count, size);
         if (!(c.seq[seq_memory_mode] & 0x04)) {
             // Odd/even: even bytes to planes 0 and 2, odd bytes to 1 and 3, at the even address.
-            for (size_t i = 0; i < count; ++i) {
-                uint32_t a = t.address + uint32_t(i);
-                uint8_t* group = c.vram.data() + ((a & ~1u) % size) * 4;
-                for (int p = a & 1; p < 4; p += 2)
-                    if (planes >> p & 1) group[p] = in[i];
+            uint8_t* vram = c.vram.data();
+            uint32_t a = t.address;
+            uint32_t group = (a & ~1u) % size; // the plane byte of the pair
+            for (size_t i = 0; i < count; ++i, ++a) {
+                int plane = int(a & 1);
+                if (planes == 0x03 && plane == 0 && i + 1 < count) {
+                    // Text: a character and its attribute side by side in planes 0 and 1.
+                    std::memcpy(vram + group * 4, in + i, 2);
+                    group = group + 2 >= size ? group + 2 - size : group + 2;
+                    ++i;
+                    ++a;
+                    continue;
+                }
+                if (planes >> plane & 1) vram[group * 4 + uint32_t(plane)] = in[i];
+                if (planes >> (plane + 2) & 1) vram[group * 4 + uint32_t(plane) + 2] = in[i];
+                if (plane == 1) group = group + 2 >= size ? group + 2 - size : group + 2;
             }
             return;
         }
@@ -417,7 +452,7 @@ void write_piece(uint32_t address, const uint8_t* in, size_t count) {
 }
 
 void read_piece(uint32_t address, uint8_t* out, size_t count) {
-    card_state& c = card();
+    card_state& c = device_card();
     block_target t = block_start(address, count, c.read_base);
     if (!t.mapped) {
         std::fill_n(out, count, uint8_t(0xFF));
@@ -458,7 +493,7 @@ void cpu_read_block(uint32_t address, uint8_t* out, size_t count) {
 }
 
 uint32_t address_unit() {
-    const card_state& c = card();
+    const card_state& c = device_card();
     uint32_t unit = 1;
     if (c.crtc[crtc_underline] & 0x40)
         unit = 4;
@@ -469,34 +504,69 @@ uint32_t address_unit() {
 
 } // namespace
 
-card_state& card() {
+card_state& device_card() {
     static card_state c;
     return c;
 }
 
+card_state& card() {
+    // The record goes where its video memory may be written through it.
+    all_pages_written = true;
+    return device_card();
+}
+
+void video_memory_written(uint32_t first, size_t count) {
+    if (count == 0) return;
+    uint32_t last = first + uint32_t(count - 1);
+    if (last < first || (last >> page_bits) >= written_pages.size()) {
+        all_pages_written = true;
+        return;
+    }
+    std::fill(written_pages.begin() + (first >> page_bits),
+              written_pages.begin() + (last >> page_bits) + 1, uint8_t(1));
+}
+
+void clear_video_memory() {
+    std::vector<uint8_t>& vram = device_card().vram;
+    size_t pages = (vram.size() + page_size - 1) / page_size;
+    if (all_pages_written || written_pages.size() != pages) {
+        std::memset(vram.data(), 0, vram.size());
+        written_pages.assign(pages, 0);
+    } else {
+        for (size_t page = 0; page < pages; ++page) {
+            if (!written_pages[page]) continue;
+            size_t at = page * page_size;
+            std::memset(vram.data() + at, 0, std::min(page_size, vram.size() - at));
+            written_pages[page] = 0;
+        }
+    }
+    all_pages_written = false;
+}
+
 void reset(uint32_t video_memory) {
-    card_state& c = card();
+    card_state& c = device_card();
     // Video memory's storage is kept and cleared, as for the 8514/A frame.
     std::vector<uint8_t> vram = std::move(c.vram);
     c = card_state{};
-    vram.assign(video_memory, 0);
+    vram.resize(video_memory);
     c.vram = std::move(vram);
+    clear_video_memory();
     claim_ports();
     set_video_aperture({cpu_read, cpu_write, cpu_read_block, cpu_write_block});
 }
 
 void set_timing(const display_timing& timing) {
-    card().timing = timing;
+    device_card().timing = timing;
 }
 
 uint32_t display_start() {
-    const card_state& c = card();
+    const card_state& c = device_card();
     uint32_t start = uint32_t(c.crtc[crtc_start_high] << 8 | c.crtc[crtc_start_low]);
     return (start | svga::display_start_high()) * address_unit();
 }
 
 uint32_t line_pitch() {
-    const card_state& c = card();
+    const card_state& c = device_card();
     uint32_t offset = uint32_t(c.timing.offset_high) << 8 | c.crtc[crtc_offset];
     return offset * 2 * address_unit();
 }
@@ -507,7 +577,7 @@ void set_block_paths(bool on) {
 
 uint8_t plane_byte(uint32_t address, int plane) {
     if (plane_size() == 0) return 0;
-    return card().vram[plane_index(address, plane & 3)];
+    return device_card().vram[plane_index(address, plane & 3)];
 }
 
 uint8_t packed_byte(uint32_t address) {
@@ -520,7 +590,7 @@ void read_plane(uint32_t address, int plane, uint8_t* out, size_t count) {
         std::fill_n(out, count, uint8_t(0));
         return;
     }
-    const uint8_t* planes = card().vram.data() + (plane & 3);
+    const uint8_t* planes = device_card().vram.data() + (plane & 3);
     for (uint32_t a = address % size; count > 0; --count, a = a + 1 == size ? 0 : a + 1)
         *out++ = planes[a * 4];
 }
@@ -533,7 +603,7 @@ void read_packed(uint32_t address, uint8_t* out, size_t count) {
     }
     for (size_t a = address % size; count > 0; a = 0) {
         size_t piece = std::min(count, size - a);
-        out = std::copy_n(card().vram.data() + a, piece, out);
+        out = std::copy_n(device_card().vram.data() + a, piece, out);
         count -= piece;
     }
 }

@@ -142,7 +142,16 @@ struct card_state {
     display_timing timing;
 };
 
+// The card of the machine.  Whoever takes the record may write video memory through it, so all
+// of video memory counts as written from then on (see clear_video_memory).  The stand-in PC's
+// own devices reach the card through device_card() and record the bytes of video memory they
+// write with video_memory_written().
 card_state& card();
+card_state& device_card();
+void video_memory_written(uint32_t first, size_t count); // vram[first] to vram[first + count - 1]
+
+// Zeroes video memory (as a mode set does): only the pages written since the last clear.
+void clear_video_memory();
 
 // Builds the card with `video_memory` bytes, registers its ports (3B4h/3B5h, 3BAh, 3C0h-3CFh,
 // 3D4h/3D5h, 3DAh) and its memory aperture, and leaves it as after power-on: registers zero
