@@ -6,6 +6,10 @@
 
 #include <string>
 
+// SDL_syswm.h brings Xlib's macros (None, Status, Bool) along: its one function is declared here.
+struct SDL_SysWMinfo;
+extern "C" DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+
 namespace host {
 
 // The SDL functions the window calls.
@@ -21,11 +25,13 @@ namespace host {
     F(GetTicks)                                                                                    \
     F(GetWindowPosition)                                                                           \
     F(GetWindowSurface)                                                                            \
+    F(GetWindowWMInfo)                                                                             \
     F(InitSubSystem)                                                                               \
     F(PeepEvents)                                                                                  \
     F(PollEvent)                                                                                   \
     F(PumpEvents)                                                                                  \
     F(Quit)                                                                                        \
+    F(SetHint)                                                                                     \
     F(SetWindowPosition)                                                                           \
     F(SetWindowSize)                                                                               \
     F(SetWindowTitle)                                                                              \

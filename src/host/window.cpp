@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "host/pc_keys.h"
 #include "host/sdl.h"
+#include "host/x_errors.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -197,8 +198,15 @@ void handle(window_run& w, const SDL_Event& event) {
 bool window_open(window_run& w, std::string& error) {
     sdl = load_sdl(error);
     if (!sdl) return false;
+    // The screen is copied into SDL's own framebuffer of the window. A framebuffer through one
+    // of SDL's renderers would have SDL destroy the window at its first frame and create it anew
+    // for OpenGL: the desktop, its window manager and its tools would see the window vanish and
+    // another take its place.
+    sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    watch_x_errors();
     if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = sdl->GetError();
+        unwatch_x_errors();
         return false;
     }
     // SDL falls back on drivers that draw where nobody sees it.
@@ -206,6 +214,7 @@ bool window_open(window_run& w, std::string& error) {
     if (driver == "offscreen" || driver == "dummy") {
         error = "SDL reached no display, only its " + std::string(driver) + " driver";
         sdl->Quit();
+        unwatch_x_errors();
         return false;
     }
     w.window =
@@ -214,6 +223,7 @@ bool window_open(window_run& w, std::string& error) {
     if (!w.window) {
         error = sdl->GetError();
         sdl->Quit();
+        unwatch_x_errors();
         return false;
     }
     // The program draws its own mouse pointer.
@@ -252,9 +262,11 @@ void window_poll(window_run& w) {
 
 void window_close(window_run& w) {
     if (!w.window) return;
+    window_destroyed_next(*sdl, w.window);
     sdl->DestroyWindow(w.window);
     w.window = nullptr;
     sdl->Quit();
+    unwatch_x_errors();
 }
 
 } // namespace host

@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "png_read.h"
 #include "x_close.h"
+#include "x_windows.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -113,6 +114,8 @@ TEST_P(HostWindow, ShowsTheScreenTakesKeysAndMouseAndClosesAsCtrlBreak) {
     std::vector<std::string> line{HOST_PROBE};
     line.insert(line.end(), GetParam().options.begin(), GetParam().options.end());
     line.insert(line.end(), {"window", path("screen.png")});
+    top_level_windows windows(display);
+    ASSERT_TRUE(windows.watching());
     program = spawn_child(line, options, path("probe.log"));
 
     child_result found = x_tool({"xdotool", "search", "--sync", "--name", "^HOSTPROBE - BANDS$"});
@@ -135,6 +138,11 @@ TEST_P(HostWindow, ShowsTheScreenTakesKeysAndMouseAndClosesAsCtrlBreak) {
         return differing == 0;
     });
     EXPECT_TRUE(same) << differing << " window pixels differ from the scan-out";
+
+    // That window is the one the program opened: the desktop saw no window of its vanish and
+    // another take its place.
+    EXPECT_EQ(windows.created(), std::vector<unsigned long>{std::stoul(window)});
+    EXPECT_EQ(windows.destroyed(), std::vector<unsigned long>{});
 
     // Window pixels reach the mouse driver divided by the scale; keys as the BIOS stores them.
     std::string x = std::to_string(100 * scale + scale - 1), y = std::to_string(50 * scale);
