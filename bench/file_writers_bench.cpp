@@ -1,11 +1,13 @@
-// The BMP, PCX, TIFF and Targa writers saving a whole 1024 x 768 256-colour screen of the shipped
-// Tseng board, each kind of file as a user asks for it (the answers typed into the keyboard
-// buffer), into a temporary folder.  The second of the "Packing data into" notice passes on the
-// stand-in PC's clock, so each figure is the time the writer takes to read the screen back,
-// encode it and write the file; each should stay well under a second.
+// Every file writer (BMP, PCX, TIFF, Targa, LBM, CUT, Pictor, ColoRIX) saving a whole 1024 x 768
+// 256-colour screen of the shipped Tseng board in 256 different colours, each kind of file as a
+// user asks for it (the answers typed into the keyboard buffer), into a temporary folder.  The
+// second of the "Packing data into" notice passes on the stand-in PC's clock, so each figure is the
+// time the writer takes to read the screen back, encode it and write the file; each should stay
+// well under a second.
 #include "display/adapter.h"
 #include "display/display_state.h"
 #include "display/mode_table.h"
+#include "display/palette.h"
 #include "display/placement.h"
 #include "display/put_line.h"
 #include "platform/clock.h"
@@ -16,6 +18,7 @@
 #include "shell/line_buffer.h"
 #include "shell/options.h"
 #include "shell/reset_program.h"
+#include "shell/screen_palette.h"
 #include "writers/writers.h"
 
 #include <benchmark/benchmark.h>
@@ -61,6 +64,12 @@ void start_screen(const fs::path& folder) {
     display_state.shown_w = screen_width;
     display_state.shown_h = display_state.rows_held = screen_height;
     display_state.left = display_state.top = 0;
+    for (int i = 0; i < 256; ++i) {
+        working_palette[i * 3] = uint8_t(i);
+        working_palette[i * 3 + 1] = uint8_t(i * 5);
+        working_palette[i * 3 + 2] = uint8_t(255 - i);
+    }
+    load_palette(working_palette);
     for (uint16_t y = 0; y < screen_height; ++y) {
         for (uint16_t x = 0; x < screen_width; ++x)
             line_buffer[x] = uint8_t((x / 7 + y / 5) ^ (x * y >> 9));
@@ -104,6 +113,11 @@ BENCHMARK_CAPTURE(save_file, tiff, write_tiff, "yn")->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(save_file, tiff_24, write_tiff, "yy")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(save_file, targa_16_packed, write_targa, "yny")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(save_file, targa_24, write_targa, "yyn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, lbm_ilbm_packed, write_lbm, "yny")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, lbm_pbm_packed, write_lbm, "yyy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, cut_and_pal, write_cut, "yy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, pictor, write_pictor, "y")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_file, colorix, write_colorix, "y")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
