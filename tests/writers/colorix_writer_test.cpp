@@ -2,15 +2,14 @@
 // EGA Paint register values and planes) are those the field tables give for the screen's video
 // memory, the extension is that of the screen's ColoRIX mode, and the file shows through our own
 // ColoRIX / EGA Paint reader the pixels the screen shows.  No public tool reads these files.
-// The EGA Paint question where it is asked, cancelled, refused and failed saves, small pictures,
-// and the viewing key "r" of the built viewer.
+// The EGA Paint question where it is asked, cancelled, refused and failed saves, and small
+// pictures.  The viewing key "r" of the built viewer is in the writer runs' table.
 #include "saved_picture.h"
 
 #include "display/display_state.h"
 #include "platform/vga/font.h"
 #include "readers/picture_info.h"
 
-#include <fstream>
 #include <optional>
 
 namespace {
@@ -350,46 +349,6 @@ TEST_F(ColorixWriter, NarrowAndShortPicturesOpenInOurReader) {
         EXPECT_EQ(le16_at(f, 6), c.height);
         EXPECT_EQ(difference(f, colorix_file_of(a)), "");
         EXPECT_TRUE(viewed(file, a.width, a.rows) == screen);
-        fs::remove(file);
-    }
-}
-
-// A picture of the 16 EGA colours, so that the EGA Paint file (EGA colours only) keeps them.
-class ColorixRun : public SavedPicture {};
-
-TEST_F(ColorixRun, TheViewingKeySavesTheScreen) {
-    bytes colours = ega_colours(registers);
-    {
-        std::ofstream ppm(folder / "p.ppm", std::ios::binary);
-        ppm << "P6 640 480 255\n";
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) {
-                size_t c = size_t((x / 40 + y / 30 + (x * y) % 7) % 16);
-                ppm.write(reinterpret_cast<const char*>(&colours[3 * c]), 3);
-            }
-    }
-    make("ppmtogif p.ppm > P.GIF 2>/dev/null");
-    struct run_case {
-        const char* mode;
-        const char* keys;
-        const char* file;
-        size_t length;
-    };
-    const run_case runs[] = {
-        {"/z", "r y", "p.scf", 10 + 768 + 640 * 480},
-        {"/e", "r y n", "p.scp", 10 + 48 + 4 * 80 * 480},
-        {"/e", "r y y", "p.scp", 153616},
-    };
-    for (const run_case& r : runs) {
-        SCOPED_TRACE(r.keys);
-        ASSERT_EQ(run({"--screenshot", "before.png", r.mode, "P.GIF"}), 0);
-        image before = six_bits(shot("before.png"));
-        ASSERT_EQ(before.width, 640);
-        ASSERT_EQ(run({"--keys", r.keys, r.mode, "P.GIF"}), 0);
-        fs::path file = folder / r.file;
-        ASSERT_TRUE(fs::exists(file));
-        EXPECT_EQ(fs::file_size(file), r.length);
-        EXPECT_TRUE(six_bits(view(r.file)) == before) << "round trip";
         fs::remove(file);
     }
 }
