@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace pc {
 
@@ -14,12 +15,15 @@ constexpr uint16_t ram_routine_segment = 0x0070; // inside the resident part of 
 constexpr uint8_t iret_opcode = 0xCF;
 
 struct routine_table {
-    // Shared, so that a call holds its routine without copying it: the routine may replace
-    // itself, or the table be cleared, while it runs.
-    std::map<uint32_t, std::shared_ptr<const routine>> bodies;
+    std::map<uint32_t, std::unique_ptr<routine>> bodies;
     uint16_t next_rom = 0x1000;
     uint16_t next_ram = 0x0100;
     bool interrupts_on = true;
+    // A call runs its routine where the table holds it.  Routines replaced or cleared away
+    // while calls run (a routine may end the machine, or an address be given out again) wait
+    // here, where they are, until the outermost call returns.
+    int calls_running = 0;
+    std::vector<std::unique_ptr<routine>> retired;
 };
 
 routine_table& table() {
@@ -34,7 +38,9 @@ far_ptr install_routine(routine body, bool ram) {
     far_ptr at =
         ram ? far_ptr{ram_routine_segment, t.next_ram} : far_ptr{rom_routine_segment, t.next_rom};
     (ram ? t.next_ram : t.next_rom) += 4;
-    t.bodies[linear(at.segment, at.offset)] = std::make_shared<const routine>(std::move(body));
+    std::unique_ptr<routine>& slot = t.bodies[linear(at.segment, at.offset)];
+    if (t.calls_running > 0 && slot) t.retired.push_back(std::move(slot));
+    slot = std::make_unique<routine>(std::move(body));
     // A stub that would return at once, so that a dump of memory shows a routine there.
     if (uint8_t* stub = memory_view(linear(at.segment, at.offset), 1)) *stub = iret_opcode;
     return at;
@@ -47,8 +53,15 @@ bool routine_at(far_ptr target) {
 void call_far(far_ptr target, regs& r) {
     auto found = table().bodies.find(linear(target.segment, target.offset));
     if (found == table().bodies.end()) throw machine_fault{"call to an address without code"};
-    std::shared_ptr<const routine> body = found->second;
-    (*body)(r);
+    routine_table& t = table();
+    struct running {
+        routine_table& t;
+        explicit running(routine_table& table) : t(table) { ++t.calls_running; }
+        ~running() {
+            if (--t.calls_running == 0) t.retired.clear();
+        }
+    } call(t);
+    (*found->second)(r);
 }
 
 far_ptr get_vector(uint8_t number) {
@@ -76,6 +89,9 @@ bool interrupts_enabled() {
 
 void reset_routines() {
     routine_table& t = table();
+    if (t.calls_running > 0)
+        for (auto& [address, body] : t.bodies)
+            t.retired.push_back(std::move(body));
     t.bodies.clear();
     t.next_rom = 0x1000;
     t.next_ram = 0x0100;
