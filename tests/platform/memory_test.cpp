@@ -121,6 +121,11 @@ TEST(vectors, int86_enters_the_routine_the_vector_points_to) {
     r.ax = 21;
     pc::int86(0x60, r);
     EXPECT_EQ(r.ax, 42);
+    // The same linear address under another segment is the same routine; an address beside it
+    // is none.
+    pc::call_far({uint16_t(doubler.segment + 1), uint16_t(doubler.offset - 16)}, r);
+    EXPECT_EQ(r.ax, 84);
+    EXPECT_FALSE(pc::routine_at({doubler.segment, uint16_t(doubler.offset + 2)}));
     pc::set_vector(0x61, {});
     EXPECT_THROW(pc::int86(0x61, r), pc::machine_fault);
 }
