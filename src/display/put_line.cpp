@@ -188,21 +188,59 @@ void row_to_packed(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
     }
 }
 
-// Planar 16-colour memory in write mode 2, one pixel at a time: the bit mask selects its bit, a
-// read loads the latches, and the written value spreads its four bits over the planes.  From
-// `offset` (in the selected bank) with bit `mask`; the offset after the last pixel.
+// One write in write mode 2: the bit mask selects the bits, a read loads the latches, and the
+// written value spreads its four bits over the planes.
+void planar_write(uint16_t offset, uint8_t mask, uint8_t value) {
+    pc::outp(bit_mask_data, mask);
+    pc::peek8(window_address(offset));
+    pc::poke8(window_address(offset), value);
+}
+
+// Planar 16-colour memory in write mode 2, pixel by pixel: from `offset` (in the selected bank)
+// with bit `mask`; the offset after the last pixel.  The pixels of one byte that have the same
+// value share one write under the bits of them all, which leaves the planes as a write per pixel
+// does; the row's last pixel written goes alone, after the others of its byte, so that the bit
+// mask and the latches are left as a write per pixel leaves them too.
 uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uint16_t count,
                        int16_t translate) {
     bool transparent = transparent_on();
-    for (uint16_t i = 0; i < count; ++i) {
-        uint8_t v = pixels[i];
-        if (!transparent || v != transparent_colour()) {
-            if (transparent) v = shown_value(v, translate);
-            pc::outp(bit_mask_data, mask);
-            pc::peek8(window_address(offset));
-            pc::poke8(window_address(offset), v);
-        }
-        mask = uint8_t(mask >> 1 | mask << 7);
+    uint16_t end = count; // one past the last pixel written
+    if (transparent)
+        while (end > 0 && pixels[end - 1] == transparent_colour())
+            --end;
+    uint16_t i = 0;
+    while (i < count) {
+        // The pixels of one byte, from bit `mask` down to bit 0 or the row's end.
+        uint8_t values[8];
+        uint8_t masks[8];
+        int groups = 0;
+        uint8_t last_mask = 0;
+        uint8_t last_value = 0;
+        do {
+            uint8_t v = pixels[i];
+            if (!transparent || v != transparent_colour()) {
+                if (transparent) v = shown_value(v, translate);
+                if (i + 1 == end) {
+                    last_mask = mask;
+                    last_value = v;
+                } else {
+                    int g = 0;
+                    while (g < groups && values[g] != v)
+                        ++g;
+                    if (g == groups) {
+                        values[g] = v;
+                        masks[g] = 0;
+                        ++groups;
+                    }
+                    masks[g] = uint8_t(masks[g] | mask);
+                }
+            }
+            ++i;
+            mask = uint8_t(mask >> 1 | mask << 7);
+        } while (mask != 0x80 && i < count);
+        for (int g = 0; g < groups; ++g)
+            planar_write(offset, masks[g], values[g]);
+        if (last_mask) planar_write(offset, last_mask, last_value);
         if (mask == 0x80) step_offset(offset);
     }
     return offset;
@@ -284,13 +322,16 @@ uint32_t screen_room(uint16_t x_bytes, int16_t to_memory) {
 // it first.  Returns the bytes of the prepared row.
 uint16_t prepare_row(uint16_t count_bytes, int16_t translate) {
     count_bytes = std::min<uint16_t>(count_bytes, line_buffer_size);
+    uint8_t* row = line_buffer;
     if (translate && !transparent_on())
-        for (uint16_t i = 0; i < count_bytes; ++i)
-            line_buffer[i] = pixel_map[line_buffer[i]];
+        std::transform(row, row + count_bytes, row, [](uint8_t v) { return pixel_map[v]; });
     if (display.double_size) {
         count_bytes = std::min<uint16_t>(count_bytes, line_buffer_size / 2);
-        for (uint16_t i = count_bytes; i-- > 0;)
-            line_buffer[2 * i] = line_buffer[2 * i + 1] = line_buffer[i];
+        for (uint16_t i = count_bytes; i-- > 0;) {
+            uint8_t v = row[i];
+            row[2 * i] = v;
+            row[2 * i + 1] = v;
+        }
         count_bytes = uint16_t(count_bytes * 2);
     }
     return count_bytes;
@@ -315,15 +356,20 @@ uint32_t scaled(uint32_t v) {
 }
 
 // Keeps the source pixels at which the accumulator passes a whole million, copied down to the
-// start of `line_buffer`; the number kept.
-uint16_t shrink_row(uint16_t count, uint16_t b) {
+// start of `line_buffer`; the number kept.  B bytes a pixel.
+template <uint16_t B>
+uint16_t shrink_pixels(uint16_t count) {
+    uint8_t* row = line_buffer;
+    const uint32_t scale = display.scale;
     uint32_t accumulator = 0;
     uint16_t kept = 0;
     for (uint16_t i = 0; i < count; ++i) {
-        accumulator += display.scale;
+        accumulator += scale;
         if (accumulator < million) continue;
         accumulator -= uint32_t(million);
-        std::memmove(line_buffer + kept * b, line_buffer + i * b, b);
+        // Pixel i moves down to pixel kept (kept <= i): byte by byte, front to back.
+        for (uint16_t k = 0; k < B; ++k)
+            row[kept * B + k] = row[i * B + k];
         ++kept;
     }
     return kept;
@@ -331,22 +377,51 @@ uint16_t shrink_row(uint16_t count, uint16_t b) {
 
 // Widens the row in place from its end: each source pixel is written once for every million
 // the accumulator passes.  Pixels past the end of `line_buffer` are cut.  The pixels written.
-uint16_t enlarge_row(uint16_t count, uint16_t b) {
+// B bytes a pixel.
+template <uint16_t B>
+uint16_t enlarge_pixels(uint16_t count) {
+    uint8_t* row = line_buffer;
+    const uint32_t scale = display.scale;
     uint32_t total = scaled(count);
-    uint32_t limit = line_buffer_size / b;
+    uint32_t limit = line_buffer_size / B;
     uint32_t end = total;
     uint64_t accumulator = 0;
-    uint8_t pixel[4];
     for (uint16_t i = count; i-- > 0;) {
-        std::memcpy(pixel, line_buffer + i * b, b);
-        accumulator += display.scale;
-        uint32_t copies = uint32_t(accumulator / million);
+        uint8_t pixel[B];
+        std::memcpy(pixel, row + i * B, B);
+        accumulator += scale;
+        auto copies = uint32_t(accumulator / million);
         accumulator %= million;
-        for (uint32_t j = end - copies; j < end && j < limit; ++j)
-            std::memcpy(line_buffer + j * b, pixel, b);
-        end -= copies;
+        uint32_t from = end - copies;
+        uint32_t to = std::min(end, limit);
+        if constexpr (B == 1) {
+            if (from < to) std::memset(row + from, pixel[0], to - from);
+        } else {
+            for (uint32_t j = from; j < to; ++j)
+                std::memcpy(row + j * B, pixel, B);
+        }
+        end = from;
     }
     return uint16_t(std::min(total, limit));
+}
+
+// The pixels of `b` bytes (1 to 4) through the routine made for their size.
+uint16_t shrink_row(uint16_t count, uint16_t b) {
+    switch (b) {
+    case 2: return shrink_pixels<2>(count);
+    case 3: return shrink_pixels<3>(count);
+    case 4: return shrink_pixels<4>(count);
+    default: return shrink_pixels<1>(count);
+    }
+}
+
+uint16_t enlarge_row(uint16_t count, uint16_t b) {
+    switch (b) {
+    case 2: return enlarge_pixels<2>(count);
+    case 3: return enlarge_pixels<3>(count);
+    case 4: return enlarge_pixels<4>(count);
+    default: return enlarge_pixels<1>(count);
+    }
 }
 
 void place_unscaled() {

@@ -1,0 +1,199 @@
+// The row paths beside a plain reference: a planar row written a pixel at a time in write mode 2
+// (the bit mask on the pixel's bit, a read for the latches, the value written) leaves the planes,
+// the latches, the graphics controller and the bank exactly as put_line leaves them.
+#include "display_fixture.h"
+
+#include "platform/ports.h"
+#include "platform/vga/vga.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using namespace display_fixture;
+
+// What a planar row leaves behind on the board and in the bank state.
+struct planar_outcome {
+    std::vector<uint8_t> vram;
+    std::array<uint8_t, 4> latch;
+    std::array<uint8_t, 256> gc;
+    std::array<uint8_t, 256> seq;
+    uint8_t gc_index, seq_index;
+    std::array<uint32_t, 2> read_base, write_base;
+    int16_t cur_bank, last_bank;
+    uint16_t window_segment;
+};
+
+planar_outcome outcome() {
+    const pc::vga::card_state& c = pc::vga::card();
+    return {c.vram,
+            c.latch,
+            c.gc,
+            c.seq,
+            c.gc_index,
+            c.seq_index,
+            c.read_base,
+            c.write_base,
+            banks.cur_bank,
+            banks.last_bank,
+            banks.window_segment};
+}
+
+struct planar_row_case {
+    const char* name;
+    uint16_t x, y, count;
+    uint8_t (*value)(uint16_t);
+    bool transparent; // colour 5 is transparent; every colour drawn goes through pixel_map (+ 6)
+};
+
+// 800 x 656 x 16 planes: 100 bytes a line, row 655 starts at 65 500 and crosses into bank 1.
+void start_planar() {
+    start_shipped();
+    detect_adapter();
+    show(mode_block.modes16[2], 800, 656);
+    banks.planar_pending = 1;
+    std::vector<uint8_t>& v = pc::vga::card().vram;
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = uint8_t(i * 37 + i / 4093); // every plane byte differs from its neighbours
+    for (int i = 0; i < 256; ++i)
+        pixel_map[i] = uint8_t(i + 6);
+}
+
+void set_transparency(const planar_row_case& c) {
+    picture_info.transparent = c.transparent ? 1 : 0;
+    picture_info.transparent_index = 5;
+}
+
+// The reference: every pixel on its own, in the order of the row.
+void pixel_by_pixel(const planar_row_case& c) {
+    planar_state(1);
+    banks.planar_pending = 0;
+    uint32_t address = uint32_t(c.y) * display_state.line_bytes + c.x / 8;
+    banks.cur_bank = int16_t(address >> 16);
+    set_bank();
+    auto offset = uint16_t(address);
+    auto mask = uint8_t(0x80 >> (c.x & 7));
+    for (uint16_t i = 0; i < c.count; ++i) {
+        uint8_t v = c.value(i);
+        if (!c.transparent || v != 5) {
+            v = pixel_map[v];
+            pc::outp(0x3CF, mask);
+            pc::peek8(pc::linear(banks.window_segment, offset));
+            pc::poke8(pc::linear(banks.window_segment, offset), v);
+        }
+        mask = uint8_t(mask >> 1 | mask << 7);
+        if (mask == 0x80 && ++offset == 0) next_bank();
+    }
+}
+
+TEST(planar_rows, write_mode_2_rows_leave_the_board_as_pixel_by_pixel_writes) {
+    const planar_row_case cases[] = {
+        {"runs of one colour with transparent gaps", 3, 10, 90,
+         [](uint16_t i) { return uint8_t(i % 11 < 2 ? 5 : i / 6 % 4); }, true},
+        {"every pixel another colour", 1, 11, 40, [](uint16_t i) { return uint8_t(i * 7 % 13); },
+         true},
+        {"one colour ending in transparent pixels", 0, 12, 30,
+         [](uint16_t i) { return uint8_t(i < 21 ? 9 : 5); }, true},
+        {"the last pixel written shares its byte with its colour", 2, 13, 14,
+         [](uint16_t i) { return uint8_t(i == 10 ? 5 : 3); }, true},
+        {"every pixel transparent", 4, 14, 20, [](uint16_t) { return uint8_t(5); }, true},
+        {"across the bank boundary", 5, 655, 600,
+         [](uint16_t i) { return uint8_t(i % 9 == 0 ? 5 : i / 3 % 16); }, true},
+        {"up to the end of the bank, which steps to the next", 0, 655, 288,
+         [](uint16_t i) { return uint8_t(i / 5 % 16); }, true},
+        {"inside one byte, not transparent", 2, 15, 4, [](uint16_t i) { return uint8_t(i / 2); },
+         false},
+        {"a part byte only, not transparent", 0, 16, 6, [](uint16_t) { return uint8_t(12); },
+         false},
+        {"values past 15 in one byte", 0, 17, 8,
+         [](uint16_t i) { return uint8_t(i % 2 ? 0x13 : 0x03); }, true},
+    };
+    for (const planar_row_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_planar();
+        set_transparency(c);
+        pixel_by_pixel(c);
+        planar_outcome expected = outcome();
+
+        start_planar();
+        set_transparency(c);
+        fill_row(c.count, c.value);
+        put_line(0xA000, c.x, c.y, 0, c.count, 1);
+        planar_outcome got = outcome();
+        EXPECT_TRUE(got.vram == expected.vram) << "the planes differ";
+        EXPECT_EQ(got.latch, expected.latch);
+        EXPECT_EQ(got.gc, expected.gc);
+        EXPECT_EQ(got.seq, expected.seq);
+        EXPECT_EQ(got.gc_index, expected.gc_index);
+        EXPECT_EQ(got.seq_index, expected.seq_index);
+        EXPECT_EQ(got.read_base, expected.read_base);
+        EXPECT_EQ(got.write_base, expected.write_base);
+        EXPECT_EQ(got.cur_bank, expected.cur_bank);
+        EXPECT_EQ(got.last_bank, expected.last_bank);
+        EXPECT_EQ(got.window_segment, expected.window_segment);
+    }
+}
+
+// ---- scaled rows of every pixel size ------------------------------------------------------------
+
+// Byte k of source pixel i: every pixel and every byte of it differs from its neighbours.
+uint8_t source_byte(uint32_t i, uint16_t k) {
+    return uint8_t(i * 5 + k * 77 + 1);
+}
+
+// The source pixel of target pixel j, as the accumulator hands them out: shrinking keeps the
+// pixel at which the running sum of the scale passes a whole million; enlarging runs from the
+// row's end, source pixel i taking the targets between the sums before and after it.
+uint32_t source_of(uint32_t j, uint32_t count, uint64_t scale) {
+    if (scale < 1000000) {
+        for (uint32_t i = 0;; ++i)
+            if ((i + 1) * scale / 1000000 > j) return i;
+    }
+    uint64_t total = count * scale / 1000000;
+    for (uint32_t i = count; i-- > 0;)
+        if (total - (count - i) * scale / 1000000 <= j) return i;
+    return 0;
+}
+
+TEST(scaled_rows, every_pixel_size_widens_and_narrows_by_the_accumulator) {
+    struct scale_case {
+        uint32_t scale;
+        uint16_t count;
+    };
+    const scale_case scales[] = {{1000000, 40}, {1500000, 37}, {2000000, 20}, {2718281, 29},
+                                 {20000000, 9}, {468750, 90},  {999999, 50},  {333333, 61},
+                                 {7300000, 700}}; // the last is cut at the end of line_buffer
+    const uint8_t classes[] = {1, 3, 4, 5};       // 8-bit, 16-bit, 24-bit and 32-bit pixels
+    for (uint8_t kind : classes)
+        for (scale_case c : scales) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", scale " + std::to_string(c.scale));
+            start_shipped();
+            detect_adapter();
+            mode_entry e = mode_block.modes256[3];
+            e.kind = kind;
+            apply(e, c.count, 1);
+            uint16_t b = display_state.bytes_pp;
+            uint32_t total = uint32_t(uint64_t(c.count) * c.scale / 1000000);
+            uint32_t shown = std::min<uint32_t>(total, line_buffer_size / b);
+            display_state.shown_w = uint16_t(shown);
+            display_state.shown_h = display_state.rows_held = 200;
+            display.scale = c.scale;
+            display.scaling = 1;
+            display.first_row = 1;
+            pc::arena_answer frame = pc::arena_allocate(uint16_t(shown * b / 16 + 1));
+            ASSERT_EQ(frame.error, 0);
+            for (uint16_t i = 0; i < c.count; ++i)
+                for (uint16_t k = 0; k < b; ++k)
+                    line_buffer[i * b + k] = source_byte(i, k);
+            put_line(frame.segment, 0, 0, 1, c.count, 0);
+            uint32_t at = pc::linear(frame.segment, 0);
+            for (uint32_t j = 0; j < shown; ++j)
+                for (uint16_t k = 0; k < b; ++k)
+                    ASSERT_EQ(pc::peek8(at + j * b + k),
+                              source_byte(source_of(j, c.count, c.scale), k))
+                        << "pixel " << j << " byte " << k;
+        }
+}
+
+} // namespace
