@@ -76,6 +76,25 @@ uint16_t write_window(uint16_t offset, const uint8_t* bytes, uint32_t count) {
     return offset;
 }
 
+// The same for reading into `bytes`.
+uint16_t read_window(uint16_t offset, uint8_t* bytes, uint32_t count) {
+    while (count > 0) {
+        uint32_t n = std::min<uint32_t>(count, window_size - offset);
+        pc::read_block(window_address(offset), bytes, n);
+        bytes += n;
+        count -= n;
+        offset = uint16_t(offset + n);
+        if (offset == 0) next_bank();
+    }
+    return offset;
+}
+
+// Passes over `count` bytes (at most 64 KB) as step_offset would over each.
+uint16_t skip_window(uint16_t offset, uint32_t count) {
+    if (count > 0 && offset + count >= window_size) next_bank();
+    return uint16_t(offset + count);
+}
+
 } // namespace
 
 void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count) {
@@ -102,6 +121,32 @@ uint8_t shown_value(uint8_t v, int16_t translate) {
     return translate ? pixel_map[v] : v;
 }
 
+// The runs of bytes of the first `count` of `line_buffer` that are not the transparent colour,
+// from the left, each handed to `put` (its first byte's index, its bytes as shown, its length)
+// once translated when `translate` asks for it.  `line_buffer` stays as it is.
+template <typename Put>
+void for_each_run(uint32_t count, int16_t translate, Put put) {
+    static uint8_t shown[line_buffer_size];
+    const uint8_t* row = line_buffer;
+    const uint8_t key = transparent_colour();
+    uint32_t i = 0;
+    while (i < count) {
+        while (i < count && row[i] == key)
+            ++i;
+        uint32_t first = i;
+        while (i < count && row[i] != key)
+            ++i;
+        if (i == first) break;
+        const uint8_t* bytes = row + first;
+        if (translate) {
+            std::transform(row + first, row + i, shown + first,
+                           [](uint8_t v) { return pixel_map[v]; });
+            bytes = shown + first;
+        }
+        put(first, bytes, i - first);
+    }
+}
+
 // ---- the paths of put_row, after translation and doubling -------------------------------------
 
 // A picture frame: rows of shown width x bytes per pixel from the frame segment.  Bytes that
@@ -116,9 +161,9 @@ void row_to_frame(uint16_t segment, uint16_t x_bytes, uint16_t y, uint16_t count
         pc::write_block(at, line_buffer, n);
         return;
     }
-    for (uint32_t i = 0; i < n; ++i)
-        if (line_buffer[i] != transparent_colour())
-            pc::poke8(at + i, shown_value(line_buffer[i], translate));
+    for_each_run(n, translate, [at](uint32_t first, const uint8_t* bytes, uint32_t count) {
+        pc::write_block(at + first, bytes, count);
+    });
 }
 
 // The 8514/A: the row is a block of count x 1 pixels.  With a transparent colour the screen row
@@ -144,11 +189,12 @@ void row_to_linear(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
         return;
     }
     uint16_t offset = select_address(address);
-    for (uint16_t i = 0; i < count; ++i) {
-        uint8_t v = line_buffer[i];
-        if (v != transparent_colour()) pc::poke8(window_address(offset), shown_value(v, translate));
-        step_offset(offset);
-    }
+    uint32_t done = 0;
+    for_each_run(count, translate, [&](uint32_t first, const uint8_t* bytes, uint32_t n) {
+        offset = write_window(skip_window(offset, first - done), bytes, n);
+        done = first + n;
+    });
+    skip_window(offset, count - done);
 }
 
 // Packed 16-colour memory: two pixels per byte, the left one in the low four bits.
@@ -501,14 +547,21 @@ void planar_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* 
     }
 }
 
+// The bytes of the row are read in blocks; the offset steps past a byte once its right pixel is
+// read, so a row that ends on a left pixel leaves the bank where its last byte lies.
 void packed_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* destination) {
     uint32_t address = uint32_t(y) * display_state.line_bytes + left / 2;
     uint16_t offset = select_address(address);
-    uint16_t pixel = left;
-    for (uint16_t i = 0; i < width; ++i, ++pixel) {
-        uint8_t v = pc::peek8(window_address(offset));
-        destination[i] = pixel & 1 ? uint8_t(v >> 4) : uint8_t(v & 0x0F);
-        if (pixel & 1) step_offset(offset);
+    if (width == 0) return;
+    uint16_t first = left & 1;
+    uint32_t bytes = (first + uint32_t(width) + 1) / 2;
+    bool ends_left = (uint32_t(left) + width - 1) % 2 == 0;
+    static uint8_t packed[0x10000 / 2 + 1]; // the bytes of the widest row a uint16_t counts
+    offset = read_window(offset, packed, bytes - (ends_left ? 1 : 0));
+    if (ends_left) packed[bytes - 1] = pc::peek8(window_address(offset));
+    for (uint32_t i = 0; i < width; ++i) {
+        uint8_t v = packed[(first + i) / 2];
+        destination[i] = (first + i) & 1 ? uint8_t(v >> 4) : uint8_t(v & 0x0F);
     }
 }
 

@@ -1,6 +1,8 @@
-// The row paths beside a plain reference: a planar row written a pixel at a time in write mode 2
-// (the bit mask on the pixel's bit, a read for the latches, the value written) leaves the planes,
-// the latches, the graphics controller and the bank exactly as put_line leaves them.
+// The row paths beside plain references that take a pixel at a time: a planar row written in
+// write mode 2 (the bit mask on the pixel's bit, a read for the latches, the value written), a
+// linear row with a transparent colour written byte by byte, a packed row read back byte by
+// byte, leave the video memory, the latches, the registers and the bank exactly as put_line and
+// screen_row leave them; scaled rows of every pixel size follow the accumulator's mapping.
 #include "display_fixture.h"
 
 #include "platform/ports.h"
@@ -13,8 +15,8 @@ namespace {
 
 using namespace display_fixture;
 
-// What a planar row leaves behind on the board and in the bank state.
-struct planar_outcome {
+// What a row leaves behind on the board and in the bank state.
+struct board_outcome {
     std::vector<uint8_t> vram;
     std::array<uint8_t, 4> latch;
     std::array<uint8_t, 256> gc;
@@ -25,7 +27,7 @@ struct planar_outcome {
     uint16_t window_segment;
 };
 
-planar_outcome outcome() {
+board_outcome outcome() {
     const pc::vga::card_state& c = pc::vga::card();
     return {c.vram,
             c.latch,
@@ -38,6 +40,29 @@ planar_outcome outcome() {
             banks.cur_bank,
             banks.last_bank,
             banks.window_segment};
+}
+
+void expect_same(const board_outcome& got, const board_outcome& expected) {
+    EXPECT_TRUE(got.vram == expected.vram) << "video memory differs";
+    EXPECT_EQ(got.latch, expected.latch);
+    EXPECT_EQ(got.gc, expected.gc);
+    EXPECT_EQ(got.seq, expected.seq);
+    EXPECT_EQ(got.gc_index, expected.gc_index);
+    EXPECT_EQ(got.seq_index, expected.seq_index);
+    EXPECT_EQ(got.read_base, expected.read_base);
+    EXPECT_EQ(got.write_base, expected.write_base);
+    EXPECT_EQ(got.cur_bank, expected.cur_bank);
+    EXPECT_EQ(got.last_bank, expected.last_bank);
+    EXPECT_EQ(got.window_segment, expected.window_segment);
+}
+
+// Video memory where every byte differs from its neighbours, and pixel_map adding 6.
+void fill_board() {
+    std::vector<uint8_t>& v = pc::vga::card().vram;
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = uint8_t(i * 37 + i / 4093);
+    for (int i = 0; i < 256; ++i)
+        pixel_map[i] = uint8_t(i + 6);
 }
 
 struct planar_row_case {
@@ -53,11 +78,7 @@ void start_planar() {
     detect_adapter();
     show(mode_block.modes16[2], 800, 656);
     banks.planar_pending = 1;
-    std::vector<uint8_t>& v = pc::vga::card().vram;
-    for (size_t i = 0; i < v.size(); ++i)
-        v[i] = uint8_t(i * 37 + i / 4093); // every plane byte differs from its neighbours
-    for (int i = 0; i < 256; ++i)
-        pixel_map[i] = uint8_t(i + 6);
+    fill_board();
 }
 
 void set_transparency(const planar_row_case& c) {
@@ -114,24 +135,129 @@ TEST(planar_rows, write_mode_2_rows_leave_the_board_as_pixel_by_pixel_writes) {
         start_planar();
         set_transparency(c);
         pixel_by_pixel(c);
-        planar_outcome expected = outcome();
+        board_outcome expected = outcome();
 
         start_planar();
         set_transparency(c);
         fill_row(c.count, c.value);
         put_line(0xA000, c.x, c.y, 0, c.count, 1);
-        planar_outcome got = outcome();
-        EXPECT_TRUE(got.vram == expected.vram) << "the planes differ";
-        EXPECT_EQ(got.latch, expected.latch);
-        EXPECT_EQ(got.gc, expected.gc);
-        EXPECT_EQ(got.seq, expected.seq);
-        EXPECT_EQ(got.gc_index, expected.gc_index);
-        EXPECT_EQ(got.seq_index, expected.seq_index);
-        EXPECT_EQ(got.read_base, expected.read_base);
-        EXPECT_EQ(got.write_base, expected.write_base);
-        EXPECT_EQ(got.cur_bank, expected.cur_bank);
-        EXPECT_EQ(got.last_bank, expected.last_bank);
-        EXPECT_EQ(got.window_segment, expected.window_segment);
+        expect_same(outcome(), expected);
+    }
+}
+
+// ---- linear rows with a transparent colour ------------------------------------------------------
+
+struct linear_row_case {
+    const char* name;
+    uint16_t x, y, count;
+    uint8_t (*value)(uint16_t);
+    int16_t translate;
+};
+
+// 640 x 480 x 256: row 102 starts at 65 280, 256 bytes before the end of bank 0.
+void start_linear() {
+    start_shipped();
+    detect_adapter();
+    show(mode_block.modes256[3], 640, 480);
+    fill_board();
+    picture_info.transparent = 1;
+    picture_info.transparent_index = 5;
+}
+
+// The reference: byte by byte, the offset stepping past every byte.
+void byte_by_byte(const linear_row_case& c) {
+    uint32_t address = uint32_t(c.y) * display_state.line_bytes + c.x;
+    banks.cur_bank = int16_t(address >> 16);
+    set_bank();
+    auto offset = uint16_t(address);
+    for (uint16_t i = 0; i < c.count; ++i) {
+        uint8_t v = c.value(i);
+        if (v != 5)
+            pc::poke8(pc::linear(banks.window_segment, offset), c.translate ? pixel_map[v] : v);
+        if (++offset == 0) next_bank();
+    }
+}
+
+TEST(linear_rows, transparent_rows_leave_the_board_as_byte_by_byte_writes) {
+    const linear_row_case cases[] = {
+        {"runs and gaps, translated", 7, 10, 300,
+         [](uint16_t i) { return uint8_t(i % 17 < 4 ? 5 : i); }, 1},
+        {"runs and gaps as they are", 7, 10, 300,
+         [](uint16_t i) { return uint8_t(i % 17 < 4 ? 5 : i); }, 0},
+        {"a gap across the bank boundary", 200, 102, 120,
+         [](uint16_t i) { return uint8_t(i >= 40 && i < 70 ? 5 : 9); }, 1},
+        {"a run across the bank boundary", 200, 102, 120,
+         [](uint16_t i) { return uint8_t(i < 10 ? 5 : i); }, 1},
+        {"up to the end of the bank, which steps to the next", 0, 102, 256,
+         [](uint16_t i) { return uint8_t(i % 3 ? i : 5); }, 1},
+        {"ending in a gap at the end of the bank", 0, 102, 256,
+         [](uint16_t i) { return uint8_t(i < 100 ? 1 : 5); }, 1},
+        {"every byte transparent, across the boundary", 250, 102, 20,
+         [](uint16_t) { return uint8_t(5); }, 1},
+        {"no byte transparent", 3, 20, 50, [](uint16_t i) { return uint8_t(i + 100); }, 1},
+    };
+    for (const linear_row_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_linear();
+        byte_by_byte(c);
+        board_outcome expected = outcome();
+
+        start_linear();
+        fill_row(c.count, c.value);
+        const std::vector<uint8_t> row(line_buffer, line_buffer + c.count);
+        put_line(0xA000, c.x, c.y, 0, c.count, c.translate);
+        expect_same(outcome(), expected);
+        EXPECT_TRUE(std::equal(row.begin(), row.end(), line_buffer)) << "the row is kept";
+    }
+}
+
+// ---- packed rows read back
+// -----------------------------------------------------------------------
+
+struct packed_read_case {
+    const char* name;
+    uint16_t x, y, count;
+};
+
+// 800 x 600 packed: row 163 starts at 65 200, 336 bytes (672 pixels) before the end of bank 0.
+void start_packed() {
+    start(packed_block());
+    detect_adapter();
+    show(mode_block.modes16[4], 800, 600);
+    fill_board();
+}
+
+TEST(packed_rows, reading_back_gives_what_reading_pixel_by_pixel_gives) {
+    const packed_read_case cases[] = {
+        {"from a left pixel to a right pixel", 10, 5, 40},
+        {"from a right pixel to a left pixel", 11, 5, 40},
+        {"one right pixel", 13, 5, 1},
+        {"one left pixel", 12, 5, 1},
+        {"across the bank boundary", 601, 163, 150},
+        {"to the end of the bank on a right pixel", 600, 163, 72},
+        {"to the last byte of the bank on a left pixel", 601, 163, 70},
+    };
+    for (const packed_read_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_packed();
+        uint32_t address = uint32_t(c.y) * display_state.line_bytes + c.x / 2;
+        banks.cur_bank = int16_t(address >> 16);
+        set_bank();
+        auto offset = uint16_t(address);
+        std::vector<uint8_t> expected_row;
+        for (uint16_t i = 0; i < c.count; ++i) {
+            uint16_t pixel = uint16_t(c.x + i);
+            uint8_t v = pc::peek8(pc::linear(banks.window_segment, offset));
+            expected_row.push_back(pixel & 1 ? uint8_t(v >> 4) : uint8_t(v & 0x0F));
+            if (pixel & 1 && ++offset == 0) next_bank();
+        }
+        board_outcome expected = outcome();
+
+        start_packed();
+        std::vector<uint8_t> got_row(c.count);
+        screen_row(c.x, c.y, c.count, got_row.data());
+        EXPECT_EQ(got_row, expected_row);
+        expect_same(outcome(), expected);
     }
 }
 
