@@ -2,10 +2,13 @@
 // write mode 2 (the bit mask on the pixel's bit, a read for the latches, the value written), a
 // linear row with a transparent colour written byte by byte, a packed row read back byte by
 // byte, leave the video memory, the latches, the registers and the bank exactly as put_line and
-// screen_row leave them; scaled rows of every pixel size follow the accumulator's mapping.
+// screen_row leave them; scaled rows of every pixel size follow the accumulator's mapping, and
+// text rows put each glyph bit on its pixels as a pixel-by-pixel look-up would.
 #include "display_fixture.h"
 
+#include "display/graphics_text.h"
 #include "platform/ports.h"
+#include "platform/vga/font.h"
 #include "platform/vga/vga.h"
 
 #include <array>
@@ -320,6 +323,70 @@ TEST(scaled_rows, every_pixel_size_widens_and_narrows_by_the_accumulator) {
                               source_byte(source_of(j, c.count, c.scale), k))
                         << "pixel " << j << " byte " << k;
         }
+}
+
+// ---- text rows
+// -------------------------------------------------------------------------------------
+
+TEST(text_rows, each_glyph_bit_covers_its_widened_pixels_in_every_cell_width) {
+    struct text_case {
+        uint8_t kind; // 0 or 1: one byte a pixel; 2: 15-bit; 5: 32-bit
+        uint16_t width;
+        uint8_t cell_width, cell_height;
+        int16_t transparent;
+    };
+    const text_case cases[] = {
+        {1, 64, 8, 16, 0},  {1, 60, 12, 16, 0}, {1, 100, 20, 35, 0}, {1, 45, 3, 16, 0},
+        {1, 90, 24, 48, 1}, {1, 7, 8, 16, 0},   {2, 40, 16, 16, 0},  {5, 33, 11, 20, 0},
+    };
+    const uint8_t text[] = {'A', 'g', 0xDB, '%', 'W', 0x01};
+    for (const text_case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + ", cell width " +
+                     std::to_string(c.cell_width));
+        start_shipped();
+        detect_adapter();
+        mode_entry e = mode_block.modes256[3];
+        e.kind = c.kind;
+        apply(e, c.width, 100);
+        uint16_t b = display_state.bytes_pp;
+        pc::arena_answer frame = pc::arena_allocate(uint16_t(c.width * b * 100 / 16 + 1));
+        ASSERT_EQ(frame.error, 0);
+        uint32_t at = pc::linear(frame.segment, 0);
+        pc::fill_block(at, 0x55, size_t(c.width) * b * 100);
+        text_grid grid;
+        grid.segment = frame.segment;
+        grid.to_memory = 1;
+        grid.top = 2;
+        grid.width = c.width;
+        grid.cell_width = c.cell_width;
+        grid.cell_height = c.cell_height;
+        grid.foreground = 9;
+        grid.background = 3;
+        grid.transparent = c.transparent;
+        draw_text_line(grid, text, 6);
+
+        uint16_t repeat = std::max(1, c.cell_height / 16);
+        uint16_t rows =
+            c.transparent ? uint16_t(16 * repeat) : uint16_t(std::max(16, +c.cell_height));
+        uint16_t scale = std::max(1, c.cell_width / 8);
+        uint8_t ink = b == 1 ? 9 : c.kind == 2 ? 0x7F : 0xFF;
+        for (uint16_t y = 0; y < rows + 2; ++y)
+            for (uint16_t x = 0; x < c.width; ++x) {
+                uint8_t expected = 0x55;
+                if (y >= 2 && y < rows + 2) {
+                    expected = 3;
+                    uint16_t font_row = uint16_t((y - 2) / repeat);
+                    uint16_t cell = uint16_t(x / c.cell_width);
+                    uint16_t bit = uint16_t(x % c.cell_width / scale);
+                    if (font_row < 16 && cell < 6 && bit < 8 &&
+                        pc::vga::font_8x16[size_t(text[cell]) * 16 + font_row] & (0x80 >> bit))
+                        expected = ink;
+                }
+                for (uint16_t k = 0; k < b; ++k)
+                    ASSERT_EQ(pc::peek8(at + (uint32_t(y) * c.width + x) * b + k), expected)
+                        << "pixel " << x << ", row " << y << ", byte " << k;
+            }
+    }
 }
 
 } // namespace
