@@ -243,10 +243,12 @@ void planar_write(uint16_t offset, uint8_t mask, uint8_t value) {
 }
 
 // Planar 16-colour memory in write mode 2, pixel by pixel: from `offset` (in the selected bank)
-// with bit `mask`; the offset after the last pixel.  The pixels of one byte that have the same
-// value share one write under the bits of them all, which leaves the planes as a write per pixel
-// does; the row's last pixel written goes alone, after the others of its byte, so that the bit
-// mask and the latches are left as a write per pixel leaves them too.
+// with bit `mask`; the offset after the last pixel.  While the graphics controller's index is on
+// the bit mask, the pixels of one byte that have the same value share one write under the bits of
+// them all, which leaves the planes as a write per pixel does; the row's last pixel written goes
+// alone, after the others of its byte, so that the bit mask and the latches are left as a write
+// per pixel leaves them too.  (A bank routine may leave the index elsewhere: the writes then go
+// one per pixel, as they always would.)
 uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uint16_t count,
                        int16_t translate) {
     bool transparent = transparent_on();
@@ -254,6 +256,7 @@ uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uin
     if (transparent)
         while (end > 0 && pixels[end - 1] == transparent_colour())
             --end;
+    bool shared = end > 0 && pc::inp(graphics) == 0x08;
     uint16_t i = 0;
     while (i < count) {
         // The pixels of one byte, from bit `mask` down to bit 0 or the row's end.
@@ -271,8 +274,11 @@ uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uin
                     last_value = v;
                 } else {
                     int g = 0;
-                    while (g < groups && values[g] != v)
-                        ++g;
+                    if (shared)
+                        while (g < groups && values[g] != v)
+                            ++g;
+                    else
+                        g = groups;
                     if (g == groups) {
                         values[g] = v;
                         masks[g] = 0;
@@ -287,20 +293,27 @@ uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uin
         for (int g = 0; g < groups; ++g)
             planar_write(offset, masks[g], values[g]);
         if (last_mask) planar_write(offset, last_mask, last_value);
-        if (mask == 0x80) step_offset(offset);
+        if (mask != 0x80) continue;
+        step_offset(offset);
+        if (offset == 0 && i < end) shared = pc::inp(graphics) == 0x08; // a new bank
     }
     return offset;
 }
 
-// Bit p * 8 + 0 of spread[v] is bit p of the 16-colour value v: eight of them, each shifted
-// one place further, give the four plane bytes of eight pixels at once.
-constexpr std::array<uint32_t, 16> spread = [] {
-    std::array<uint32_t, 16> t{};
-    for (uint32_t v = 0; v < 16; ++v)
-        for (uint32_t p = 0; p < 4; ++p)
-            if (v >> p & 1) t[v] |= 1u << (p * 8);
-    return t;
-}();
+// Eight bytes as one number, the first in the low bits.
+uint64_t eight_bytes(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// Bit 7 - i of the result is bit `plane` of pixel i of the eight: the multiplication gathers the
+// bits, one in each byte, into the top byte.
+uint8_t plane_bits(uint64_t pixels, int plane) {
+    uint64_t bits = (pixels >> plane) & 0x0101010101010101u;
+    return uint8_t((bits * 0x8040201008040201u) >> 56);
+}
 
 // Whole bytes of eight pixels from plane byte `address` on, one plane at a time: write mode 0
 // with every bit and the map mask on one plane, each plane's bytes in one block.  The registers
@@ -308,11 +321,9 @@ constexpr std::array<uint32_t, 16> spread = [] {
 void planar_bytes(uint32_t address, const uint8_t* pixels, uint16_t bytes) {
     static uint8_t plane_rows[4][line_buffer_size / 8];
     for (uint16_t b = 0; b < bytes; ++b, pixels += 8) {
-        uint32_t planes = 0;
-        for (int i = 0; i < 8; ++i)
-            planes = planes << 1 | spread[pixels[i] & 0x0F];
+        uint64_t eight = eight_bytes(pixels);
         for (int p = 0; p < 4; ++p)
-            plane_rows[p][b] = uint8_t(planes >> (p * 8));
+            plane_rows[p][b] = plane_bits(eight, p);
     }
     reg_out(graphics, 0x05, 0x00);
     reg_out(graphics, 0x08, 0xFF);
@@ -363,21 +374,52 @@ uint32_t screen_room(uint16_t x_bytes, int16_t to_memory) {
     return width > x_bytes ? width - x_bytes : 0;
 }
 
+// The identity: a pixel_map equal to it leaves every row as it is.
+constexpr std::array<uint8_t, 256> identity = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[size_t(i)] = uint8_t(i);
+    return t;
+}();
+
+// The bytes through pixel_map, eight at a time where they can.
+void translate_bytes(uint8_t* row, uint16_t count) {
+    if (std::memcmp(pixel_map, identity.data(), identity.size()) == 0) return;
+    uint16_t i = 0;
+    for (; i + 8 <= count; i = uint16_t(i + 8)) {
+        uint8_t eight[8];
+        std::memcpy(eight, row + i, 8);
+        for (uint8_t& v : eight)
+            v = pixel_map[v];
+        std::memcpy(row + i, eight, 8);
+    }
+    for (; i < count; ++i)
+        row[i] = pixel_map[row[i]];
+}
+
+// Each of the first `count` bytes twice, in place from the end, four at a time where they can.
+void double_bytes(uint8_t* row, uint16_t count) {
+    uint16_t i = count;
+    for (; i % 4 != 0; --i)
+        row[2 * i - 2] = row[2 * i - 1] = row[i - 1];
+    for (; i > 0; i = uint16_t(i - 4)) {
+        uint8_t four[4];
+        std::memcpy(four, row + i - 4, 4);
+        const uint8_t eight[8] = {four[0], four[0], four[1], four[1],
+                                  four[2], four[2], four[3], four[3]};
+        std::memcpy(row + 2 * (i - 4), eight, 8);
+    }
+}
+
 // Translation (once, in place, unless the transparent path translates per pixel) and then the
 // doubling of every byte.  A row that doubled would not fit `line_buffer` is cut to half of
 // it first.  Returns the bytes of the prepared row.
 uint16_t prepare_row(uint16_t count_bytes, int16_t translate) {
     count_bytes = std::min<uint16_t>(count_bytes, line_buffer_size);
-    uint8_t* row = line_buffer;
-    if (translate && !transparent_on())
-        std::transform(row, row + count_bytes, row, [](uint8_t v) { return pixel_map[v]; });
+    if (translate && !transparent_on()) translate_bytes(line_buffer, count_bytes);
     if (display.double_size) {
         count_bytes = std::min<uint16_t>(count_bytes, line_buffer_size / 2);
-        for (uint16_t i = count_bytes; i-- > 0;) {
-            uint8_t v = row[i];
-            row[2 * i] = v;
-            row[2 * i + 1] = v;
-        }
+        double_bytes(line_buffer, count_bytes);
         count_bytes = uint16_t(count_bytes * 2);
     }
     return count_bytes;

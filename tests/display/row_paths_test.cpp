@@ -73,6 +73,9 @@ struct planar_row_case {
     uint16_t x, y, count;
     uint8_t (*value)(uint16_t);
     bool transparent; // colour 5 is transparent; every colour drawn goes through pixel_map (+ 6)
+    // The graphics controller's index when the row starts (the registers already in write mode
+    // 2); 0: as the planar state leaves it.
+    uint8_t gc_index = 0;
 };
 
 // 800 x 656 x 16 planes: 100 bytes a line, row 655 starts at 65 500 and crosses into bank 1.
@@ -93,6 +96,7 @@ void set_transparency(const planar_row_case& c) {
 void pixel_by_pixel(const planar_row_case& c) {
     planar_state(1);
     banks.planar_pending = 0;
+    if (c.gc_index) pc::outp(0x3CE, c.gc_index);
     uint32_t address = uint32_t(c.y) * display_state.line_bytes + c.x / 8;
     banks.cur_bank = int16_t(address >> 16);
     set_bank();
@@ -132,6 +136,11 @@ TEST(planar_rows, write_mode_2_rows_leave_the_board_as_pixel_by_pixel_writes) {
          false},
         {"values past 15 in one byte", 0, 17, 8,
          [](uint16_t i) { return uint8_t(i % 2 ? 0x13 : 0x03); }, true},
+        {"the index left on colour don't care", 0, 18, 40,
+         [](uint16_t i) {
+             return uint8_t(i % 8 == 0 || i % 8 == 7 ? 1 : i % 8 == 3 ? 5 : 2);
+         },
+         true, 0x07},
     };
     for (const planar_row_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +151,11 @@ TEST(planar_rows, write_mode_2_rows_leave_the_board_as_pixel_by_pixel_writes) {
 
         start_planar();
         set_transparency(c);
+        if (c.gc_index) {
+            planar_state(1);
+            banks.planar_pending = 0;
+            pc::outp(0x3CE, c.gc_index);
+        }
         fill_row(c.count, c.value);
         put_line(0xA000, c.x, c.y, 0, c.count, 1);
         expect_same(outcome(), expected);
@@ -323,6 +337,73 @@ TEST(scaled_rows, every_pixel_size_widens_and_narrows_by_the_accumulator) {
                               source_byte(source_of(j, c.count, c.scale), k))
                         << "pixel " << j << " byte " << k;
         }
+}
+
+// ---- translated and doubled rows -------------------------------------------------------------
+
+TEST(prepared_rows, translation_and_doubling_in_every_length) {
+    struct prepare_case {
+        uint16_t count;
+        int16_t translate, doubled;
+        bool identity; // pixel_map as at start-up, else reversed
+    };
+    const prepare_case cases[] = {
+        {1, 1, 1, false},    {3, 1, 1, false},   {4, 0, 1, false},    {5, 1, 0, false},
+        {7, 1, 1, false},    {8, 1, 0, false},   {9, 1, 1, false},    {17, 1, 1, true},
+        {250, 1, 1, false},  {251, 1, 0, true},  {1000, 0, 1, false}, {2049, 1, 1, false},
+        {4096, 1, 0, false}, {4095, 1, 0, true},
+    };
+    for (const prepare_case& c : cases) {
+        SCOPED_TRACE("count " + std::to_string(c.count) + (c.translate ? ", translated" : "") +
+                     (c.doubled ? ", doubled" : ""));
+        start_shipped();
+        detect_adapter();
+        apply(mode_block.modes256[3], 4096, 1);
+        display_state.shown_w = 4096;
+        display.double_size = c.doubled;
+        if (!c.identity)
+            for (int i = 0; i < 256; ++i)
+                pixel_map[i] = uint8_t(255 - i);
+        pc::arena_answer frame = pc::arena_allocate(4096 / 16);
+        ASSERT_EQ(frame.error, 0);
+        uint32_t at = pc::linear(frame.segment, 0);
+        pc::fill_block(at, 0x55, 4096);
+        fill_row(c.count, [](uint16_t i) { return uint8_t(i * 13 + i / 256); });
+        put_line(frame.segment, 0, 0, 1, c.count, c.translate);
+        // Doubling keeps at most half of line_buffer.
+        uint32_t kept = c.doubled ? std::min<uint32_t>(c.count, 2048) : c.count;
+        uint32_t shown = c.doubled ? kept * 2 : kept;
+        for (uint32_t x = 0; x < 4096; ++x) {
+            uint8_t expected = 0x55;
+            if (x < shown) {
+                auto i = uint16_t(c.doubled ? x / 2 : x);
+                expected = uint8_t(i * 13 + i / 256);
+                if (c.translate && !c.identity) expected = uint8_t(255 - expected);
+            }
+            ASSERT_EQ(pc::peek8(at + x), expected) << "byte " << x;
+        }
+    }
+}
+
+TEST(planar_rows, whole_bytes_take_the_low_four_bits_of_every_pixel) {
+    start_shipped();
+    detect_adapter();
+    show(mode_block.modes16[2], 800, 600);
+    banks.planar_pending = 1;
+    fill_board();
+    // Every colour in every position of a byte, with high bits the planes do not take.
+    auto value = [](uint16_t i) { return uint8_t((i * 5 + i / 16) % 16 | (i % 3) << 5); };
+    for (uint16_t i = 0; i < 256; ++i)
+        line_buffer[i] = value(i);
+    put_line(0xA000, 16, 30, 0, 256, 0);
+    uint32_t address = 30u * 100 + 2;
+    for (uint16_t i = 0; i < 256; ++i) {
+        uint32_t byte = address + i / 8;
+        uint8_t v = 0;
+        for (int p = 0; p < 4; ++p)
+            if (pc::vga::plane_byte(byte, p) & (0x80 >> (i % 8))) v = uint8_t(v | 1 << p);
+        ASSERT_EQ(v, value(i) & 0x0F) << "pixel " << i;
+    }
 }
 
 // ---- text rows
