@@ -302,10 +302,11 @@ uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uin
 
 // Eight bytes as one number, the first in the low bits.
 uint64_t eight_bytes(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
+    uint8_t b[8];
+    std::memcpy(b, p, 8);
+    return uint64_t(b[0]) | uint64_t(b[1]) << 8 | uint64_t(b[2]) << 16 | uint64_t(b[3]) << 24 |
+           uint64_t(b[4]) << 32 | uint64_t(b[5]) << 40 | uint64_t(b[6]) << 48 |
+           uint64_t(b[7]) << 56;
 }
 
 // Bit 7 - i of the result is bit `plane` of pixel i of the eight: the multiplication gathers the
@@ -387,11 +388,12 @@ void translate_bytes(uint8_t* row, uint16_t count) {
     if (std::memcmp(pixel_map, identity.data(), identity.size()) == 0) return;
     uint16_t i = 0;
     for (; i + 8 <= count; i = uint16_t(i + 8)) {
-        uint8_t eight[8];
-        std::memcpy(eight, row + i, 8);
-        for (uint8_t& v : eight)
-            v = pixel_map[v];
-        std::memcpy(row + i, eight, 8);
+        uint8_t b[8];
+        std::memcpy(b, row + i, 8);
+        const uint8_t shown[8] = {pixel_map[b[0]], pixel_map[b[1]], pixel_map[b[2]],
+                                  pixel_map[b[3]], pixel_map[b[4]], pixel_map[b[5]],
+                                  pixel_map[b[6]], pixel_map[b[7]]};
+        std::memcpy(row + i, shown, 8);
     }
     for (; i < count; ++i)
         row[i] = pixel_map[row[i]];
