@@ -337,6 +337,76 @@ void planar_bytes(uint32_t address, const uint8_t* pixels, uint16_t bytes) {
     pc::outp(graphics, 0x08);
 }
 
+// The registers as planar_state 1 leaves them, the bit mask aside: write mode 2 and nothing
+// else in the mode register, no rotation or function, no set/reset, every plane in the map mask,
+// and the indexes on the bit mask and the map mask.  Under them a byte of eight pixels goes to
+// the planes alike in write mode 2 and through planar_bytes (the bank routines keep the
+// indexes, and no other register of these).  The indexes are left as they were.
+bool planar_state_1() {
+    if (pc::inp(graphics) != 0x08 || pc::inp(sequencer) != 0x02) return false;
+    if (pc::inp(sequencer + 1) != 0x0F) return false;
+    uint8_t mode = reg_in(graphics, 0x05);
+    uint8_t rotate = reg_in(graphics, 0x03);
+    uint8_t enable = reg_in(graphics, 0x01);
+    pc::outp(graphics, 0x08);
+    return mode == 0x02 && rotate == 0 && enable == 0;
+}
+
+// A planar row with a transparent colour, from plane byte `address` and bit `first` (0-7, from
+// the left) of it.  Runs of whole bytes whose eight pixels are all shown go plane by plane
+// through planar_bytes, the rest pixel by pixel; the byte of the last pixel shown is always
+// among the rest and goes last of all that are written, so that the registers, the latches and
+// the bank are left as pixel-by-pixel writes leave them.
+void planar_transparent_row(uint32_t address, uint8_t first, uint16_t count, int16_t translate) {
+    const uint8_t* row = line_buffer;
+    const uint8_t key = transparent_colour();
+    uint16_t end = count; // one past the last pixel shown
+    while (end > 0 && row[end - 1] == key)
+        --end;
+    uint16_t lead = std::min<uint16_t>(count, uint16_t((8 - first) & 7));
+    // Whole byte k holds pixels lead + 8k to lead + 8k + 7; those before the last pixel's byte
+    // may go as a block.
+    uint16_t whole = end > lead ? uint16_t((end - lead - 1) / 8) : 0;
+    auto shown_byte = [&](uint16_t k) {
+        const uint8_t* p = row + lead + 8 * k;
+        return std::find(p, p + 8, key) == p + 8;
+    };
+    // Pixel p lies in plane byte (first + p) / 8 from `address`, under bit (first + p) % 8.
+    auto by_pixels = [&](uint16_t from, uint16_t to) {
+        uint32_t bit = uint32_t(first) + from;
+        planar_pixels(select_address(address + bit / 8), uint8_t(0x80 >> (bit & 7)), row + from,
+                      uint16_t(to - from), translate);
+    };
+    uint16_t offset = select_address(address);
+    uint16_t k = 0;
+    while (k < whole && !shown_byte(k))
+        ++k;
+    if (k == whole || !planar_state_1()) {
+        planar_pixels(offset, uint8_t(0x80 >> first), row, count, translate);
+        return;
+    }
+    static uint8_t shown[line_buffer_size];
+    uint16_t done = 0; // the pixels written
+    while (k < whole) {
+        uint16_t run = k;
+        while (k < whole && shown_byte(k))
+            ++k;
+        auto from = uint16_t(lead + 8 * run);
+        auto to = uint16_t(lead + 8 * k);
+        if (from > done) by_pixels(done, from);
+        const uint8_t* pixels = row + from;
+        if (translate) {
+            std::transform(row + from, row + to, shown, [](uint8_t v) { return pixel_map[v]; });
+            pixels = shown;
+        }
+        planar_bytes(address + (first + from) / 8, pixels, uint16_t(k - run));
+        done = to;
+        while (k < whole && !shown_byte(k))
+            ++k;
+    }
+    by_pixels(done, count);
+}
+
 // Planar 16-colour memory.  Pixels with a transparent colour, and those of the row's first and
 // last bytes that share their byte with pixels outside the row, go one at a time in write mode
 // 2; the whole bytes between them plane by plane.
@@ -348,7 +418,7 @@ void row_to_planar(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
     uint32_t address = uint32_t(y) * display_state.line_bytes + x_bytes / 8;
     uint8_t mask = uint8_t(0x80 >> (x_bytes & 7));
     if (transparent_on()) {
-        planar_pixels(select_address(address), mask, line_buffer, count, translate);
+        planar_transparent_row(address, uint8_t(x_bytes & 7), count, translate);
         return;
     }
     uint16_t lead = std::min<uint16_t>(count, uint16_t((8 - (x_bytes & 7)) & 7));

@@ -68,14 +68,23 @@ void fill_board() {
         pixel_map[i] = uint8_t(i + 6);
 }
 
+// The registers when the row starts: as planar_state 1 leaves them, the same with the graphics
+// controller's index left on colour don't care, or as the BIOS mode set leaves them.
+enum class registers { state_1, index_7, bios };
+
+void set_registers(registers r) {
+    banks.planar_pending = 0;
+    if (r == registers::bios) return;
+    planar_state(1);
+    if (r == registers::index_7) pc::outp(0x3CE, 0x07);
+}
+
 struct planar_row_case {
     const char* name;
     uint16_t x, y, count;
     uint8_t (*value)(uint16_t);
     bool transparent; // colour 5 is transparent; every colour drawn goes through pixel_map (+ 6)
-    // The graphics controller's index when the row starts (the registers already in write mode
-    // 2); 0: as the planar state leaves it.
-    uint8_t gc_index = 0;
+    registers board = registers::state_1;
 };
 
 // 800 x 656 x 16 planes: 100 bytes a line, row 655 starts at 65 500 and crosses into bank 1.
@@ -94,9 +103,7 @@ void set_transparency(const planar_row_case& c) {
 
 // The reference: every pixel on its own, in the order of the row.
 void pixel_by_pixel(const planar_row_case& c) {
-    planar_state(1);
-    banks.planar_pending = 0;
-    if (c.gc_index) pc::outp(0x3CE, c.gc_index);
+    set_registers(c.board);
     uint32_t address = uint32_t(c.y) * display_state.line_bytes + c.x / 8;
     banks.cur_bank = int16_t(address >> 16);
     set_bank();
@@ -140,7 +147,15 @@ TEST(planar_rows, write_mode_2_rows_leave_the_board_as_pixel_by_pixel_writes) {
          [](uint16_t i) {
              return uint8_t(i % 8 == 0 || i % 8 == 7 ? 1 : i % 8 == 3 ? 5 : 2);
          },
-         true, 0x07},
+         true, registers::index_7},
+        {"whole bytes shown, the index left on colour don't care", 3, 19, 100,
+         [](uint16_t i) { return uint8_t(i < 90 ? i / 8 % 4 : 5); }, true, registers::index_7},
+        {"whole bytes shown, the registers as the BIOS leaves them", 3, 20, 100,
+         [](uint16_t i) { return uint8_t(i < 90 ? i / 8 % 4 : 5); }, true, registers::bios},
+        {"a run of whole bytes across the bank boundary", 0, 655, 400,
+         [](uint16_t i) { return uint8_t(i == 399 ? 5 : i / 16 % 4 + 6 * (i / 64 % 2)); }, true},
+        {"whole bytes between part bytes and gaps", 6, 21, 200,
+         [](uint16_t i) { return uint8_t(i % 50 < 12 ? 5 : i % 16); }, true},
     };
     for (const planar_row_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,11 +166,7 @@ TEST(planar_rows, write_mode_2_rows_leave_the_board_as_pixel_by_pixel_writes) {
 
         start_planar();
         set_transparency(c);
-        if (c.gc_index) {
-            planar_state(1);
-            banks.planar_pending = 0;
-            pc::outp(0x3CE, c.gc_index);
-        }
+        if (c.board != registers::state_1) set_registers(c.board);
         fill_row(c.count, c.value);
         put_line(0xA000, c.x, c.y, 0, c.count, 1);
         expect_same(outcome(), expected);
