@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -121,6 +122,83 @@ uint8_t shown_value(uint8_t v, int16_t translate) {
     return translate ? pixel_map[v] : v;
 }
 
+// ---- bytes of a row, several at a time
+// -----------------------------------------------------------
+
+// Eight bytes as one number, the first in the low bits.
+uint64_t eight_bytes(const uint8_t* p) {
+    uint8_t b[8];
+    std::memcpy(b, p, 8);
+    return uint64_t(b[0]) | uint64_t(b[1]) << 8 | uint64_t(b[2]) << 16 | uint64_t(b[3]) << 24 |
+           uint64_t(b[4]) << 32 | uint64_t(b[5]) << 40 | uint64_t(b[6]) << 48 |
+           uint64_t(b[7]) << 56;
+}
+
+constexpr uint64_t low_bits = 0x0101010101010101u;
+
+// The byte `v` in each of eight.
+uint64_t eight_of(uint8_t v) {
+    return low_bits * v;
+}
+
+// Some byte of the eight is 0.
+bool holds_zero(uint64_t eight) {
+    return ((eight - low_bits) & ~eight & (low_bits << 7)) != 0;
+}
+
+// The first of bytes i to count - 1 that is not `key`, or count.
+uint32_t skip_key(const uint8_t* row, uint32_t i, uint32_t count, uint8_t key) {
+    for (; i + 8 <= count; i += 8)
+        if (uint64_t other = eight_bytes(row + i) ^ eight_of(key))
+            return i + uint32_t(std::countr_zero(other)) / 8;
+    for (; i < count; ++i)
+        if (row[i] != key) return i;
+    return count;
+}
+
+// The first of bytes i to count - 1 that is `key`, or count.
+uint32_t find_key(const uint8_t* row, uint32_t i, uint32_t count, uint8_t key) {
+    const void* at = std::memchr(row + i, key, count - i);
+    return at ? uint32_t(static_cast<const uint8_t*>(at) - row) : count;
+}
+
+// One past the last of the first `count` bytes that is not `key`; 0 when they all are.
+uint32_t end_of_shown(const uint8_t* row, uint32_t count, uint8_t key) {
+    uint32_t end = count;
+    for (; end >= 8; end -= 8)
+        if (uint64_t other = eight_bytes(row + end - 8) ^ eight_of(key))
+            return end - uint32_t(std::countl_zero(other)) / 8;
+    for (; end > 0; --end)
+        if (row[end - 1] != key) break;
+    return end;
+}
+
+// The identity: a pixel_map equal to it leaves every row as it is.
+constexpr std::array<uint8_t, 256> identity = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[size_t(i)] = uint8_t(i);
+    return t;
+}();
+
+// `count` bytes through pixel_map from `in` to `out` (which may be `in`), eight at a time where
+// they can: the bytes as shown, which are `in` itself under the identity.
+const uint8_t* translated(const uint8_t* in, uint8_t* out, uint32_t count) {
+    if (std::memcmp(pixel_map, identity.data(), identity.size()) == 0) return in;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint8_t b[8];
+        std::memcpy(b, in + i, 8);
+        const uint8_t shown[8] = {pixel_map[b[0]], pixel_map[b[1]], pixel_map[b[2]],
+                                  pixel_map[b[3]], pixel_map[b[4]], pixel_map[b[5]],
+                                  pixel_map[b[6]], pixel_map[b[7]]};
+        std::memcpy(out + i, shown, 8);
+    }
+    for (; i < count; ++i)
+        out[i] = pixel_map[in[i]];
+    return out;
+}
+
 // The runs of bytes of the first `count` of `line_buffer` that are not the transparent colour,
 // from the left, each handed to `put` (its first byte's index, its bytes as shown, its length)
 // once translated when `translate` asks for it.  `line_buffer` stays as it is.
@@ -129,20 +207,11 @@ void for_each_run(uint32_t count, int16_t translate, Put put) {
     static uint8_t shown[line_buffer_size];
     const uint8_t* row = line_buffer;
     const uint8_t key = transparent_colour();
-    uint32_t i = 0;
-    while (i < count) {
-        while (i < count && row[i] == key)
-            ++i;
+    for (uint32_t i = skip_key(row, 0, count, key); i < count; i = skip_key(row, i, count, key)) {
         uint32_t first = i;
-        while (i < count && row[i] != key)
-            ++i;
-        if (i == first) break;
+        i = find_key(row, i, count, key);
         const uint8_t* bytes = row + first;
-        if (translate) {
-            std::transform(row + first, row + i, shown + first,
-                           [](uint8_t v) { return pixel_map[v]; });
-            bytes = shown + first;
-        }
+        if (translate) bytes = translated(bytes, shown + first, i - first);
         put(first, bytes, i - first);
     }
 }
@@ -252,10 +321,8 @@ void planar_write(uint16_t offset, uint8_t mask, uint8_t value) {
 uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uint16_t count,
                        int16_t translate) {
     bool transparent = transparent_on();
-    uint16_t end = count; // one past the last pixel written
-    if (transparent)
-        while (end > 0 && pixels[end - 1] == transparent_colour())
-            --end;
+    // One past the last pixel written.
+    auto end = uint16_t(transparent ? end_of_shown(pixels, count, transparent_colour()) : count);
     bool shared = end > 0 && pc::inp(graphics) == 0x08;
     uint16_t i = 0;
     while (i < count) {
@@ -298,15 +365,6 @@ uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uin
         if (offset == 0 && i < end) shared = pc::inp(graphics) == 0x08; // a new bank
     }
     return offset;
-}
-
-// Eight bytes as one number, the first in the low bits.
-uint64_t eight_bytes(const uint8_t* p) {
-    uint8_t b[8];
-    std::memcpy(b, p, 8);
-    return uint64_t(b[0]) | uint64_t(b[1]) << 8 | uint64_t(b[2]) << 16 | uint64_t(b[3]) << 24 |
-           uint64_t(b[4]) << 32 | uint64_t(b[5]) << 40 | uint64_t(b[6]) << 48 |
-           uint64_t(b[7]) << 56;
 }
 
 // Bit 7 - i of the result is bit `plane` of pixel i of the eight: the multiplication gathers the
@@ -360,16 +418,13 @@ bool planar_state_1() {
 void planar_transparent_row(uint32_t address, uint8_t first, uint16_t count, int16_t translate) {
     const uint8_t* row = line_buffer;
     const uint8_t key = transparent_colour();
-    uint16_t end = count; // one past the last pixel shown
-    while (end > 0 && row[end - 1] == key)
-        --end;
+    auto end = uint16_t(end_of_shown(row, count, key)); // one past the last pixel shown
     uint16_t lead = std::min<uint16_t>(count, uint16_t((8 - first) & 7));
     // Whole byte k holds pixels lead + 8k to lead + 8k + 7; those before the last pixel's byte
     // may go as a block.
     uint16_t whole = end > lead ? uint16_t((end - lead - 1) / 8) : 0;
     auto shown_byte = [&](uint16_t k) {
-        const uint8_t* p = row + lead + 8 * k;
-        return std::find(p, p + 8, key) == p + 8;
+        return !holds_zero(eight_bytes(row + lead + 8 * k) ^ eight_of(key));
     };
     // Pixel p lies in plane byte (first + p) / 8 from `address`, under bit (first + p) % 8.
     auto by_pixels = [&](uint16_t from, uint16_t to) {
@@ -395,10 +450,7 @@ void planar_transparent_row(uint32_t address, uint8_t first, uint16_t count, int
         auto to = uint16_t(lead + 8 * k);
         if (from > done) by_pixels(done, from);
         const uint8_t* pixels = row + from;
-        if (translate) {
-            std::transform(row + from, row + to, shown, [](uint8_t v) { return pixel_map[v]; });
-            pixels = shown;
-        }
+        if (translate) pixels = translated(pixels, shown, uint16_t(to - from));
         planar_bytes(address + (first + from) / 8, pixels, uint16_t(k - run));
         done = to;
         while (k < whole && !shown_byte(k))
@@ -445,30 +497,6 @@ uint32_t screen_room(uint16_t x_bytes, int16_t to_memory) {
     return width > x_bytes ? width - x_bytes : 0;
 }
 
-// The identity: a pixel_map equal to it leaves every row as it is.
-constexpr std::array<uint8_t, 256> identity = [] {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i)
-        t[size_t(i)] = uint8_t(i);
-    return t;
-}();
-
-// The bytes through pixel_map, eight at a time where they can.
-void translate_bytes(uint8_t* row, uint16_t count) {
-    if (std::memcmp(pixel_map, identity.data(), identity.size()) == 0) return;
-    uint16_t i = 0;
-    for (; i + 8 <= count; i = uint16_t(i + 8)) {
-        uint8_t b[8];
-        std::memcpy(b, row + i, 8);
-        const uint8_t shown[8] = {pixel_map[b[0]], pixel_map[b[1]], pixel_map[b[2]],
-                                  pixel_map[b[3]], pixel_map[b[4]], pixel_map[b[5]],
-                                  pixel_map[b[6]], pixel_map[b[7]]};
-        std::memcpy(row + i, shown, 8);
-    }
-    for (; i < count; ++i)
-        row[i] = pixel_map[row[i]];
-}
-
 // Each of the first `count` bytes twice, in place from the end, four at a time where they can.
 void double_bytes(uint8_t* row, uint16_t count) {
     uint16_t i = count;
@@ -488,7 +516,7 @@ void double_bytes(uint8_t* row, uint16_t count) {
 // it first.  Returns the bytes of the prepared row.
 uint16_t prepare_row(uint16_t count_bytes, int16_t translate) {
     count_bytes = std::min<uint16_t>(count_bytes, line_buffer_size);
-    if (translate && !transparent_on()) translate_bytes(line_buffer, count_bytes);
+    if (translate && !transparent_on()) translated(line_buffer, line_buffer, count_bytes);
     if (display.double_size) {
         count_bytes = std::min<uint16_t>(count_bytes, line_buffer_size / 2);
         double_bytes(line_buffer, count_bytes);
@@ -535,12 +563,16 @@ uint16_t shrink_pixels(uint16_t count) {
     return kept;
 }
 
-// Widens the row in place from its end: each source pixel is written once for every million
-// the accumulator passes.  Pixels past the end of `line_buffer` are cut.  The pixels written.
-// B bytes a pixel.
+// Widens the row from its end: each source pixel is written once for every million the
+// accumulator passes.  Pixels past the end of `line_buffer` are cut.  The pixels written.  B bytes
+// a pixel.  One-byte pixels are widened into a buffer of their own and copied back: a pixel of a
+// few copies is written as the eight bytes that end with them, the bytes before them belonging
+// to the pixels still to come, which are written after.
 template <uint16_t B>
 uint16_t enlarge_pixels(uint16_t count) {
+    static uint8_t widened[line_buffer_size];
     uint8_t* row = line_buffer;
+    uint8_t* out = B == 1 ? widened : row;
     const uint32_t scale = display.scale;
     uint32_t total = scaled(count);
     uint32_t limit = line_buffer_size / B;
@@ -555,14 +587,21 @@ uint16_t enlarge_pixels(uint16_t count) {
         uint32_t from = end - copies;
         uint32_t to = std::min(end, limit);
         if constexpr (B == 1) {
-            if (from < to) std::memset(row + from, pixel[0], to - from);
+            if (to >= 8 && from + 8 >= to) {
+                uint64_t eight = eight_of(pixel[0]);
+                std::memcpy(out + to - 8, &eight, 8);
+            } else if (from < to) {
+                std::memset(out + from, pixel[0], to - from);
+            }
         } else {
             for (uint32_t j = from; j < to; ++j)
-                std::memcpy(row + j * B, pixel, B);
+                std::memcpy(out + j * B, pixel, B);
         }
         end = from;
     }
-    return uint16_t(std::min(total, limit));
+    uint32_t kept = std::min(total, limit);
+    if (B == 1) std::memcpy(row, widened, kept);
+    return uint16_t(kept);
 }
 
 // The pixels of `b` bytes (1 to 4) through the routine made for their size.

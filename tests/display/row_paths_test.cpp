@@ -223,6 +223,8 @@ TEST(linear_rows, transparent_rows_leave_the_board_as_byte_by_byte_writes) {
         {"every byte transparent, across the boundary", 250, 102, 20,
          [](uint16_t) { return uint8_t(5); }, 1},
         {"no byte transparent", 3, 20, 50, [](uint16_t i) { return uint8_t(i + 100); }, 1},
+        {"long runs and long gaps", 1, 21, 600,
+         [](uint16_t i) { return uint8_t(i / 23 % 2 ? 5 : i % 200); }, 1},
     };
     for (const linear_row_case& c : cases) {
         SCOPED_TRACE(c.name);
