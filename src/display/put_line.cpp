@@ -294,7 +294,17 @@ void row_to_packed(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
     }
     uint8_t packed[line_buffer_size / 2];
     uint16_t whole = uint16_t((count - i) / 2);
-    for (uint16_t k = 0; k < whole; ++k, i = uint16_t(i + 2))
+    uint16_t k = 0;
+    // Eight pixels at a time: the low four bits of each, and those of the next pixel above them,
+    // make each even byte of `pairs` one packed byte.
+    for (; k + 4 <= whole; k = uint16_t(k + 4), i = uint16_t(i + 8)) {
+        uint64_t low = eight_bytes(line_buffer + i) & 0x0F0F0F0F0F0F0F0Fu;
+        uint64_t pairs = low | low >> 4;
+        const uint8_t four[4] = {uint8_t(pairs), uint8_t(pairs >> 16), uint8_t(pairs >> 32),
+                                 uint8_t(pairs >> 48)};
+        std::memcpy(packed + k, four, 4);
+    }
+    for (; k < whole; ++k, i = uint16_t(i + 2))
         packed[k] = uint8_t((line_buffer[i] & 0x0F) | line_buffer[i + 1] << 4);
     offset = write_window(offset, packed, whole);
     if (i < count) {

@@ -291,6 +291,30 @@ TEST(packed_rows, reading_back_gives_what_reading_pixel_by_pixel_gives) {
     }
 }
 
+TEST(packed_rows, writing_takes_the_low_four_bits_and_keeps_the_neighbours) {
+    struct packed_write_case {
+        uint16_t x, count;
+    };
+    const packed_write_case cases[] = {{0, 1},  {1, 1},  {0, 8}, {1, 8},   {2, 9},  {3, 16},
+                                       {0, 17}, {5, 30}, {6, 7}, {4, 200}, {1, 799}};
+    auto value = [](uint16_t i) { return uint8_t((i * 7 + 3) % 16 | (i % 3) << 4); };
+    for (const packed_write_case& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.x) + ", " + std::to_string(c.count) + " pixels");
+        start_packed();
+        const std::vector<uint8_t> before = vram();
+        for (uint16_t i = 0; i < c.count; ++i)
+            line_buffer[i] = value(i);
+        put_line(0xA000, c.x, 5, 0, c.count, 0);
+        for (uint32_t x = 0; x < 800; ++x) {
+            uint32_t at = 5u * 400 + x / 2;
+            uint8_t old = x & 1 ? uint8_t(before[at] >> 4) : uint8_t(before[at] & 0x0F);
+            uint8_t expected =
+                x >= c.x && x < uint32_t(c.x + c.count) ? value(uint16_t(x - c.x)) & 0x0F : old;
+            ASSERT_EQ(x & 1 ? vram()[at] >> 4 : vram()[at] & 0x0F, expected) << "pixel " << x;
+        }
+    }
+}
+
 // ---- scaled rows of every pixel size ------------------------------------------------------------
 
 // Byte k of source pixel i: every pixel and every byte of it differs from its neighbours.
