@@ -693,21 +693,32 @@ void put_scaled_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory
 // Planar rows for the frame copies: one byte per pixel from the four planes, each plane's bytes
 // read in one block through read map select.
 void planar_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* destination) {
-    std::memset(destination, 0, width);
     planar_state(2);
     uint32_t address = uint32_t(y) * display_state.line_bytes + left / 8;
     uint16_t first = left & 7;
     uint16_t bytes = uint16_t((first + width + 7) / 8);
-    uint8_t plane_row[0x10000 / 8 + 2]; // the bytes of the widest row a uint16_t counts
+    constexpr size_t widest = 0x10000 / 8 + 2; // the bytes of the widest row a uint16_t counts
+    static uint8_t plane_rows[4][widest];
     for (uint8_t plane = 0; plane < 4; ++plane) {
         pc::outp(bit_mask_data, plane); // read map select
-        copy_from_screen(address, plane_row, bytes);
-        for (uint16_t i = 0; i < width; ++i) {
-            uint16_t bit = uint16_t(first + i);
-            if (plane_row[bit / 8] & (0x80 >> (bit & 7)))
-                destination[i] = uint8_t(destination[i] | 1 << plane);
-        }
+        copy_from_screen(address, plane_rows[plane], bytes);
     }
+    // The eight pixels of plane byte j at once: each plane's bit of pixel i (from the left) is
+    // spread to bit `plane` of byte i.
+    static uint8_t pixels[widest * 8];
+    auto spread = [](uint8_t b) {
+        uint64_t picked = eight_of(b) & 0x0102040810204080u; // byte i keeps bit 7 - i
+        return ((picked + eight_of(0x7F)) >> 7) & low_bits;  // and becomes 1 where it is set
+    };
+    for (uint16_t j = 0; j < bytes; ++j) {
+        uint64_t eight = spread(plane_rows[0][j]) | spread(plane_rows[1][j]) << 1 |
+                         spread(plane_rows[2][j]) << 2 | spread(plane_rows[3][j]) << 3;
+        const uint8_t out[8] = {uint8_t(eight),       uint8_t(eight >> 8),  uint8_t(eight >> 16),
+                                uint8_t(eight >> 24), uint8_t(eight >> 32), uint8_t(eight >> 40),
+                                uint8_t(eight >> 48), uint8_t(eight >> 56)};
+        std::memcpy(pixels + 8 * j, out, 8);
+    }
+    std::memcpy(destination, pixels + first, width);
 }
 
 // The bytes of the row are read in blocks; the offset steps past a byte once its right pixel is

@@ -173,6 +173,29 @@ TEST(planar_rows, write_mode_2_rows_leave_the_board_as_pixel_by_pixel_writes) {
     }
 }
 
+TEST(planar_rows, reading_back_gives_the_four_planes_of_every_pixel) {
+    struct read_case {
+        uint16_t x, y, count;
+    };
+    const read_case cases[] = {{0, 3, 1},   {7, 3, 1},   {0, 3, 8},     {3, 3, 8},    {5, 4, 29},
+                               {1, 4, 799}, {6, 5, 640}, {0, 655, 800}, {9, 655, 500}};
+    for (const read_case& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.x) + " of row " + std::to_string(c.y) + ", " +
+                     std::to_string(c.count) + " pixels");
+        start_planar();
+        std::vector<uint8_t> got(c.count);
+        screen_row(c.x, c.y, c.count, got.data());
+        for (uint16_t i = 0; i < c.count; ++i) {
+            uint32_t bit = uint32_t(c.x) + i;
+            uint32_t address = uint32_t(c.y) * 100 + bit / 8;
+            uint8_t v = 0;
+            for (int p = 0; p < 4; ++p)
+                if (pc::vga::plane_byte(address, p) & (0x80 >> (bit % 8))) v = uint8_t(v | 1 << p);
+            ASSERT_EQ(got[i], v) << "pixel " << i;
+        }
+    }
+}
+
 // ---- linear rows with a transparent colour ------------------------------------------------------
 
 struct linear_row_case {
