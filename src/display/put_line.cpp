@@ -122,8 +122,7 @@ uint8_t shown_value(uint8_t v, int16_t translate) {
     return translate ? pixel_map[v] : v;
 }
 
-// ---- bytes of a row, several at a time
-// -----------------------------------------------------------
+// ---- bytes of a row, several at a time --------------------------------------------------------
 
 // Eight bytes as one number, the first in the low bits.
 uint64_t eight_bytes(const uint8_t* p) {

@@ -196,7 +196,7 @@ TEST(planar_rows, reading_back_gives_the_four_planes_of_every_pixel) {
     }
 }
 
-// ---- linear rows with a transparent colour ------------------------------------------------------
+// ---- linear rows with a transparent colour ----------------------------------------------------
 
 struct linear_row_case {
     const char* name;
@@ -264,8 +264,7 @@ TEST(linear_rows, transparent_rows_leave_the_board_as_byte_by_byte_writes) {
     }
 }
 
-// ---- packed rows read back
-// -----------------------------------------------------------------------
+// ---- packed rows ------------------------------------------------------------------------------
 
 struct packed_read_case {
     const char* name;
@@ -338,7 +337,7 @@ TEST(packed_rows, writing_takes_the_low_four_bits_and_keeps_the_neighbours) {
     }
 }
 
-// ---- scaled rows of every pixel size ------------------------------------------------------------
+// ---- scaled rows of every pixel size ----------------------------------------------------------
 
 // Byte k of source pixel i: every pixel and every byte of it differs from its neighbours.
 uint8_t source_byte(uint32_t i, uint16_t k) {
@@ -399,7 +398,7 @@ TEST(scaled_rows, every_pixel_size_widens_and_narrows_by_the_accumulator) {
         }
 }
 
-// ---- translated and doubled rows -------------------------------------------------------------
+// ---- translated and doubled rows --------------------------------------------------------------
 
 TEST(prepared_rows, translation_and_doubling_in_every_length) {
     struct prepare_case {
@@ -466,8 +465,7 @@ TEST(planar_rows, whole_bytes_take_the_low_four_bits_of_every_pixel) {
     }
 }
 
-// ---- text rows
-// -------------------------------------------------------------------------------------
+// ---- text rows --------------------------------------------------------------------------------
 
 TEST(text_rows, each_glyph_bit_covers_its_widened_pixels_in_every_cell_width) {
     struct text_case {
