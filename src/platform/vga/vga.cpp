@@ -192,54 +192,63 @@ uint8_t dac_data_read() {
 
 struct port_record {
     uint16_t port;
-    uint8_t (*read)();
-    void (*write)(uint8_t value);
+    port_read_function read;
+    port_write_function write;
 };
 
 const port_record port_table[] = {
-    {0x3C0, [] { return device_card().attr_index; }, attribute_write},
-    {0x3C1, attribute_read, nullptr},
-    {0x3C2, [] { return uint8_t(0); }, misc_write},
-    {0x3C4, [] { return device_card().seq_index; }, [](uint8_t v) { device_card().seq_index = v; }},
-    {0x3C5, [] { return device_card().seq[device_card().seq_index]; }, sequencer_write},
-    {0x3C6, [] { return device_card().dac_pel_mask; },
-     [](uint8_t v) { device_card().dac_pel_mask = v; }},
-    {0x3C7, [] { return device_card().dac_state; }, dac_read_address},
-    {0x3C8, [] { return device_card().dac_address; }, dac_write_address},
-    {0x3C9, dac_data_read, dac_data_write},
-    {0x3CC, [] { return device_card().misc_output; }, nullptr},
-    {0x3CE, [] { return device_card().gc_index; }, [](uint8_t v) { device_card().gc_index = v; }},
-    {0x3CF, [] { return device_card().gc[device_card().gc_index]; }, graphics_write},
+    {0x3C0, [](uint16_t) { return device_card().attr_index; },
+     [](uint16_t, uint8_t v) { attribute_write(v); }},
+    {0x3C1, [](uint16_t) { return attribute_read(); }, nullptr},
+    {0x3C2, [](uint16_t) { return uint8_t(0); }, [](uint16_t, uint8_t v) { misc_write(v); }},
+    {0x3C4, [](uint16_t) { return device_card().seq_index; },
+     [](uint16_t, uint8_t v) { device_card().seq_index = v; }},
+    {0x3C5, [](uint16_t) { return device_card().seq[device_card().seq_index]; },
+     [](uint16_t, uint8_t v) { sequencer_write(v); }},
+    {0x3C6, [](uint16_t) { return device_card().dac_pel_mask; },
+     [](uint16_t, uint8_t v) { device_card().dac_pel_mask = v; }},
+    {0x3C7, [](uint16_t) { return device_card().dac_state; },
+     [](uint16_t, uint8_t v) { dac_read_address(v); }},
+    {0x3C8, [](uint16_t) { return device_card().dac_address; },
+     [](uint16_t, uint8_t v) { dac_write_address(v); }},
+    {0x3C9, [](uint16_t) { return dac_data_read(); },
+     [](uint16_t, uint8_t v) { dac_data_write(v); }},
+    {0x3CC, [](uint16_t) { return device_card().misc_output; }, nullptr},
+    {0x3CE, [](uint16_t) { return device_card().gc_index; },
+     [](uint16_t, uint8_t v) { device_card().gc_index = v; }},
+    {0x3CF, [](uint16_t) { return device_card().gc[device_card().gc_index]; },
+     [](uint16_t, uint8_t v) { graphics_write(v); }},
 };
 
 // The CRT controller and input status 1 answer at 3Bxh or 3Dxh as misc output bit 0 says; the
 // other set floats.
 const port_record crtc_table[] = {
-    {0x04, [] { return device_card().crtc_index; },
-     [](uint8_t v) { device_card().crtc_index = v; }},
-    {0x05, [] { return device_card().crtc[device_card().crtc_index]; }, crtc_write},
-    {0x0A, input_status_read, nullptr},
+    {0x04,
+     [](uint16_t port) {
+         return crtc_port_active(port) ? device_card().crtc_index : uint8_t(0xFF);
+     },
+     [](uint16_t port, uint8_t v) {
+         if (crtc_port_active(port)) device_card().crtc_index = v;
+     }},
+    {0x05,
+     [](uint16_t port) {
+         return crtc_port_active(port) ? device_card().crtc[device_card().crtc_index]
+                                       : uint8_t(0xFF);
+     },
+     [](uint16_t port, uint8_t v) {
+         if (crtc_port_active(port)) crtc_write(v);
+     }},
+    {0x0A,
+     [](uint16_t port) { return crtc_port_active(port) ? input_status_read() : uint8_t(0xFF); },
+     nullptr},
 };
 
 void claim_ports() {
-    for (const port_record& r : port_table) {
-        port_writer writer;
-        if (r.write) writer = [w = r.write](uint16_t, uint8_t v) { w(v); };
-        claim_port(
-            r.port, [rd = r.read](uint16_t) { return rd(); }, writer);
-    }
+    for (const port_record& r : port_table)
+        claim_device_port(r.port, r.read, r.write);
     for (uint16_t base : {0x3B0, 0x3D0})
-        for (const port_record& r : crtc_table) {
-            port_writer writer;
-            if (r.write)
-                writer = [w = r.write](uint16_t port, uint8_t v) {
-                    if (crtc_port_active(port)) w(v);
-                };
-            claim_port(
-                uint16_t(base + r.port),
-                [rd = r.read](uint16_t port) { return crtc_port_active(port) ? rd() : 0xFF; },
-                writer);
-        }
+        for (const port_record& r : crtc_table)
+            claim_device_port(uint16_t(base + r.port), r.read, r.write);
 }
 
 // ---- memory ----------------------------------------------------------------------------------
