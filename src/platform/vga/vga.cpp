@@ -9,6 +9,7 @@
 #include "platform/svga/chipset.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pc::vga {
@@ -48,6 +49,9 @@ constexpr uint64_t retrace_us = 1430;
 constexpr uint64_t line_us = 32;
 constexpr uint64_t hblank_us = 6;
 constexpr uint64_t status_read_us = 3;
+
+// The card of the machine (device_card()).
+constinit card_state the_card;
 
 // The pages of video memory written since the last clear (clear_video_memory), so that a clear
 // zeroes only those; all of them once the card record has been handed out by card().
@@ -281,10 +285,44 @@ bool chain4() {
     return device_card().seq[seq_memory_mode] & 0x08;
 }
 
+// ---- the four planes of a plane byte as one word --------------------------------------------
+// The four bytes of plane byte g, vram[g * 4] to vram[g * 4 + 3], are one 32-bit word with
+// plane p in byte p (the host is little-endian), so a write reaches every enabled plane at once.
+//
+// The loops that take runs of bytes to and from the planes go without the undefined-behaviour
+// checks of every pointer step, which keep the compiler from doing several plane bytes at a
+// time; the address sanitizer still checks every access.
+
+static_assert(std::endian::native == std::endian::little);
+
+__attribute__((no_sanitize("undefined"))) uint32_t plane_word(const uint8_t* at) {
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    return word;
+}
+
+__attribute__((no_sanitize("undefined"))) void store_plane_word(uint8_t* at, uint32_t word) {
+    std::memcpy(at, &word, 4);
+}
+
+// Byte p all ones where bit p of the four-bit plane set is set.
+constexpr uint32_t plane_lanes(uint32_t planes) {
+    return ((planes & 0x0F) * 0x00204081u & 0x01010101u) * 0xFFu;
+}
+
+// A byte in every plane.
+constexpr uint32_t every_plane(uint8_t value) {
+    return value * 0x01010101u;
+}
+
+// The vram index of plane 0 of plane byte `address`, wrapping within video memory.
+uint32_t plane_word_index(uint32_t address) {
+    return (address % plane_size()) * 4;
+}
+
 void load_latches(uint32_t plane_address) {
     card_state& c = device_card();
-    for (int p = 0; p < 4; ++p)
-        c.latch[p] = c.vram[plane_index(plane_address, p)];
+    std::memcpy(c.latch.data(), c.vram.data() + plane_word_index(plane_address), 4);
 }
 
 // Read mode 1: a bit is set where every plane that colour don't care (07h) selects matches
@@ -307,7 +345,7 @@ uint8_t cpu_read(uint32_t address) {
     uint32_t a = c.read_base[t.window] + t.offset;
     if (chain4()) {
         load_latches(a >> 2);
-        return packed_byte(a);
+        return c.latch[a & 3];
     }
     uint8_t plane = c.gc[gc_read_map] & 3;
     if (c.gc[gc_mode] & 0x10) {
@@ -322,34 +360,35 @@ uint8_t rotate_right(uint8_t value, int count) {
     return uint8_t(value >> count | value << ((8 - count) & 7));
 }
 
-uint8_t apply_function(uint8_t data, uint8_t latch, uint8_t function) {
-    switch (function) {
-    case 1: return data & latch;
-    case 2: return data | latch;
-    case 3: return data ^ latch;
-    default: return data;
-    }
-}
-
-// The byte write mode 0-3 (GC 05h bits 0-1) makes for one plane from the CPU byte.
-uint8_t planar_data(int plane, uint8_t value) {
+// The word write modes 0-3 (GC 05h bits 0-1) make for the four planes from the CPU byte: set/
+// reset (00h, 01h), rotate and function (03h) and bit mask (08h) against the latches.
+uint32_t planar_data(uint8_t value) {
     const card_state& c = device_card();
-    uint8_t latch = c.latch[plane];
-    uint8_t rotated = rotate_right(value, c.gc[gc_data_rotate] & 7);
-    uint8_t set_reset = (c.gc[gc_set_reset] >> plane & 1) ? 0xFF : 0x00;
-    uint8_t mask = c.gc[gc_bit_mask];
-    uint8_t data;
+    uint32_t latch = plane_word(c.latch.data());
+    uint32_t rotated = every_plane(rotate_right(value, c.gc[gc_data_rotate] & 7));
+    uint32_t set_reset = plane_lanes(c.gc[gc_set_reset]);
+    uint32_t mask = every_plane(c.gc[gc_bit_mask]);
+    uint32_t data;
     switch (c.gc[gc_mode] & 3) {
-    case 0: data = (c.gc[gc_enable_set_reset] >> plane & 1) ? set_reset : rotated; break;
+    case 0: {
+        uint32_t enabled = plane_lanes(c.gc[gc_enable_set_reset]);
+        data = (set_reset & enabled) | (rotated & ~enabled);
+        break;
+    }
     case 1: return latch;
-    case 2: data = (value >> plane & 1) ? 0xFF : 0x00; break;
+    case 2: data = plane_lanes(value); break;
     default:
         data = set_reset;
         mask &= rotated;
         break;
     }
-    data = apply_function(data, latch, (c.gc[gc_data_rotate] >> 3) & 3);
-    return uint8_t((data & mask) | (latch & ~mask));
+    switch ((c.gc[gc_data_rotate] >> 3) & 3) {
+    case 1: data &= latch; break;
+    case 2: data |= latch; break;
+    case 3: data ^= latch; break;
+    default: break;
+    }
+    return (data & mask) | (latch & ~mask);
 }
 
 void cpu_write(uint32_t address, uint8_t value) {
@@ -360,7 +399,7 @@ void cpu_write(uint32_t address, uint8_t value) {
     uint8_t planes = c.seq[seq_map_mask] & 0x0F;
     if (chain4()) {
         if (!(planes >> (a & 3) & 1)) return;
-        uint32_t at = plane_index(a >> 2, int(a & 3));
+        uint32_t at = plane_word_index(a >> 2) + (a & 3);
         video_memory_written(at, 1);
         c.vram[at] = value;
         return;
@@ -369,18 +408,21 @@ void cpu_write(uint32_t address, uint8_t value) {
         planes &= (a & 1) ? 0x0A : 0x05;
         a &= ~1u;
     }
-    if (planes) video_memory_written(plane_index(a, 0), 4);
-    for (int p = 0; p < 4; ++p)
-        if (planes >> p & 1) c.vram[plane_index(a, p)] = planar_data(p, value);
+    if (!planes) return;
+    uint8_t* word = c.vram.data() + plane_word_index(a);
+    video_memory_written(uint32_t(word - c.vram.data()), 4);
+    uint32_t lanes = plane_lanes(planes);
+    store_plane_word(word, (plane_word(word) & ~lanes) | (planar_data(value) & lanes));
 }
 
 // ---- block transfers ---------------------------------------------------------------------
 // A run of CPU bytes is taken in pieces that stay inside one 32 KB part of A0000h-BFFFFh: no
 // memory map or window edge falls inside such a piece, so one decode serves all of it.  The
-// piece goes to video memory in one copy (chain-4 with every plane enabled; planar plane bytes,
-// per plane, in write mode 0 with nothing but the CPU byte reaching the planes, and with odd/even
-// byte by byte but without the registers) or else byte by byte through the register path.  Where
-// the window base plus the offset would pass 4 GB the register path takes the piece too.
+// piece goes to video memory in one copy (chain-4 with every plane enabled; planar plane bytes
+// in write mode 0 with nothing but the CPU byte reaching the planes, with or without odd/even,
+// as words of the four planes without the registers) or else byte by byte through the register
+// path.  Where the window base plus the offset would pass 4 GB the register path takes the
+// piece too.
 
 bool block_paths = true;
 
@@ -407,6 +449,76 @@ bool plain_planar_write(uint8_t planes) {
            c.gc[gc_data_rotate] == 0 && c.gc[gc_bit_mask] == 0xFF;
 }
 
+// Plane bytes `first` to first + count - 1 (inside the planes) each take one CPU byte in the
+// planes of `lanes`.
+__attribute__((no_sanitize("undefined"))) void
+sequential_run(uint8_t* vram, uint32_t first, const uint8_t* in, size_t count, uint32_t lanes) {
+    uint8_t* words = vram + size_t(first) * 4;
+    for (size_t i = 0; i < count; ++i)
+        store_plane_word(words + i * 4,
+                         (plane_word(words + i * 4) & ~lanes) | (every_plane(in[i]) & lanes));
+}
+
+// Odd/even pairs from the even plane byte `first` on, each pair in plane byte first + 2k and
+// leaving the odd plane byte first + 2k + 1 (both inside the planes) as it is: the even CPU byte
+// goes to planes 0 and 2, the odd one to 1 and 3, of the planes of `lanes`.  The two plane bytes
+// of a pair are one 64-bit word.
+__attribute__((no_sanitize("undefined"))) void
+odd_even_run(uint8_t* vram, uint32_t first, const uint8_t* in, size_t pairs, uint32_t lanes) {
+    uint8_t* groups = vram + size_t(first) * 4;
+    uint64_t keep = ~uint64_t(lanes);
+    for (size_t k = 0; k < pairs; ++k) {
+        uint64_t group;
+        std::memcpy(&group, groups + k * 8, 8);
+        uint16_t bytes;
+        std::memcpy(&bytes, in + k * 2, 2);
+        uint32_t data = (bytes & 0xFFu) * 0x00010001u | (bytes >> 8) * 0x01000100u;
+        group = (group & keep) | (data & lanes);
+        std::memcpy(groups + k * 8, &group, 8);
+    }
+}
+
+// `count` bytes of one plane from the plane byte at `plane` on (inside the planes).
+__attribute__((no_sanitize("undefined"))) void plane_run(const uint8_t* plane, uint8_t* out,
+                                                         size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        out[i] = plane[i * 4];
+}
+
+// Odd/even: even CPU bytes to planes 0 and 2, odd bytes to 1 and 3, both at the even plane byte
+// of the pair, which steps on by two (wrapping within the planes) after each odd byte.
+void odd_even_write(uint32_t address, const uint8_t* in, size_t count, uint8_t planes,
+                    uint32_t size) {
+    uint8_t* vram = device_card().vram.data();
+    uint32_t group = (address & ~1u) % size;
+    auto step = [size](uint32_t g, size_t pairs) {
+        return uint32_t((g + uint64_t(pairs) * 2) % size);
+    };
+    uint32_t even = plane_lanes(planes & 0x05), odd = plane_lanes(planes & 0x0A);
+    if (address & 1) {
+        sequential_run(vram, group, in, 1, odd);
+        group = step(group, 1);
+        ++in;
+        --count;
+    }
+    while (count >= 2) {
+        // The pairs whose two plane bytes lie before the planes wrap.
+        size_t pairs = std::min<size_t>(count / 2, (size - group) / 2);
+        if (pairs == 0) {
+            // The last plane byte of planes of an odd size: a pair without the odd plane byte.
+            sequential_run(vram, group, in, 1, even);
+            sequential_run(vram, group, in + 1, 1, odd);
+            pairs = 1;
+        } else {
+            odd_even_run(vram, group, in, pairs, plane_lanes(planes));
+        }
+        group = step(group, pairs);
+        in += pairs * 2;
+        count -= pairs * 2;
+    }
+    if (count) sequential_run(vram, group, in, 1, even);
+}
+
 void write_piece(uint32_t address, const uint8_t* in, size_t count) {
     card_state& c = device_card();
     block_target t = block_start(address, count, c.write_base);
@@ -427,32 +539,14 @@ void write_piece(uint32_t address, const uint8_t* in, size_t count) {
     if (t.direct && !chain4() && plain_planar_write(planes)) {
         planes_written(t.address, count, size);
         if (!(c.seq[seq_memory_mode] & 0x04)) {
-            // Odd/even: even bytes to planes 0 and 2, odd bytes to 1 and 3, at the even address.
-            uint8_t* vram = c.vram.data();
-            uint32_t a = t.address;
-            uint32_t group = (a & ~1u) % size; // the plane byte of the pair
-            for (size_t i = 0; i < count; ++i, ++a) {
-                int plane = int(a & 1);
-                if (planes == 0x03 && plane == 0 && i + 1 < count) {
-                    // Text: a character and its attribute side by side in planes 0 and 1.
-                    std::memcpy(vram + group * 4, in + i, 2);
-                    group = group + 2 >= size ? group + 2 - size : group + 2;
-                    ++i;
-                    ++a;
-                    continue;
-                }
-                if (planes >> plane & 1) vram[group * 4 + uint32_t(plane)] = in[i];
-                if (planes >> (plane + 2) & 1) vram[group * 4 + uint32_t(plane) + 2] = in[i];
-                if (plane == 1) group = group + 2 >= size ? group + 2 - size : group + 2;
-            }
+            odd_even_write(t.address, in, count, planes, size);
             return;
         }
-        for (int p = 0; p < 4; ++p) {
-            if (!(planes >> p & 1)) continue;
-            uint8_t* plane = c.vram.data() + p;
-            uint32_t a = t.address % size;
-            for (size_t i = 0; i < count; ++i, a = a + 1 == size ? 0 : a + 1)
-                plane[a * 4] = in[i];
+        for (uint32_t a = t.address % size; count > 0; a = 0) {
+            size_t n = std::min<size_t>(count, size - a);
+            sequential_run(c.vram.data(), a, in, n, plane_lanes(planes));
+            in += n;
+            count -= n;
         }
         return;
     }
@@ -514,8 +608,7 @@ uint32_t address_unit() {
 } // namespace
 
 card_state& device_card() {
-    static card_state c;
-    return c;
+    return the_card;
 }
 
 card_state& card() {
@@ -600,8 +693,12 @@ void read_plane(uint32_t address, int plane, uint8_t* out, size_t count) {
         return;
     }
     const uint8_t* planes = device_card().vram.data() + (plane & 3);
-    for (uint32_t a = address % size; count > 0; --count, a = a + 1 == size ? 0 : a + 1)
-        *out++ = planes[a * 4];
+    for (uint32_t a = address % size; count > 0; a = 0) {
+        size_t n = std::min<size_t>(count, size - a);
+        plane_run(planes + size_t(a) * 4, out, n);
+        out += n;
+        count -= n;
+    }
 }
 
 void read_packed(uint32_t address, uint8_t* out, size_t count) {
