@@ -166,6 +166,23 @@ TEST_P(machine_restart, a_machine_started_over_a_run_starts_as_a_fresh_one) {
     EXPECT_TRUE(image_now() == fresh);
 }
 
+// Over a run on a board with more or less video memory (the VESA board has 4 MB, the EGA 256 KB),
+// a machine still starts as a fresh one.
+TEST_P(machine_restart, a_machine_started_over_a_run_of_another_board_starts_as_a_fresh_one) {
+    start();
+    machine_image fresh = image_now();
+    for (const char* other : {"vesa", "ega"}) {
+        SCOPED_TRACE(other);
+        pc::machine_setup setup;
+        setup.profile = pc::find_profile(other);
+        setup.mode_block = block_;
+        pc::machine_start(setup);
+        run_something(true);
+        start();
+        EXPECT_TRUE(image_now() == fresh);
+    }
+}
+
 // A graphics mode set clears video memory, however it was written since the last clear.
 TEST_P(machine_restart, a_graphics_mode_set_clears_all_video_memory) {
     start();

@@ -647,12 +647,14 @@ void clear_video_memory() {
 
 void reset(uint32_t video_memory) {
     card_state& c = device_card();
-    // Video memory's storage is kept and cleared, as for the 8514/A frame.
+    // Video memory's storage is kept, as for the 8514/A frame: the pages written since the last
+    // clear are zeroed, and what a board with more memory adds comes zeroed.
+    clear_video_memory();
     std::vector<uint8_t> vram = std::move(c.vram);
     c = card_state{};
     vram.resize(video_memory);
     c.vram = std::move(vram);
-    clear_video_memory();
+    written_pages.assign((c.vram.size() + page_size - 1) / page_size, 0);
     claim_ports();
     set_video_aperture({cpu_read, cpu_write, cpu_read_block, cpu_write_block});
 }
