@@ -79,11 +79,13 @@ uint32_t plane_index(uint32_t address, int plane) {
 // ---- register ports -----------------------------------------------------------------------
 
 // Stores a write to an indexed unit: the standard indexes always, the extended ones when the
-// chipset has them; then the chipset re-decodes its registers.
+// chipset has them.  After a write to an extended index the chipset re-decodes its registers;
+// of the standard registers only misc output and sequencer 04h take part in its decoding.
 void write_indexed(std::array<uint8_t, 256>& file, svga::register_unit unit, uint8_t last_standard,
                    uint8_t index, uint8_t value) {
-    if (index <= last_standard || svga::accepts(unit, index)) file[index] = value;
-    svga::registers_changed();
+    bool extended = index > last_standard;
+    if (!extended || svga::accepts(unit, index)) file[index] = value;
+    if (extended) svga::registers_changed();
 }
 
 // 3C0h (W): attribute controller index (bits 0-4, bit 5 palette address source) and data,
@@ -116,6 +118,8 @@ void misc_write(uint8_t value) {
 void sequencer_write(uint8_t value) {
     card_state& c = device_card();
     write_indexed(c.seq, svga::register_unit::sequencer, seq_last_standard, c.seq_index, value);
+    // Chain-4 decides whether the chipset's windows count vram bytes or plane bytes.
+    if (c.seq_index == seq_memory_mode) svga::registers_changed();
 }
 
 // 3CEh (R/W): graphics controller index; 3CFh (R/W): graphics controller data.
@@ -131,7 +135,6 @@ void crtc_write(uint8_t value) {
     uint8_t index = c.crtc_index;
     if (index <= 0x07 && (c.crtc[crtc_vertical_retrace_end] & 0x80)) {
         if (index == 0x07) c.crtc[0x07] = uint8_t((c.crtc[0x07] & ~0x10) | (value & 0x10));
-        svga::registers_changed();
         return;
     }
     write_indexed(c.crtc, svga::register_unit::crtc, crtc_last_standard, index, value);

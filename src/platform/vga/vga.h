@@ -10,8 +10,9 @@
 // the S3 boards, ...) live in the same files as on the hardware.  The chipset of the board
 // (svga/) decides which extended indexes exist and what they mean: a write to an index past
 // the standard set (sequencer 04h, graphics controller 08h, CRTC 18h) is stored only when
-// svga::accepts() agrees, and every write to 3C2h, 3C5h, 3CFh or 3D5h (3B5h) is followed by
-// svga::registers_changed(), so the chipset re-decodes its bank registers.
+// svga::accepts() agrees, and every write to 3C2h, to an extended index, or to sequencer 04h
+// (chain-4) is followed by svga::registers_changed(), so the chipset re-decodes its bank
+// registers; no chipset decodes its banks from the other standard registers.
 //
 // ---- CPU access -------------------------------------------------------------------------------
 //
