@@ -635,7 +635,7 @@ void clear_video_memory() {
     std::vector<uint8_t>& vram = device_card().vram;
     size_t pages = (vram.size() + page_size - 1) / page_size;
     if (all_pages_written || written_pages.size() != pages) {
-        std::memset(vram.data(), 0, vram.size());
+        std::fill(vram.begin(), vram.end(), uint8_t(0));
         written_pages.assign(pages, 0);
     } else {
         for (size_t page = 0; page < pages; ++page) {
