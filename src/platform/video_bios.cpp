@@ -35,7 +35,6 @@ constexpr uint16_t misc_write_port = 0x3C2;
 constexpr uint16_t seq_port = 0x3C4;
 constexpr uint16_t pel_mask_port = 0x3C6;
 constexpr uint16_t dac_read_port = 0x3C7;
-constexpr uint16_t dac_write_port = 0x3C8;
 constexpr uint16_t dac_data_port = 0x3C9;
 constexpr uint16_t gc_port = 0x3CE;
 constexpr uint16_t status_port = 0x3DA;
@@ -91,13 +90,6 @@ uint8_t read_attribute(uint8_t index) {
     inp(status_port);
     outp(attr_port, attr_palette_on);
     return value;
-}
-
-// 3C8h (W): DAC write address; 3C9h (W): red, green, blue of one entry after another.
-void write_dac(uint8_t first, const uint8_t* rgb, size_t entries) {
-    outp(dac_write_port, first);
-    for (size_t i = 0; i < entries * 3; ++i)
-        outp(dac_data_port, uint8_t(rgb[i] & 0x3F));
 }
 
 // 3C7h (W): DAC read address; 3C9h (R): red, green, blue of one entry after another.
@@ -269,9 +261,9 @@ void load_palettes(const mode_plan& p) {
         // The 16-colour modes: the attribute registers hold EGA codes, the DAC decodes them.
         const std::array<uint8_t, 192>& ega = ega_colours();
         for (uint8_t quarter = 0; quarter < 4; ++quarter)
-            write_dac(uint8_t(quarter * 64), ega.data(), 64);
+            vga::load_dac(uint8_t(quarter * 64), ega.data(), 64);
     } else {
-        write_dac(0, default_256_colours().data(), 256);
+        vga::load_dac(0, default_256_colours().data(), 256);
     }
 }
 
@@ -424,13 +416,13 @@ void palette_service(regs& r) {
         break;
     case 0x10: { // one DAC register BX: DH red, CH green, CL blue
         uint8_t rgb[3] = {r.dh(), r.ch(), r.cl()};
-        write_dac(r.bl(), rgb, 1);
+        vga::load_dac(r.bl(), rgb, 1);
         break;
     }
     case 0x12: { // CX DAC registers from BX, values at ES:DX; past 255 the DAC wraps to 0
         std::vector<uint8_t> rgb(size_t(r.cx) * 3);
         read_block(es_dx(r), rgb.data(), rgb.size());
-        write_dac(r.bl(), rgb.data(), r.cx);
+        vga::load_dac(r.bl(), rgb.data(), r.cx);
         break;
     }
     case 0x15: {

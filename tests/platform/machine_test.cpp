@@ -166,13 +166,15 @@ TEST_P(machine_restart, a_machine_started_over_a_run_starts_as_a_fresh_one) {
     EXPECT_TRUE(image_now() == fresh);
 }
 
-// Over a run on a board with more or less video memory (the VESA board has 4 MB, the EGA 256 KB),
-// a machine still starts as a fresh one.
-TEST_P(machine_restart, a_machine_started_over_a_run_of_another_board_starts_as_a_fresh_one) {
+// Over runs on boards with more or less video memory (the VESA board has 4 MB, the EGA 256 KB,
+// the CGA 32 KB), each after a run on this board that wrote its memory through the card record
+// too, a machine still starts as a fresh one.
+TEST_P(machine_restart, a_machine_started_over_runs_on_other_boards_starts_as_a_fresh_one) {
     start();
     machine_image fresh = image_now();
-    for (const char* other : {"vesa", "ega"}) {
+    for (const char* other : {"vesa", "ega", "cga", "vesa"}) {
         SCOPED_TRACE(other);
+        run_something(true);
         pc::machine_setup setup;
         setup.profile = pc::find_profile(other);
         setup.mode_block = block_;

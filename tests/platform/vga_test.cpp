@@ -584,6 +584,54 @@ TEST_F(vga_card, dac_address_wraps_from_entry_255_to_entry_0) {
         EXPECT_EQ(pc::inp(0x3C9), v);
 }
 
+// The DAC as the BIOS loads it (load_dac) and as the same writes to 3C8h and 3C9h leave it, from
+// a DAC in the middle of a read: the entries, the address, the colour register and the state.
+struct dac_load_case {
+    const char* name;
+    uint8_t first;
+    size_t entries;
+};
+
+struct dac_image {
+    std::array<uint8_t, 768> dac;
+    std::array<uint8_t, 3> colour;
+    uint8_t address, component, state;
+    bool operator==(const dac_image&) const = default;
+};
+
+TEST_F(vga_card, loading_the_dac_leaves_it_as_its_port_writes_do) {
+    const dac_load_case cases[] = {
+        {"all 256 entries", 0, 256}, {"one entry", 200, 1},         {"no entry", 17, 0},
+        {"past entry 255", 240, 40}, {"over itself again", 3, 300},
+    };
+    std::vector<uint8_t> rgb(300 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 29 + 3); // bits 6 and 7 too, which the DAC drops
+    for (const dac_load_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dac_image images[2];
+        for (bool ports : {true, false}) {
+            auto& card = pc::vga::card();
+            for (size_t i = 0; i < card.dac.size(); ++i)
+                card.dac[i] = uint8_t(i % 64);
+            pc::outp(0x3C7, 9); // a read under way: colour register loaded, one value taken
+            pc::inp(0x3C9);
+            if (ports) {
+                pc::outp(0x3C8, c.first);
+                for (size_t i = 0; i < c.entries * 3; ++i)
+                    pc::outp(0x3C9, rgb[i]);
+            } else {
+                pc::vga::load_dac(c.first, rgb.data(), c.entries);
+            }
+            images[ports] = {card.dac, card.dac_colour, card.dac_address, card.dac_component,
+                             card.dac_state};
+        }
+        EXPECT_TRUE(images[0] == images[1]);
+        EXPECT_EQ(images[0].address, uint8_t(c.first + c.entries));
+        EXPECT_EQ(images[0].component, 0);
+    }
+}
+
 TEST_F(vga_card, palette_registers_take_data_only_while_the_palette_address_source_is_clear) {
     attribute(0x03, 0x15);
     pc::inp(0x3DA);

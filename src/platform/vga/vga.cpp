@@ -60,6 +60,43 @@ constexpr uint32_t page_bits = 12;
 std::vector<uint8_t> written_pages; // 1: written
 bool all_pages_written = true;
 
+// Video memory of the other sizes the card has had, each with its written pages: a machine start
+// that changes to a board of one of these sizes takes that memory back and clears what was
+// written, rather than allocating and zeroing megabytes anew.
+struct kept_memory {
+    std::vector<uint8_t> vram;
+    std::vector<uint8_t> written_pages;
+    bool all_pages_written;
+};
+constexpr size_t sizes_kept = 3;
+std::vector<kept_memory> other_sizes;
+
+size_t page_count(size_t bytes) {
+    return (bytes + page_size - 1) / page_size;
+}
+
+// The card's video memory becomes `size` bytes, its old memory kept with the others.
+void take_memory_of_size(uint32_t size) {
+    std::vector<uint8_t>& vram = the_card.vram;
+    if (vram.size() == size) return;
+    auto same = std::find_if(other_sizes.begin(), other_sizes.end(),
+                             [size](const kept_memory& m) { return m.vram.size() == size; });
+    kept_memory taken;
+    if (same != other_sizes.end()) {
+        taken = std::move(*same);
+        other_sizes.erase(same);
+    } else {
+        taken = {std::vector<uint8_t>(size), std::vector<uint8_t>(page_count(size)), false};
+    }
+    if (!vram.empty()) {
+        if (other_sizes.size() == sizes_kept) other_sizes.erase(other_sizes.begin());
+        other_sizes.push_back({std::move(vram), std::move(written_pages), all_pages_written});
+    }
+    vram = std::move(taken.vram);
+    written_pages = std::move(taken.written_pages);
+    all_pages_written = taken.all_pages_written;
+}
+
 // The vram bytes of `count` plane bytes from plane byte `address` on (wrapping in the planes).
 void planes_written(uint32_t address, size_t count, uint32_t plane_size) {
     uint32_t first = address % plane_size;
@@ -627,13 +664,13 @@ void video_memory_written(uint32_t first, size_t count) {
         all_pages_written = true;
         return;
     }
-    std::fill(written_pages.begin() + (first >> page_bits),
-              written_pages.begin() + (last >> page_bits) + 1, uint8_t(1));
+    for (uint32_t page = first >> page_bits; page <= last >> page_bits; ++page)
+        written_pages[page] = 1;
 }
 
 void clear_video_memory() {
     std::vector<uint8_t>& vram = device_card().vram;
-    size_t pages = (vram.size() + page_size - 1) / page_size;
+    size_t pages = page_count(vram.size());
     if (all_pages_written || written_pages.size() != pages) {
         std::fill(vram.begin(), vram.end(), uint8_t(0));
         written_pages.assign(pages, 0);
@@ -651,15 +688,27 @@ void clear_video_memory() {
 void reset(uint32_t video_memory) {
     card_state& c = device_card();
     // Video memory's storage is kept, as for the 8514/A frame: the pages written since the last
-    // clear are zeroed, and what a board with more memory adds comes zeroed.
+    // clear are zeroed.
+    take_memory_of_size(video_memory);
     clear_video_memory();
     std::vector<uint8_t> vram = std::move(c.vram);
     c = card_state{};
-    vram.resize(video_memory);
     c.vram = std::move(vram);
-    written_pages.assign((c.vram.size() + page_size - 1) / page_size, 0);
     claim_ports();
     set_video_aperture({cpu_read, cpu_write, cpu_read_block, cpu_write_block});
+}
+
+void load_dac(uint8_t first, const uint8_t* rgb, size_t entries) {
+    display_touched();
+    dac_write_address(first);
+    card_state& c = device_card();
+    uint8_t address = first;
+    for (size_t i = 0; i < entries; ++i, ++address, rgb += 3) {
+        for (size_t k = 0; k < 3; ++k)
+            c.dac_colour[k] = rgb[k] & 0x3F;
+        std::copy_n(c.dac_colour.begin(), 3, &c.dac[address * 3u]);
+    }
+    c.dac_address = address;
 }
 
 void set_timing(const display_timing& timing) {

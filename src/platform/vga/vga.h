@@ -166,6 +166,11 @@ void reset(uint32_t video_memory);
 // after reset; the results are the same either way.
 void set_block_paths(bool on);
 
+// The DAC loaded as the port writes load it: the write address `first` to 3C8h, then the red,
+// green and blue values of `entries` entries to 3C9h (past entry 255 the address wraps to 0),
+// for the video BIOS, which loads its palettes so without a bus cycle a value.
+void load_dac(uint8_t first, const uint8_t* rgb, size_t entries);
+
 // Called by the video BIOS at a mode set after it has written the mode's registers.
 void set_timing(const display_timing& timing);
 
