@@ -24,22 +24,18 @@ struct port_slot {
     std::unique_ptr<port_functions> functions;
 };
 
-// Every port's slot number, 0 for a port nobody claims: a machine start releases only the
-// ports in `slots`, so the table is never cleared as a whole.
+// The claimed ports, and every port's place in that list plus one, 0 for a port nobody claims:
+// a machine start releases only the ports in the list, so the table is never cleared as a
+// whole.
+constinit std::vector<port_slot> slots;
 std::array<uint32_t, 0x10000> slot_of{};
-// Slot 0 stands for the unclaimed ports: no reader, no writer.
-std::vector<port_slot>& slots() {
-    static std::vector<port_slot> table(1);
-    return table;
-}
 
 port_slot& slot_for(uint16_t port) {
-    std::vector<port_slot>& table = slots();
     if (slot_of[port] == 0) {
-        slot_of[port] = uint32_t(table.size());
-        table.emplace_back().port = port;
+        slots.emplace_back().port = port;
+        slot_of[port] = uint32_t(slots.size());
     }
-    return table[slot_of[port]];
+    return slots[slot_of[port] - 1];
 }
 
 } // namespace
@@ -59,39 +55,57 @@ void claim_device_port(uint16_t port, port_read_function reader, port_write_func
 }
 
 void release_port(uint16_t port) {
-    uint32_t gone = slot_of[port];
-    if (gone == 0) return;
-    std::vector<port_slot>& table = slots();
+    uint32_t place = slot_of[port];
+    if (place == 0) return;
     slot_of[port] = 0;
     // The last slot takes the place of the released one.
-    if (size_t(gone) + 1 < table.size()) {
-        table[gone] = std::move(table.back());
-        slot_of[table[gone].port] = gone;
+    if (place < slots.size()) {
+        slots[place - 1] = std::move(slots.back());
+        slot_of[slots[place - 1].port] = place;
     }
-    table.pop_back();
+    slots.pop_back();
 }
 
 void release_all_ports() {
-    std::vector<port_slot>& table = slots();
-    for (size_t i = 1; i < table.size(); ++i)
-        slot_of[table[i].port] = 0;
-    table.resize(1);
+    for (const port_slot& slot : slots)
+        slot_of[slot.port] = 0;
+    slots.clear();
 }
 
+namespace {
+
+// The calls through std::function, apart from inp and outp: std::function takes the port and
+// the value by reference, which would give inp and outp a stack frame of their own in the
+// sanitizer builds.
+[[gnu::noinline]] uint8_t read_through(const port_functions& functions, uint16_t port) {
+    return functions.reader ? functions.reader(port) : uint8_t(0xFF);
+}
+
+[[gnu::noinline]] void write_through(const port_functions& functions, uint16_t port,
+                                     uint8_t value) {
+    if (functions.writer) functions.writer(port, value);
+}
+
+} // namespace
+
 uint8_t inp(uint16_t port) {
-    const port_slot& slot = slots()[slot_of[port]];
+    uint32_t place = slot_of[port];
+    if (place == 0) return 0xFF;
+    const port_slot& slot = slots[place - 1];
     if (slot.read) return slot.read(port);
-    if (slot.functions && slot.functions->reader) return slot.functions->reader(port);
+    if (slot.functions) return read_through(*slot.functions, port);
     return 0xFF;
 }
 
 void outp(uint16_t port, uint8_t value) {
     display_touched();
-    const port_slot& slot = slots()[slot_of[port]];
+    uint32_t place = slot_of[port];
+    if (place == 0) return;
+    const port_slot& slot = slots[place - 1];
     if (slot.write)
         slot.write(port, value);
-    else if (slot.functions && slot.functions->writer)
-        slot.functions->writer(port, value);
+    else if (slot.functions)
+        write_through(*slot.functions, port, value);
 }
 
 uint16_t inpw(uint16_t port) {

@@ -357,7 +357,8 @@ constexpr uint32_t every_plane(uint8_t value) {
 
 // The vram index of plane 0 of plane byte `address`, wrapping within video memory.
 uint32_t plane_word_index(uint32_t address) {
-    return (address % plane_size()) * 4;
+    uint32_t size = plane_size();
+    return (address < size ? address : address % size) * 4;
 }
 
 void load_latches(uint32_t plane_address) {
