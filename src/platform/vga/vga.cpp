@@ -303,22 +303,29 @@ struct cpu_target {
     uint32_t offset;
 };
 
-// Graphics controller 06h bits 2-3: the part of A0000h-BFFFFh the card answers.
-struct memory_map {
-    uint32_t start, end;
-};
-constexpr memory_map memory_maps[4] = {
-    {0xA0000, 0xC0000}, {0xA0000, 0xB0000}, {0xB0000, 0xB8000}, {0xB8000, 0xC0000}};
+// Graphics controller 06h bits 2-3: the part of A0000h-BFFFFh the card answers, in 32 KB units
+// from A0000h: map 0 units 0-3 (A0000h-BFFFFh), map 1 units 0-1 (A0000h-AFFFFh), map 2 unit 2
+// (B0000h-B7FFFh), map 3 unit 3 (B8000h-BFFFFh).  The first and the end unit of each map are
+// fields of a constant, 2 and 3 bits wide, so that a CPU access looks up no table.
+constexpr uint32_t map_unit = 0x8000;
+constexpr uint32_t map_first(uint32_t select) {
+    return (0xE0u >> (select * 2)) & 3;
+}
+constexpr uint32_t map_end(uint32_t select) {
+    return (0x8D4u >> (select * 3)) & 7;
+}
+static_assert(map_first(0) == 0 && map_end(0) == 4 && map_first(1) == 0 && map_end(1) == 2 &&
+              map_first(2) == 2 && map_end(2) == 3 && map_first(3) == 3 && map_end(3) == 4);
 
-cpu_target decode(uint32_t address) {
+[[gnu::always_inline]] inline cpu_target decode(uint32_t address) {
     const card_state& c = device_card();
-    uint8_t select = (c.gc[gc_miscellaneous] >> 2) & 3;
-    const memory_map& map = memory_maps[select];
-    if (!(c.misc_output & misc_ram_enable) || c.vram.size() < 4 || address < map.start ||
-        address >= map.end)
+    uint32_t select = (c.gc[gc_miscellaneous] >> 2) & 3;
+    uint32_t unit = (address - 0xA0000) / map_unit; // below A0000h: far past every map
+    if (!(c.misc_output & misc_ram_enable) || c.vram.size() < 4 || unit < map_first(select) ||
+        unit >= map_end(select))
         return {false, 0, 0};
     int window = select == 0 && address >= 0xB0000 ? 1 : 0;
-    return {true, window, (address - map.start) & 0xFFFF};
+    return {true, window, (address - 0xA0000 - map_first(select) * map_unit) & 0xFFFF};
 }
 
 bool chain4() {
