@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace pc::vga {
 
@@ -335,6 +336,8 @@ bool chain4() {
 // ---- the four planes of a plane byte as one word --------------------------------------------
 // The four bytes of plane byte g, vram[g * 4] to vram[g * 4 + 3], are one 32-bit word with
 // plane p in byte p (the host is little-endian), so a write reaches every enabled plane at once.
+// Video memory's storage comes from operator new, so these words (and the 64-bit words of two
+// plane bytes from an even one) are aligned, as are the latches.
 //
 // The loops that take runs of bytes to and from the planes go without the undefined-behaviour
 // checks of every pointer step, which keep the compiler from doing several plane bytes at a
@@ -344,12 +347,12 @@ static_assert(std::endian::native == std::endian::little);
 
 __attribute__((no_sanitize("undefined"))) uint32_t plane_word(const uint8_t* at) {
     uint32_t word;
-    std::memcpy(&word, at, 4);
+    std::memcpy(&word, std::assume_aligned<4>(at), 4);
     return word;
 }
 
 __attribute__((no_sanitize("undefined"))) void store_plane_word(uint8_t* at, uint32_t word) {
-    std::memcpy(at, &word, 4);
+    std::memcpy(std::assume_aligned<4>(at), &word, 4);
 }
 
 // Byte p all ones where bit p of the four-bit plane set is set.
@@ -370,7 +373,7 @@ uint32_t plane_word_index(uint32_t address) {
 
 void load_latches(uint32_t plane_address) {
     card_state& c = device_card();
-    std::memcpy(c.latch.data(), c.vram.data() + plane_word_index(plane_address), 4);
+    store_plane_word(c.latch.data(), plane_word(c.vram.data() + plane_word_index(plane_address)));
 }
 
 // Read mode 1: a bit is set where every plane that colour don't care (07h) selects matches
@@ -517,12 +520,12 @@ odd_even_run(uint8_t* vram, uint32_t first, const uint8_t* in, size_t pairs, uin
     uint64_t keep = ~uint64_t(lanes);
     for (size_t k = 0; k < pairs; ++k) {
         uint64_t group;
-        std::memcpy(&group, groups + k * 8, 8);
+        std::memcpy(&group, std::assume_aligned<8>(groups + k * 8), 8);
         uint16_t bytes;
         std::memcpy(&bytes, in + k * 2, 2);
         uint32_t data = (bytes & 0xFFu) * 0x00010001u | (bytes >> 8) * 0x01000100u;
         group = (group & keep) | (data & lanes);
-        std::memcpy(groups + k * 8, &group, 8);
+        std::memcpy(std::assume_aligned<8>(groups + k * 8), &group, 8);
     }
 }
 

@@ -129,7 +129,7 @@ struct card_state {
     uint8_t dac_component = 0;           // which of them the next 3C9h access takes
     uint8_t dac_pel_mask = 0xFF;
     uint8_t dac_state = 0; // 3C7h read: 0 after a write address, 3 after a read address
-    std::array<uint8_t, 4> latch{};
+    alignas(4) std::array<uint8_t, 4> latch{};
 
     std::vector<uint8_t> vram;
 
