@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
 
 namespace pc::vga {
 
@@ -347,12 +346,12 @@ static_assert(std::endian::native == std::endian::little);
 
 __attribute__((no_sanitize("undefined"))) uint32_t plane_word(const uint8_t* at) {
     uint32_t word;
-    std::memcpy(&word, std::assume_aligned<4>(at), 4);
+    std::memcpy(&word, __builtin_assume_aligned(at, 4), 4);
     return word;
 }
 
 __attribute__((no_sanitize("undefined"))) void store_plane_word(uint8_t* at, uint32_t word) {
-    std::memcpy(std::assume_aligned<4>(at), &word, 4);
+    std::memcpy(__builtin_assume_aligned(at, 4), &word, 4);
 }
 
 // Byte p all ones where bit p of the four-bit plane set is set.
@@ -520,12 +519,12 @@ odd_even_run(uint8_t* vram, uint32_t first, const uint8_t* in, size_t pairs, uin
     uint64_t keep = ~uint64_t(lanes);
     for (size_t k = 0; k < pairs; ++k) {
         uint64_t group;
-        std::memcpy(&group, std::assume_aligned<8>(groups + k * 8), 8);
+        std::memcpy(&group, __builtin_assume_aligned(groups + k * 8, 8), 8);
         uint16_t bytes;
         std::memcpy(&bytes, in + k * 2, 2);
         uint32_t data = (bytes & 0xFFu) * 0x00010001u | (bytes >> 8) * 0x01000100u;
         group = (group & keep) | (data & lanes);
-        std::memcpy(std::assume_aligned<8>(groups + k * 8), &group, 8);
+        std::memcpy(__builtin_assume_aligned(groups + k * 8, 8), &group, 8);
     }
 }
 
