@@ -3,6 +3,7 @@
 #include "platform/memory.h"
 
 #include <map>
+#include <memory>
 
 namespace pc {
 
@@ -13,7 +14,9 @@ constexpr uint16_t ram_routine_segment = 0x0070; // inside the resident part of 
 constexpr uint8_t iret_opcode = 0xCF;
 
 struct routine_table {
-    std::map<uint32_t, routine> bodies;
+    // Shared, so that a call holds its routine without copying it: the routine may replace
+    // itself, or the table be cleared, while it runs.
+    std::map<uint32_t, std::shared_ptr<const routine>> bodies;
     uint16_t next_rom = 0x1000;
     uint16_t next_ram = 0x0100;
     bool interrupts_on = true;
@@ -31,7 +34,7 @@ far_ptr install_routine(routine body, bool ram) {
     far_ptr at =
         ram ? far_ptr{ram_routine_segment, t.next_ram} : far_ptr{rom_routine_segment, t.next_rom};
     (ram ? t.next_ram : t.next_rom) += 4;
-    t.bodies[linear(at.segment, at.offset)] = std::move(body);
+    t.bodies[linear(at.segment, at.offset)] = std::make_shared<const routine>(std::move(body));
     // A stub that would return at once, so that a dump of memory shows a routine there.
     if (uint8_t* stub = memory_view(linear(at.segment, at.offset), 1)) *stub = iret_opcode;
     return at;
@@ -44,8 +47,8 @@ bool routine_at(far_ptr target) {
 void call_far(far_ptr target, regs& r) {
     auto found = table().bodies.find(linear(target.segment, target.offset));
     if (found == table().bodies.end()) throw machine_fault{"call to an address without code"};
-    routine body = found->second; // the routine may replace itself while it runs
-    body(r);
+    std::shared_ptr<const routine> body = found->second;
+    (*body)(r);
 }
 
 far_ptr get_vector(uint8_t number) {

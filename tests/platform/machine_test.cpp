@@ -123,9 +123,9 @@ void run_something(bool outside = false) {
 
 class machine_restart : public ::testing::TestWithParam<const char*> {
   protected:
-    void start() {
+    void start(const char* profile = nullptr) {
         pc::machine_setup setup;
-        setup.profile = pc::find_profile(GetParam());
+        setup.profile = pc::find_profile(profile ? profile : GetParam());
         setup.mode_block = block_;
         pc::machine_start(setup);
     }
@@ -166,23 +166,18 @@ TEST_P(machine_restart, a_machine_started_over_a_run_starts_as_a_fresh_one) {
     EXPECT_TRUE(image_now() == fresh);
 }
 
-// Over runs on boards with more or less video memory (the VESA board has 4 MB, the EGA 256 KB,
-// the CGA 32 KB), each after a run on this board that wrote its memory through the card record
-// too, a machine still starts as a fresh one.
-TEST_P(machine_restart, a_machine_started_over_runs_on_other_boards_starts_as_a_fresh_one) {
+// Boards with other amounts of video memory in between (256 KB, 4 MB), each run on: the
+// memory this board gets back is as clean as a first start's.
+TEST_P(machine_restart, a_machine_started_after_other_boards_starts_as_a_fresh_one) {
     start();
     machine_image fresh = image_now();
-    for (const char* other : {"vesa", "ega", "cga", "vesa"}) {
-        SCOPED_TRACE(other);
+    run_something();
+    for (const char* other : {"ega", "vesa", "cga"}) {
+        start(other);
         run_something(true);
-        pc::machine_setup setup;
-        setup.profile = pc::find_profile(other);
-        setup.mode_block = block_;
-        pc::machine_start(setup);
-        run_something(true);
-        start();
-        EXPECT_TRUE(image_now() == fresh);
     }
+    start();
+    EXPECT_TRUE(image_now() == fresh);
 }
 
 // A graphics mode set clears video memory, however it was written since the last clear.

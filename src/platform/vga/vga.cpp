@@ -60,42 +60,8 @@ constexpr uint32_t page_bits = 12;
 std::vector<uint8_t> written_pages; // 1: written
 bool all_pages_written = true;
 
-// Video memory of the other sizes the card has had, each with its written pages: a machine start
-// that changes to a board of one of these sizes takes that memory back and clears what was
-// written, rather than allocating and zeroing megabytes anew.
-struct kept_memory {
-    std::vector<uint8_t> vram;
-    std::vector<uint8_t> written_pages;
-    bool all_pages_written;
-};
-constexpr size_t sizes_kept = 3;
-std::vector<kept_memory> other_sizes;
-
-size_t page_count(size_t bytes) {
-    return (bytes + page_size - 1) / page_size;
-}
-
-// The card's video memory becomes `size` bytes, its old memory kept with the others.
-void take_memory_of_size(uint32_t size) {
-    std::vector<uint8_t>& vram = the_card.vram;
-    if (vram.size() == size) return;
-    auto same = std::find_if(other_sizes.begin(), other_sizes.end(),
-                             [size](const kept_memory& m) { return m.vram.size() == size; });
-    kept_memory taken;
-    if (same != other_sizes.end()) {
-        taken = std::move(*same);
-        other_sizes.erase(same);
-    } else {
-        taken = {std::vector<uint8_t>(size), std::vector<uint8_t>(page_count(size)), false};
-    }
-    if (!vram.empty()) {
-        if (other_sizes.size() == sizes_kept) other_sizes.erase(other_sizes.begin());
-        other_sizes.push_back({std::move(vram), std::move(written_pages), all_pages_written});
-    }
-    vram = std::move(taken.vram);
-    written_pages = std::move(taken.written_pages);
-    all_pages_written = taken.all_pages_written;
-}
+// Cleared video memory of the other sizes the card has had (see reset).
+std::vector<std::vector<uint8_t>> spare_memories;
 
 // The vram bytes of `count` plane bytes from plane byte `address` on (wrapping in the planes).
 void planes_written(uint32_t address, size_t count, uint32_t plane_size) {
@@ -680,9 +646,10 @@ void video_memory_written(uint32_t first, size_t count) {
 
 void clear_video_memory() {
     std::vector<uint8_t>& vram = device_card().vram;
-    size_t pages = page_count(vram.size());
+    if (vram.empty()) return;
+    size_t pages = (vram.size() + page_size - 1) / page_size;
     if (all_pages_written || written_pages.size() != pages) {
-        std::fill(vram.begin(), vram.end(), uint8_t(0));
+        std::memset(vram.data(), 0, vram.size());
         written_pages.assign(pages, 0);
     } else {
         for (size_t page = 0; page < pages; ++page) {
@@ -697,11 +664,25 @@ void clear_video_memory() {
 
 void reset(uint32_t video_memory) {
     card_state& c = device_card();
-    // Video memory's storage is kept, as for the 8514/A frame: the pages written since the last
-    // clear are zeroed.
-    take_memory_of_size(video_memory);
+    // Video memory's storage is kept and cleared where it was written, as for the 8514/A frame;
+    // storage of another size waits, cleared, for a machine with that much memory (a fuzz run
+    // changes boards from one input to the next).
     clear_video_memory();
     std::vector<uint8_t> vram = std::move(c.vram);
+    if (vram.size() != video_memory) {
+        auto same_size = [&](const std::vector<uint8_t>& m) { return m.size() == video_memory; };
+        auto spare = std::find_if(spare_memories.begin(), spare_memories.end(), same_size);
+        std::vector<uint8_t> taken;
+        if (spare != spare_memories.end()) {
+            taken = std::move(*spare);
+            spare_memories.erase(spare);
+        } else {
+            taken.assign(video_memory, 0);
+        }
+        if (!vram.empty()) spare_memories.push_back(std::move(vram));
+        vram = std::move(taken);
+        written_pages.assign((vram.size() + page_size - 1) / page_size, 0);
+    }
     c = card_state{};
     c.vram = std::move(vram);
     claim_ports();
