@@ -267,16 +267,20 @@ void load_palettes(const mode_plan& p) {
     }
 }
 
-// Text mode keeps the character generator in plane 2: 32 bytes per glyph.
-void load_text_font(const uint8_t* font, uint8_t height) {
+// Text mode keeps the character generator in plane 2: 32 bytes per glyph, the 8 x 16 font's 16
+// rows and 16 blank ones.
+void load_text_font() {
+    static const std::array<uint8_t, 256 * 32> glyphs = [] {
+        std::array<uint8_t, 256 * 32> cells{};
+        for (uint32_t ch = 0; ch < 256; ++ch)
+            std::copy_n(std::data(vga::font_8x16) + ch * 16, 16, &cells[ch * 32]);
+        return cells;
+    }();
     write_indexed(seq_port, 2, 0x04); // map mask: plane 2
     write_indexed(seq_port, 4, 0x06); // sequential addressing
     write_indexed(gc_port, 4, 0x02);  // read map 2
     write_indexed(gc_port, 5, 0x00);  // write mode 0, no odd/even
     write_indexed(gc_port, 6, 0x04);  // A0000h, 64 KB, no chaining
-    std::array<uint8_t, 256 * 32> glyphs{};
-    for (uint32_t ch = 0; ch < 256; ++ch)
-        std::copy_n(font + ch * height, std::min<uint32_t>(height, 32), &glyphs[ch * 32]);
     write_block(linear(0xA000, 0), glyphs.data(), glyphs.size());
     write_indexed(seq_port, 2, text_registers.seq[2]);
     write_indexed(seq_port, 4, text_registers.seq[4]);
@@ -346,7 +350,7 @@ void program_mode(const mode_plan& p, bool keep_memory) {
     vga::set_timing(p.timing);
     svga::bios_mode_set();
     if (text)
-        load_text_font(std::data(vga::font_8x16), 16);
+        load_text_font();
     else
         set_font_pointer(p.timing.char_height);
     if (!keep_memory) clear_memory(p);

@@ -694,11 +694,9 @@ void load_dac(uint8_t first, const uint8_t* rgb, size_t entries) {
     dac_write_address(first);
     card_state& c = device_card();
     uint8_t address = first;
-    for (size_t i = 0; i < entries; ++i, ++address, rgb += 3) {
+    for (size_t i = 0; i < entries; ++i, ++address, rgb += 3)
         for (size_t k = 0; k < 3; ++k)
-            c.dac_colour[k] = rgb[k] & 0x3F;
-        std::copy_n(c.dac_colour.begin(), 3, &c.dac[address * 3u]);
-    }
+            c.dac[address * 3u + k] = c.dac_colour[k] = rgb[k] & 0x3F;
     c.dac_address = address;
 }
 
