@@ -582,17 +582,23 @@ uint16_t enlarge_pixels(uint16_t count) {
     static uint8_t widened[line_buffer_size];
     uint8_t* row = line_buffer;
     uint8_t* out = B == 1 ? widened : row;
-    const uint32_t scale = display.scale;
+    // The accumulator stays below a million: each pixel adds the scale's whole millions as
+    // copies and its rest to the accumulator, which gives one copy more when it passes a million.
+    const auto whole = uint32_t(display.scale / million);
+    const auto part = uint32_t(display.scale % million);
     uint32_t total = scaled(count);
     uint32_t limit = line_buffer_size / B;
     uint32_t end = total;
-    uint64_t accumulator = 0;
+    uint32_t accumulator = 0;
     for (uint16_t i = count; i-- > 0;) {
         uint8_t pixel[B];
         std::memcpy(pixel, row + i * B, B);
-        accumulator += scale;
-        auto copies = uint32_t(accumulator / million);
-        accumulator %= million;
+        uint32_t copies = whole;
+        accumulator += part;
+        if (accumulator >= million) {
+            accumulator -= uint32_t(million);
+            ++copies;
+        }
         uint32_t from = end - copies;
         uint32_t to = std::min(end, limit);
         if constexpr (B == 1) {
