@@ -465,13 +465,15 @@ void lookup_row(uint8_t* row, uint16_t count) {
         return;
     }
     // A run of one colour is looked up once.
+    const uint8_t* lookup = colour_lookup;
+    const bool waiting = fill.waiting;
     uint32_t last = colour_lookup_size;
     uint8_t index = 0;
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t colour = rgb15_at(row + i * 2);
         if (colour != last) {
-            index = colour_lookup[colour];
-            if (index == 0 && fill.waiting) index = open_entry(colour);
+            index = lookup[colour];
+            if (index == 0 && waiting) index = open_entry(colour);
             last = colour;
         }
         row[i] = index;
