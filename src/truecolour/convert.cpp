@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -145,10 +146,40 @@ void each_pixel(uint8_t* row, uint16_t count, unsigned from_size, unsigned to_si
     }
 }
 
+// The colour conversion of a row from the class at `from` in `classes` to the class at `to`
+// (both below class 10), each its own loop with the two pixel routines in it.
+template <size_t from, size_t to>
+void colour_row(uint8_t* row, uint16_t count, int16_t target_order) {
+    constexpr class_row source = classes[from];
+    constexpr class_row target = classes[to];
+    each_pixel(row, count, source.half_bytes / 2u, target.half_bytes / 2u,
+               [target_order](const uint8_t* s, uint8_t* t) {
+                   target.write(t, source.read(s), target_order);
+               });
+}
+
+using colour_row_function = void (*)(uint8_t* row, uint16_t count, int16_t target_order);
+constexpr size_t colour_classes = 6; // the classes before class 10
+
+template <size_t from, size_t... to>
+constexpr std::array<colour_row_function, colour_classes>
+colour_rows_from(std::index_sequence<to...>) {
+    return {colour_row<from, to>...};
+}
+
+template <size_t... from>
+constexpr std::array<std::array<colour_row_function, colour_classes>, colour_classes>
+colour_rows_of(std::index_sequence<from...>) {
+    return {colour_rows_from<from>(std::make_index_sequence<colour_classes>())...};
+}
+
+// By the positions of the two classes in `classes`.
+constexpr auto colour_rows = colour_rows_of(std::make_index_sequence<colour_classes>());
+
 void colour_pixels(uint8_t* row, uint16_t count, const class_row& from, const class_row& to,
                    int16_t target_order) {
-    each_pixel(row, count, from.half_bytes / 2u, to.half_bytes / 2u,
-               [&](const uint8_t* s, uint8_t* t) { to.write(t, from.read(s), target_order); });
+    colour_rows[size_t(&from - classes.data())][size_t(&to - classes.data())](row, count,
+                                                                              target_order);
 }
 
 // The most pixels of a row that fit the row buffer in the longer of the two forms.
