@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -251,38 +252,6 @@ constexpr reach_table reaches = [] {
     return t;
 }();
 
-// The candidates of the cell whose first colour is `first` among the `count` entries of `palette`
-// into `candidates`, in rising order; their number.  `covered`: one of them is within 50 of every
-// colour of the cell (so that a single candidate is the nearest entry for all of them).
-int cell_candidates(const int first[3], const uint8_t* palette, int count, uint8_t* candidates,
-                    bool& covered) {
-    int least[most_boxes];
-    int bound = INT_MAX; // the farthest distance of the best entry within 50 of the whole cell
-    int kept = 0;
-    for (int e = 0; e < count; ++e) {
-        bool some = true;
-        bool all = true;
-        int low = 0;
-        int high = 0;
-        for (int c = 0; c < 3; ++c) {
-            const component_reach& r = reaches[size_t(first[c] / cell_side)][palette[e * 3 + c]];
-            some = some && r.some;
-            all = all && r.all;
-            low += r.least;
-            high += r.most;
-        }
-        if (!some) continue;
-        if (all) bound = std::min(bound, high);
-        least[kept] = low;
-        candidates[kept++] = uint8_t(e);
-    }
-    int survivors = 0;
-    for (int k = 0; k < kept; ++k)
-        if (least[k] <= bound) candidates[survivors++] = candidates[k];
-    covered = bound != INT_MAX;
-    return survivors;
-}
-
 // The cells are found in the order their colours are looked up; the candidates of a cell, once
 // found, are `count` entry numbers from `first` in the pool of the fill.
 constexpr int cell_count = cells_per_axis * cells_per_axis * cells_per_axis;
@@ -294,8 +263,14 @@ struct cell_record {
     uint32_t first;
 };
 
+// A set of palette entries, a bit each.
+constexpr int set_words = most_boxes / 64;
+using entry_set = std::array<uint64_t, set_words>;
+
 // While a lookup waits for its open entries (`waiting`): the palette they are filled from, the
-// cells whose candidates are found, and the open entries given their value so far (a bit each).
+// cells whose candidates are found, the open entries given their value so far (a bit each), and,
+// by axis and cell along it, the entries within 50 on that component of a colour of the cell
+// once they are needed (`reaching_found`).
 struct lookup_fill {
     bool waiting = false;
     int entries = 0;
@@ -304,9 +279,56 @@ struct lookup_fill {
     uint32_t pooled = 0;
     uint8_t pool[cell_count * most_boxes] = {};
     uint64_t given[colour_lookup_size / 64] = {};
+    uint8_t reaching_found[3][cells_per_axis] = {};
+    entry_set reaching[3][cells_per_axis] = {};
 };
 
 lookup_fill fill;
+
+const entry_set& reaching(int axis, int cell) {
+    entry_set& set = fill.reaching[axis][cell];
+    if (fill.reaching_found[axis][cell]) return set;
+    fill.reaching_found[axis][cell] = 1;
+    set = {};
+    for (int e = 0; e < fill.entries; ++e)
+        if (reaches[size_t(cell)][fill.palette[e * 3 + axis]].some)
+            set[size_t(e / 64)] |= uint64_t(1) << (e % 64);
+    return set;
+}
+
+// The candidates of the cell whose first colour is `first` among the entries of the fill's
+// palette into `candidates`, in rising order; their number.  `covered`: one of them is within 50
+// of every colour of the cell (so that a single candidate is the nearest entry for all of them).
+int cell_candidates(const int first[3], uint8_t* candidates, bool& covered) {
+    const entry_set& red = reaching(0, first[0] / cell_side);
+    const entry_set& green = reaching(1, first[1] / cell_side);
+    const entry_set& blue = reaching(2, first[2] / cell_side);
+    int least[most_boxes];
+    int bound = INT_MAX; // the farthest distance of the best entry within 50 of the whole cell
+    int kept = 0;
+    for (size_t w = 0; w < set_words; ++w)
+        for (uint64_t near = red[w] & green[w] & blue[w]; near; near &= near - 1) {
+            int e = int(w) * 64 + std::countr_zero(near);
+            bool all = true;
+            int low = 0;
+            int high = 0;
+            for (int c = 0; c < 3; ++c) {
+                const component_reach& r =
+                    reaches[size_t(first[c] / cell_side)][fill.palette[e * 3 + c]];
+                all = all && r.all;
+                low += r.least;
+                high += r.most;
+            }
+            if (all) bound = std::min(bound, high);
+            least[kept] = low;
+            candidates[kept++] = uint8_t(e);
+        }
+    int survivors = 0;
+    for (int k = 0; k < kept; ++k)
+        if (least[k] <= bound) candidates[survivors++] = candidates[k];
+    covered = bound != INT_MAX;
+    return survivors;
+}
 
 // The value of a lookup entry that was open when the fill began: the nearest of its cell's
 // candidates, found the first time it is asked for and kept in the lookup.
@@ -321,8 +343,7 @@ uint8_t open_entry(uint16_t colour) {
     if (!cell.found) {
         const int first[3] = {colour >> 10 & 0x1C, colour >> 5 & 0x1C, colour & 0x1C};
         bool covered = false;
-        int count =
-            cell_candidates(first, fill.palette, fill.entries, fill.pool + fill.pooled, covered);
+        int count = cell_candidates(first, fill.pool + fill.pooled, covered);
         cell = {1, uint8_t(count == 1 && covered), uint16_t(count), fill.pooled};
         fill.pooled += uint32_t(count);
     }
@@ -394,6 +415,7 @@ void fill_nearest(const uint8_t* palette, int entries) {
     std::memset(fill.cells, 0, sizeof fill.cells);
     fill.pooled = 0;
     std::memset(fill.given, 0, sizeof fill.given);
+    std::memset(fill.reaching_found, 0, sizeof fill.reaching_found);
     fill.waiting = colour_lookup != nullptr;
 }
 
