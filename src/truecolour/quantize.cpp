@@ -285,6 +285,7 @@ struct lookup_fill {
 
 lookup_fill fill;
 
+// The entries within 50 on the component of `axis` of a colour of the cells at `cell` along it.
 const entry_set& reaching(int axis, int cell) {
     entry_set& set = fill.reaching[axis][cell];
     if (fill.reaching_found[axis][cell]) return set;
