@@ -43,7 +43,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fuzz_pc {
 
@@ -54,10 +57,39 @@ inline void write_host_file(const fs::path& path, const uint8_t* data, size_t si
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-// The folder of the run (made once per process, removed at its end).
+// Where the folder of the run goes: a memory file system when the host has one, since every
+// input is written there and read back (a disk's file system also truncates and flushes), else
+// the temporary folder.
+inline fs::path run_parent() {
+    std::error_code error;
+    if (const char* chosen = std::getenv("TMPDIR"); chosen && *chosen) return chosen;
+    if (fs::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
+constexpr std::string_view run_prefix = "zelk-fuzz-";
+
+// The folders of earlier runs whose process is gone: libFuzzer ends a run with _Exit, past any
+// exit handler, so a run cannot remove its own folder.
+inline void remove_ended_runs(const fs::path& parent) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent, error)) {
+        std::string name = entry.path().filename().string();
+        if (!name.starts_with(run_prefix)) continue;
+        std::string pid =
+            name.substr(run_prefix.size(), name.find('-', run_prefix.size()) - run_prefix.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (!fs::exists(fs::path("/proc") / pid, error)) fs::remove_all(entry.path(), error);
+    }
+}
+
+// The folder of the run, made once per process as zelk-fuzz-<process id>-XXXXXX.
 inline const fs::path& folder() {
     static const fs::path made = [] {
-        std::string pattern = (fs::temp_directory_path() / "zfXXXXXX").string();
+        fs::path parent = run_parent();
+        remove_ended_runs(parent);
+        std::string pattern =
+            (parent / (std::string(run_prefix) + std::to_string(getpid()) + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) std::abort();
         // The program file start-up checks: the mode table once, between filler bytes.
         const auto& table = mode_block_bytes();
@@ -66,7 +98,6 @@ inline const fs::path& folder() {
         image.append(5000, '\xCC');
         write_host_file(fs::path(pattern) / "zelk.exe",
                         reinterpret_cast<const uint8_t*>(image.data()), image.size());
-        std::atexit([] { fs::remove_all(folder()); });
         return fs::path(pattern);
     }();
     return made;

@@ -242,6 +242,7 @@ void execute(regs& r) {
     read_block(at + 1, text.data(), text.size());
     if (size_t end = text.find('\r'); end != std::string::npos) text.resize(end);
     child_return = run_command_interpreter(text);
+    forget_read_ahead(); // the command may have changed files
 }
 
 // 4Ch: end the program with return code AL.

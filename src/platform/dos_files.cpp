@@ -5,10 +5,12 @@
 
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -29,7 +31,15 @@ struct file_record {
     bool written = false;
     uint32_t position = 0;
     std::optional<time_t> stamp; // set by 57h: the date and time the file keeps when closed
+    // The bytes DOS read ahead of the program (its sector buffers): the file from `ahead_at` on,
+    // and all of the rest of it when `ahead_to_end`.
+    std::vector<uint8_t> ahead;
+    uint32_t ahead_at = 0;
+    bool ahead_to_end = false;
 };
+
+// A read from the host takes at least this much, as DOS fills its buffers a cluster at a time.
+constexpr size_t read_ahead_size = 16384;
 
 constexpr size_t file_table_size = 40; // FILES=40
 constexpr uint16_t handle_count = 20;
@@ -166,7 +176,41 @@ bool rename_keeping(const std::string& from, const std::string& to) {
     return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+// The next `count` bytes of the file at its pointer (fewer at its end), from the bytes read
+// ahead, which are filled from the host when they do not hold them; false when the host fails.
+bool read_ahead(file_record& file, size_t count, std::span<const uint8_t>& out) {
+    uint32_t at = file.position;
+    auto held = [&] {
+        if (at < file.ahead_at) return false;
+        size_t into = at - file.ahead_at;
+        return file.ahead_to_end ? true : into + count <= file.ahead.size();
+    };
+    if (!held()) {
+        file.ahead.resize(std::max(count, read_ahead_size));
+        ssize_t n = pread(file.fd, file.ahead.data(), file.ahead.size(), off_t(at));
+        if (n < 0) {
+            forget_read_ahead();
+            return false;
+        }
+        file.ahead_to_end = size_t(n) < file.ahead.size();
+        file.ahead.resize(size_t(n));
+        file.ahead_at = at;
+    }
+    size_t into = std::min<size_t>(at - file.ahead_at, file.ahead.size());
+    out = std::span<const uint8_t>(file.ahead)
+              .subspan(into, std::min(count, file.ahead.size() - into));
+    return true;
+}
+
 } // namespace
+
+void forget_read_ahead() {
+    for (file_record& file : files) {
+        file.ahead.clear();
+        file.ahead_at = 0;
+        file.ahead_to_end = false;
+    }
+}
 
 void reset_files() {
     for (file_record& file : files)
@@ -228,6 +272,7 @@ void create_handle(regs& r) {
     uint16_t error = 0;
     int fd = create_host_file(at, path.name, r.cl(), error);
     if (fd < 0) return fail(r, error);
+    forget_read_ahead(); // a file open on another handle may just have been cut
     hand_out_host_file(r, fd, access_both, path.drive);
 }
 
@@ -292,19 +337,18 @@ void read_handle(regs& r) {
         r.ax = file->unit == device::con ? console_read(address, r.cx, r) : 0;
         return;
     }
+    std::span<const uint8_t> bytes;
+    if (!read_ahead(*file, r.cx, bytes)) return fail(r, error_access_denied);
     // Into conventional memory the bytes go straight; elsewhere (video memory, ROM, a block
-    // that wraps at 1 MB) through a copy that takes the way of the CPU's writes.
-    ssize_t n = 0;
-    if (uint8_t* view = memory_view(address, r.cx); view && address + r.cx <= video_base) {
-        n = pread(file->fd, view, r.cx, off_t(file->position));
-    } else {
-        std::vector<uint8_t> bytes(r.cx);
-        n = pread(file->fd, bytes.data(), bytes.size(), off_t(file->position));
-        if (n > 0) write_block(address, bytes.data(), size_t(n));
+    // that wraps at 1 MB) the way of the CPU's writes.
+    if (uint8_t* view = memory_view(address, uint32_t(bytes.size()));
+        view && address + bytes.size() <= video_base) {
+        std::copy(bytes.begin(), bytes.end(), view);
+    } else if (!bytes.empty()) {
+        write_block(address, bytes.data(), bytes.size());
     }
-    if (n < 0) return fail(r, error_access_denied);
-    file->position += uint32_t(n);
-    r.ax = uint16_t(n);
+    file->position += uint32_t(bytes.size());
+    r.ax = uint16_t(bytes.size());
 }
 
 // 40h: write CX bytes from DS:DX to handle BX; AX = bytes written (fewer: the disk is full).
@@ -323,6 +367,7 @@ void write_handle(regs& r) {
         return;
     }
     file->written = true;
+    forget_read_ahead(); // this file, or another handle's view of it, changes
     if (r.cx == 0) {
         if (ftruncate(file->fd, off_t(file->position)) != 0) return fail(r, error_access_denied);
         r.ax = 0;

@@ -183,6 +183,8 @@ void flush_and_read(regs& r); // 0Ch
 // ---- handles and files (dos_files.cpp) ----------------------------------------------------------
 
 void reset_files();
+// Drops every open file's bytes read ahead: files may have changed under them.
+void forget_read_ahead();
 void close_process_files();
 // Creates or truncates the file `name` in a located folder as 3Ch does: a host descriptor open
 // for reading and writing, or -1 with the DOS error in `error`.

@@ -17,6 +17,26 @@ pc::regs with_handle(uint8_t function, int handle) {
 
 // ---- files and handles --------------------------------------------------------------------------
 
+// CX bytes from the file pointer of the handle, as a string (empty on an error).
+std::string read_some(int handle, uint16_t count) {
+    pc::regs r = with_handle(0x3F, handle);
+    r.cx = count;
+    r.ds = data_segment;
+    r.dx = buffer_offset;
+    r = call(r);
+    if (r.carry()) return {};
+    std::string part(r.ax, '\0');
+    pc::read_block(pc::linear(data_segment, buffer_offset), part.data(), part.size());
+    return part;
+}
+
+void seek_to(int handle, uint32_t position) {
+    pc::regs seek = with_handle(0x42, handle);
+    seek.cx = uint16_t(position >> 16);
+    seek.dx = uint16_t(position);
+    ASSERT_FALSE(call(seek).carry());
+}
+
 TEST_F(dos_machine, a_file_is_written_sought_read_cut_and_stamped_through_its_handle) {
     int handle = create_file("DATA.BIN");
     ASSERT_EQ(handle, 5); // 0-4 are the standard handles
@@ -56,6 +76,52 @@ TEST_F(dos_machine, a_file_is_written_sought_read_cut_and_stamped_through_its_ha
     EXPECT_EQ(entry[0].time, stamp.cx);
     EXPECT_EQ(entry[0].date, stamp.dx);
     EXPECT_EQ(entry[0].size, 3u);
+}
+
+// Reads in pieces of every size, across the blocks DOS reads ahead, backwards and past the end,
+// give the file's bytes; a write or a truncation through another handle is seen at once.
+TEST_F(dos_machine, reads_give_the_bytes_the_file_holds_now) {
+    std::string content(40000, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7 + i / 251);
+    write_host(drive / "big.bin", content);
+    int reader = open_file("BIG.BIN", 0);
+    ASSERT_GE(reader, 0);
+
+    struct piece {
+        uint32_t at;
+        uint16_t count;
+    };
+    for (piece p : {piece{0, 1},
+                    {1, 3000},
+                    {3001, 16000},
+                    {16380, 10},
+                    {39990, 100},
+                    {40000, 5},
+                    {45000, 5},
+                    {100, 3071},
+                    {20000, 3072}}) {
+        seek_to(reader, p.at);
+        size_t from = std::min<size_t>(p.at, content.size());
+        EXPECT_EQ(read_some(reader, p.count), content.substr(from, p.count)) << "at " << p.at;
+    }
+
+    int writer = open_file("BIG.BIN", 1);
+    ASSERT_GE(writer, 0);
+    seek_to(writer, 20100);
+    EXPECT_EQ(write_file(writer, "changed"), 7);
+    seek_to(reader, 20098);
+    EXPECT_EQ(read_some(reader, 11),
+              content.substr(20098, 2) + "changed" + content.substr(20107, 2));
+
+    int cutter = create_file("BIG.BIN"); // cut to nothing
+    ASSERT_GE(cutter, 0);
+    seek_to(reader, 0);
+    EXPECT_EQ(read_some(reader, 10), "");
+    EXPECT_EQ(write_file(cutter, "short"), 5);
+    EXPECT_EQ(read_some(reader, 10), "short");
+    for (int handle : {reader, writer, cutter})
+        close_file(handle);
 }
 
 TEST_F(dos_machine, file_calls_fail_with_the_errors_dos_gives) {

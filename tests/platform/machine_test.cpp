@@ -123,9 +123,9 @@ void run_something(bool outside = false) {
 
 class machine_restart : public ::testing::TestWithParam<const char*> {
   protected:
-    void start() {
+    void start(const char* profile = nullptr) {
         pc::machine_setup setup;
-        setup.profile = pc::find_profile(GetParam());
+        setup.profile = pc::find_profile(profile ? profile : GetParam());
         setup.mode_block = block_;
         pc::machine_start(setup);
     }
@@ -162,6 +162,20 @@ TEST_P(machine_restart, a_machine_started_over_a_run_starts_as_a_fresh_one) {
     EXPECT_TRUE(image_now() == fresh);
     // And again over a second run: the first start forgot nothing it must clear next time.
     run_something(true);
+    start();
+    EXPECT_TRUE(image_now() == fresh);
+}
+
+// Boards with other amounts of video memory in between (256 KB, 4 MB), each run on: the
+// memory this board gets back is as clean as a first start's.
+TEST_P(machine_restart, a_machine_started_after_other_boards_starts_as_a_fresh_one) {
+    start();
+    machine_image fresh = image_now();
+    run_something();
+    for (const char* other : {"ega", "vesa", "cga"}) {
+        start(other);
+        run_something(true);
+    }
     start();
     EXPECT_TRUE(image_now() == fresh);
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class arena : public ::testing::Test {
@@ -118,8 +121,33 @@ TEST(vectors, int86_enters_the_routine_the_vector_points_to) {
     r.ax = 21;
     pc::int86(0x60, r);
     EXPECT_EQ(r.ax, 42);
+    // The same linear address under another segment is the same routine; an address beside it
+    // is none.
+    pc::call_far({uint16_t(doubler.segment + 1), uint16_t(doubler.offset - 16)}, r);
+    EXPECT_EQ(r.ax, 84);
+    EXPECT_FALSE(pc::routine_at({doubler.segment, uint16_t(doubler.offset + 2)}));
     pc::set_vector(0x61, {});
     EXPECT_THROW(pc::int86(0x61, r), pc::machine_fault);
+}
+
+// A routine whose run clears the routines away (as a machine started again from inside a call
+// does) keeps its own state to the end of the run; the table is empty after it.
+TEST(vectors, a_routine_runs_to_its_end_when_the_routines_are_cleared_under_it) {
+    pc::reset_memory();
+    pc::reset_routines();
+    std::vector<int> seen;
+    std::string name(40, 'r'); // a capture too big to sit inside the routine's own record
+    pc::far_ptr inner = pc::install_routine([](pc::regs& r) { r.bx = 7; });
+    pc::far_ptr outer = pc::install_routine([&seen, name, inner](pc::regs& r) {
+        pc::call_far(inner, r);
+        pc::reset_routines();
+        seen.push_back(int(name.size()) + r.bx);
+    });
+    pc::regs r;
+    pc::call_far(outer, r);
+    EXPECT_EQ(seen, std::vector<int>{47});
+    EXPECT_FALSE(pc::routine_at(outer));
+    EXPECT_FALSE(pc::routine_at(inner));
 }
 
 } // namespace

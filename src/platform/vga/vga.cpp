@@ -56,6 +56,9 @@ constexpr uint32_t page_bits = 12;
 std::vector<uint8_t> written_pages; // 1: written
 bool all_pages_written = true;
 
+// Cleared video memory of the other sizes the card has had (see reset).
+std::vector<std::vector<uint8_t>> spare_memories;
+
 // The vram bytes of `count` plane bytes from plane byte `address` on (wrapping in the planes).
 void planes_written(uint32_t address, size_t count, uint32_t plane_size) {
     uint32_t first = address % plane_size;
@@ -528,6 +531,7 @@ void video_memory_written(uint32_t first, size_t count) {
 
 void clear_video_memory() {
     std::vector<uint8_t>& vram = device_card().vram;
+    if (vram.empty()) return;
     size_t pages = (vram.size() + page_size - 1) / page_size;
     if (all_pages_written || written_pages.size() != pages) {
         std::memset(vram.data(), 0, vram.size());
@@ -545,12 +549,27 @@ void clear_video_memory() {
 
 void reset(uint32_t video_memory) {
     card_state& c = device_card();
-    // Video memory's storage is kept and cleared, as for the 8514/A frame.
-    std::vector<uint8_t> vram = std::move(c.vram);
-    c = card_state{};
-    vram.resize(video_memory);
-    c.vram = std::move(vram);
+    // Video memory's storage is kept and cleared where it was written, as for the 8514/A frame;
+    // storage of another size waits, cleared, for a machine with that much memory (a fuzz run
+    // changes boards from one input to the next).
     clear_video_memory();
+    std::vector<uint8_t> vram = std::move(c.vram);
+    if (vram.size() != video_memory) {
+        auto same_size = [&](const std::vector<uint8_t>& m) { return m.size() == video_memory; };
+        auto spare = std::find_if(spare_memories.begin(), spare_memories.end(), same_size);
+        std::vector<uint8_t> taken;
+        if (spare != spare_memories.end()) {
+            taken = std::move(*spare);
+            spare_memories.erase(spare);
+        } else {
+            taken.assign(video_memory, 0);
+        }
+        if (!vram.empty()) spare_memories.push_back(std::move(vram));
+        vram = std::move(taken);
+        written_pages.assign((vram.size() + page_size - 1) / page_size, 0);
+    }
+    c = card_state{};
+    c.vram = std::move(vram);
     claim_ports();
     set_video_aperture({cpu_read, cpu_write, cpu_read_block, cpu_write_block});
 }
