@@ -24,11 +24,13 @@ uint8_t glyph_row(uint8_t c, uint16_t row) {
     return pc::peek8(glyphs + uint32_t(c) * display.char_height + row);
 }
 
-// The pixels of one font row of the line, in `line_buffer`; the number of pixels.
+// The pixels of one font row of the line, in `line_buffer`; the number of pixels.  Each glyph
+// bit covers `scale` pixels of its cell, cut at the cell's end and the row's.
 uint16_t build_row(const text_grid& grid, const uint8_t* text, uint16_t count, int font_row) {
     uint16_t b = pixel_bytes();
     uint16_t width = std::min<uint16_t>(grid.width, uint16_t(line_buffer_size / b));
-    std::memset(line_buffer, grid.background, size_t(width) * b);
+    uint8_t* row = line_buffer;
+    std::memset(row, grid.background, size_t(width) * b);
     if (font_row < 0) return width;
     uint8_t ink = b == 1 ? grid.foreground : display_state.kind == kind_15_bit ? 0x7F : 0xFF;
     uint16_t scale = std::max<uint16_t>(1, uint16_t(grid.cell_width / 8));
@@ -36,9 +38,11 @@ uint16_t build_row(const text_grid& grid, const uint8_t* text, uint16_t count, i
         uint8_t bits = glyph_row(text[i], uint16_t(font_row));
         uint32_t start = uint32_t(i) * grid.cell_width;
         uint32_t end = std::min<uint32_t>(start + grid.cell_width, width);
-        for (uint32_t x = start; x < end; ++x) {
-            uint32_t bit = (x - start) / scale;
-            if (bit < 8 && (bits & (0x80 >> bit))) std::memset(line_buffer + x * b, ink, b);
+        for (uint32_t bit = 0; bits != 0; ++bit, bits = uint8_t(bits << 1)) {
+            if (!(bits & 0x80)) continue;
+            uint32_t from = start + bit * scale;
+            uint32_t to = std::min(from + scale, end);
+            if (from < to) std::memset(row + from * b, ink, (to - from) * b);
         }
     }
     return width;
@@ -57,10 +61,16 @@ void draw_text_line(const text_grid& grid, const uint8_t* text, uint16_t count) 
     }
     int16_t translate = grid.translate && pixel_bytes() == 1;
     uint16_t y = grid.top;
-    // Each put gets the row afresh: put_line may translate, double or widen it in place.
+    // Each put gets the row afresh: put_line may translate, double or widen it in place.  The
+    // row is built once and kept for the puts after the first.
     auto put = [&](int font_row, uint16_t times) {
+        if (times == 0) return;
+        static uint8_t built[line_buffer_size];
+        uint16_t width = build_row(grid, text, count, font_row);
+        size_t bytes = size_t(width) * pixel_bytes();
+        if (times > 1) std::memcpy(built, line_buffer, bytes);
         for (uint16_t k = 0; k < times; ++k) {
-            uint16_t width = build_row(grid, text, count, font_row);
+            if (k > 0) std::memcpy(line_buffer, built, bytes);
             put_line(grid.segment, grid.left, y++, grid.to_memory, width, translate);
         }
     };

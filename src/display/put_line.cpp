@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -76,6 +77,25 @@ uint16_t write_window(uint16_t offset, const uint8_t* bytes, uint32_t count) {
     return offset;
 }
 
+// The same for reading into `bytes`.
+uint16_t read_window(uint16_t offset, uint8_t* bytes, uint32_t count) {
+    while (count > 0) {
+        uint32_t n = std::min<uint32_t>(count, window_size - offset);
+        pc::read_block(window_address(offset), bytes, n);
+        bytes += n;
+        count -= n;
+        offset = uint16_t(offset + n);
+        if (offset == 0) next_bank();
+    }
+    return offset;
+}
+
+// Passes over `count` bytes (at most 64 KB) as step_offset would over each.
+uint16_t skip_window(uint16_t offset, uint32_t count) {
+    if (count > 0 && offset + count >= window_size) next_bank();
+    return uint16_t(offset + count);
+}
+
 } // namespace
 
 void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count) {
@@ -102,6 +122,99 @@ uint8_t shown_value(uint8_t v, int16_t translate) {
     return translate ? pixel_map[v] : v;
 }
 
+// ---- bytes of a row, several at a time --------------------------------------------------------
+
+// Eight bytes as one number, the first in the low bits.
+uint64_t eight_bytes(const uint8_t* p) {
+    uint8_t b[8];
+    std::memcpy(b, p, 8);
+    return uint64_t(b[0]) | uint64_t(b[1]) << 8 | uint64_t(b[2]) << 16 | uint64_t(b[3]) << 24 |
+           uint64_t(b[4]) << 32 | uint64_t(b[5]) << 40 | uint64_t(b[6]) << 48 |
+           uint64_t(b[7]) << 56;
+}
+
+constexpr uint64_t low_bits = 0x0101010101010101u;
+
+// The byte `v` in each of eight.
+uint64_t eight_of(uint8_t v) {
+    return low_bits * v;
+}
+
+// Some byte of the eight is 0.
+bool holds_zero(uint64_t eight) {
+    return ((eight - low_bits) & ~eight & (low_bits << 7)) != 0;
+}
+
+// The first of bytes i to count - 1 that is not `key`, or count.
+uint32_t skip_key(const uint8_t* row, uint32_t i, uint32_t count, uint8_t key) {
+    for (; i + 8 <= count; i += 8)
+        if (uint64_t other = eight_bytes(row + i) ^ eight_of(key))
+            return i + uint32_t(std::countr_zero(other)) / 8;
+    for (; i < count; ++i)
+        if (row[i] != key) return i;
+    return count;
+}
+
+// The first of bytes i to count - 1 that is `key`, or count.
+uint32_t find_key(const uint8_t* row, uint32_t i, uint32_t count, uint8_t key) {
+    const void* at = std::memchr(row + i, key, count - i);
+    return at ? uint32_t(static_cast<const uint8_t*>(at) - row) : count;
+}
+
+// One past the last of the first `count` bytes that is not `key`; 0 when they all are.
+uint32_t end_of_shown(const uint8_t* row, uint32_t count, uint8_t key) {
+    uint32_t end = count;
+    for (; end >= 8; end -= 8)
+        if (uint64_t other = eight_bytes(row + end - 8) ^ eight_of(key))
+            return end - uint32_t(std::countl_zero(other)) / 8;
+    for (; end > 0; --end)
+        if (row[end - 1] != key) break;
+    return end;
+}
+
+// The identity: a pixel_map equal to it leaves every row as it is.
+constexpr std::array<uint8_t, 256> identity = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[size_t(i)] = uint8_t(i);
+    return t;
+}();
+
+// `count` bytes through pixel_map from `in` to `out` (which may be `in`), eight at a time where
+// they can: the bytes as shown, which are `in` itself under the identity.
+const uint8_t* translated(const uint8_t* in, uint8_t* out, uint32_t count) {
+    if (std::memcmp(pixel_map, identity.data(), identity.size()) == 0) return in;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint8_t b[8];
+        std::memcpy(b, in + i, 8);
+        const uint8_t shown[8] = {pixel_map[b[0]], pixel_map[b[1]], pixel_map[b[2]],
+                                  pixel_map[b[3]], pixel_map[b[4]], pixel_map[b[5]],
+                                  pixel_map[b[6]], pixel_map[b[7]]};
+        std::memcpy(out + i, shown, 8);
+    }
+    for (; i < count; ++i)
+        out[i] = pixel_map[in[i]];
+    return out;
+}
+
+// The runs of bytes of the first `count` of `line_buffer` that are not the transparent colour,
+// from the left, each handed to `put` (its first byte's index, its bytes as shown, its length)
+// once translated when `translate` asks for it.  `line_buffer` stays as it is.
+template <typename Put>
+void for_each_run(uint32_t count, int16_t translate, Put put) {
+    static uint8_t shown[line_buffer_size];
+    const uint8_t* row = line_buffer;
+    const uint8_t key = transparent_colour();
+    for (uint32_t i = skip_key(row, 0, count, key); i < count; i = skip_key(row, i, count, key)) {
+        uint32_t first = i;
+        i = find_key(row, i, count, key);
+        const uint8_t* bytes = row + first;
+        if (translate) bytes = translated(bytes, shown + first, i - first);
+        put(first, bytes, i - first);
+    }
+}
+
 // ---- the paths of put_row, after translation and doubling -------------------------------------
 
 // A picture frame: rows of shown width x bytes per pixel from the frame segment.  Bytes that
@@ -116,9 +229,9 @@ void row_to_frame(uint16_t segment, uint16_t x_bytes, uint16_t y, uint16_t count
         pc::write_block(at, line_buffer, n);
         return;
     }
-    for (uint32_t i = 0; i < n; ++i)
-        if (line_buffer[i] != transparent_colour())
-            pc::poke8(at + i, shown_value(line_buffer[i], translate));
+    for_each_run(n, translate, [at](uint32_t first, const uint8_t* bytes, uint32_t count) {
+        pc::write_block(at + first, bytes, count);
+    });
 }
 
 // The 8514/A: the row is a block of count x 1 pixels.  With a transparent colour the screen row
@@ -144,11 +257,12 @@ void row_to_linear(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
         return;
     }
     uint16_t offset = select_address(address);
-    for (uint16_t i = 0; i < count; ++i) {
-        uint8_t v = line_buffer[i];
-        if (v != transparent_colour()) pc::poke8(window_address(offset), shown_value(v, translate));
-        step_offset(offset);
-    }
+    uint32_t done = 0;
+    for_each_run(count, translate, [&](uint32_t first, const uint8_t* bytes, uint32_t n) {
+        offset = write_window(skip_window(offset, first - done), bytes, n);
+        done = first + n;
+    });
+    skip_window(offset, count - done);
 }
 
 // Packed 16-colour memory: two pixels per byte, the left one in the low four bits.
@@ -179,7 +293,17 @@ void row_to_packed(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
     }
     uint8_t packed[line_buffer_size / 2];
     uint16_t whole = uint16_t((count - i) / 2);
-    for (uint16_t k = 0; k < whole; ++k, i = uint16_t(i + 2))
+    uint16_t k = 0;
+    // Eight pixels at a time: the low four bits of each, and those of the next pixel above them,
+    // make each even byte of `pairs` one packed byte.
+    for (; k + 4 <= whole; k = uint16_t(k + 4), i = uint16_t(i + 8)) {
+        uint64_t low = eight_bytes(line_buffer + i) & 0x0F0F0F0F0F0F0F0Fu;
+        uint64_t pairs = low | low >> 4;
+        const uint8_t four[4] = {uint8_t(pairs), uint8_t(pairs >> 16), uint8_t(pairs >> 32),
+                                 uint8_t(pairs >> 48)};
+        std::memcpy(packed + k, four, 4);
+    }
+    for (; k < whole; ++k, i = uint16_t(i + 2))
         packed[k] = uint8_t((line_buffer[i] & 0x0F) | line_buffer[i + 1] << 4);
     offset = write_window(offset, packed, whole);
     if (i < count) {
@@ -188,35 +312,76 @@ void row_to_packed(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
     }
 }
 
-// Planar 16-colour memory in write mode 2, one pixel at a time: the bit mask selects its bit, a
-// read loads the latches, and the written value spreads its four bits over the planes.  From
-// `offset` (in the selected bank) with bit `mask`; the offset after the last pixel.
+// One write in write mode 2: the bit mask selects the bits, a read loads the latches, and the
+// written value spreads its four bits over the planes.
+void planar_write(uint16_t offset, uint8_t mask, uint8_t value) {
+    pc::outp(bit_mask_data, mask);
+    pc::peek8(window_address(offset));
+    pc::poke8(window_address(offset), value);
+}
+
+// Planar 16-colour memory in write mode 2, pixel by pixel: from `offset` (in the selected bank)
+// with bit `mask`; the offset after the last pixel.  While the graphics controller's index is on
+// the bit mask, the pixels of one byte that have the same value share one write under the bits of
+// them all, which leaves the planes as a write per pixel does; the row's last pixel written goes
+// alone, after the others of its byte, so that the bit mask and the latches are left as a write
+// per pixel leaves them too.  (A bank routine may leave the index elsewhere: the writes then go
+// one per pixel, as they always would.)
 uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uint16_t count,
                        int16_t translate) {
     bool transparent = transparent_on();
-    for (uint16_t i = 0; i < count; ++i) {
-        uint8_t v = pixels[i];
-        if (!transparent || v != transparent_colour()) {
-            if (transparent) v = shown_value(v, translate);
-            pc::outp(bit_mask_data, mask);
-            pc::peek8(window_address(offset));
-            pc::poke8(window_address(offset), v);
-        }
-        mask = uint8_t(mask >> 1 | mask << 7);
-        if (mask == 0x80) step_offset(offset);
+    // One past the last pixel written.
+    auto end = uint16_t(transparent ? end_of_shown(pixels, count, transparent_colour()) : count);
+    bool shared = end > 0 && pc::inp(graphics) == 0x08;
+    uint16_t i = 0;
+    while (i < count) {
+        // The pixels of one byte, from bit `mask` down to bit 0 or the row's end.
+        uint8_t values[8];
+        uint8_t masks[8];
+        int groups = 0;
+        uint8_t last_mask = 0;
+        uint8_t last_value = 0;
+        do {
+            uint8_t v = pixels[i];
+            if (!transparent || v != transparent_colour()) {
+                if (transparent) v = shown_value(v, translate);
+                if (i + 1 == end) {
+                    last_mask = mask;
+                    last_value = v;
+                } else {
+                    int g = 0;
+                    if (shared)
+                        while (g < groups && values[g] != v)
+                            ++g;
+                    else
+                        g = groups;
+                    if (g == groups) {
+                        values[g] = v;
+                        masks[g] = 0;
+                        ++groups;
+                    }
+                    masks[g] = uint8_t(masks[g] | mask);
+                }
+            }
+            ++i;
+            mask = uint8_t(mask >> 1 | mask << 7);
+        } while (mask != 0x80 && i < count);
+        for (int g = 0; g < groups; ++g)
+            planar_write(offset, masks[g], values[g]);
+        if (last_mask) planar_write(offset, last_mask, last_value);
+        if (mask != 0x80) continue;
+        step_offset(offset);
+        if (offset == 0 && i < end) shared = pc::inp(graphics) == 0x08; // a new bank
     }
     return offset;
 }
 
-// Bit p * 8 + 0 of spread[v] is bit p of the 16-colour value v: eight of them, each shifted
-// one place further, give the four plane bytes of eight pixels at once.
-constexpr std::array<uint32_t, 16> spread = [] {
-    std::array<uint32_t, 16> t{};
-    for (uint32_t v = 0; v < 16; ++v)
-        for (uint32_t p = 0; p < 4; ++p)
-            if (v >> p & 1) t[v] |= 1u << (p * 8);
-    return t;
-}();
+// Bit 7 - i of the result is bit `plane` of pixel i of the eight: the multiplication gathers the
+// bits, one in each byte, into the top byte.
+uint8_t plane_bits(uint64_t pixels, int plane) {
+    uint64_t bits = (pixels >> plane) & 0x0101010101010101u;
+    return uint8_t((bits * 0x8040201008040201u) >> 56);
+}
 
 // Whole bytes of eight pixels from plane byte `address` on, one plane at a time: write mode 0
 // with every bit and the map mask on one plane, each plane's bytes in one block.  The registers
@@ -224,11 +389,9 @@ constexpr std::array<uint32_t, 16> spread = [] {
 void planar_bytes(uint32_t address, const uint8_t* pixels, uint16_t bytes) {
     static uint8_t plane_rows[4][line_buffer_size / 8];
     for (uint16_t b = 0; b < bytes; ++b, pixels += 8) {
-        uint32_t planes = 0;
-        for (int i = 0; i < 8; ++i)
-            planes = planes << 1 | spread[pixels[i] & 0x0F];
+        uint64_t eight = eight_bytes(pixels);
         for (int p = 0; p < 4; ++p)
-            plane_rows[p][b] = uint8_t(planes >> (p * 8));
+            plane_rows[p][b] = plane_bits(eight, p);
     }
     reg_out(graphics, 0x05, 0x00);
     reg_out(graphics, 0x08, 0xFF);
@@ -239,6 +402,70 @@ void planar_bytes(uint32_t address, const uint8_t* pixels, uint16_t bytes) {
     reg_out(sequencer, 0x02, 0x0F);
     reg_out(graphics, 0x05, 0x02);
     pc::outp(graphics, 0x08);
+}
+
+// The registers as planar_state 1 leaves them, the bit mask aside: write mode 2 and nothing
+// else in the mode register, no rotation or function, no set/reset, every plane in the map mask,
+// and the indexes on the bit mask and the map mask.  Under them a byte of eight pixels goes to
+// the planes alike in write mode 2 and through planar_bytes (the bank routines keep the
+// indexes, and no other register of these).  The indexes are left as they were.
+bool planar_state_1() {
+    if (pc::inp(graphics) != 0x08 || pc::inp(sequencer) != 0x02) return false;
+    if (pc::inp(sequencer + 1) != 0x0F) return false;
+    uint8_t mode = reg_in(graphics, 0x05);
+    uint8_t rotate = reg_in(graphics, 0x03);
+    uint8_t enable = reg_in(graphics, 0x01);
+    pc::outp(graphics, 0x08);
+    return mode == 0x02 && rotate == 0 && enable == 0;
+}
+
+// A planar row with a transparent colour, from plane byte `address` and bit `first` (0-7, from
+// the left) of it.  Runs of whole bytes whose eight pixels are all shown go plane by plane
+// through planar_bytes, the rest pixel by pixel; the byte of the last pixel shown is always
+// among the rest and goes last of all that are written, so that the registers, the latches and
+// the bank are left as pixel-by-pixel writes leave them.
+void planar_transparent_row(uint32_t address, uint8_t first, uint16_t count, int16_t translate) {
+    const uint8_t* row = line_buffer;
+    const uint8_t key = transparent_colour();
+    auto end = uint16_t(end_of_shown(row, count, key)); // one past the last pixel shown
+    uint16_t lead = std::min<uint16_t>(count, uint16_t((8 - first) & 7));
+    // Whole byte k holds pixels lead + 8k to lead + 8k + 7; those before the last pixel's byte
+    // may go as a block.
+    uint16_t whole = end > lead ? uint16_t((end - lead - 1) / 8) : 0;
+    auto shown_byte = [&](uint16_t k) {
+        return !holds_zero(eight_bytes(row + lead + 8 * k) ^ eight_of(key));
+    };
+    // Pixel p lies in plane byte (first + p) / 8 from `address`, under bit (first + p) % 8.
+    auto by_pixels = [&](uint16_t from, uint16_t to) {
+        uint32_t bit = uint32_t(first) + from;
+        planar_pixels(select_address(address + bit / 8), uint8_t(0x80 >> (bit & 7)), row + from,
+                      uint16_t(to - from), translate);
+    };
+    uint16_t offset = select_address(address);
+    uint16_t k = 0;
+    while (k < whole && !shown_byte(k))
+        ++k;
+    if (k == whole || !planar_state_1()) {
+        planar_pixels(offset, uint8_t(0x80 >> first), row, count, translate);
+        return;
+    }
+    static uint8_t shown[line_buffer_size];
+    uint16_t done = 0; // the pixels written
+    while (k < whole) {
+        uint16_t run = k;
+        while (k < whole && shown_byte(k))
+            ++k;
+        auto from = uint16_t(lead + 8 * run);
+        auto to = uint16_t(lead + 8 * k);
+        if (from > done) by_pixels(done, from);
+        const uint8_t* pixels = row + from;
+        if (translate) pixels = translated(pixels, shown, uint16_t(to - from));
+        planar_bytes(address + (first + from) / 8, pixels, uint16_t(k - run));
+        done = to;
+        while (k < whole && !shown_byte(k))
+            ++k;
+    }
+    by_pixels(done, count);
 }
 
 // Planar 16-colour memory.  Pixels with a transparent colour, and those of the row's first and
@@ -252,7 +479,7 @@ void row_to_planar(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
     uint32_t address = uint32_t(y) * display_state.line_bytes + x_bytes / 8;
     uint8_t mask = uint8_t(0x80 >> (x_bytes & 7));
     if (transparent_on()) {
-        planar_pixels(select_address(address), mask, line_buffer, count, translate);
+        planar_transparent_row(address, uint8_t(x_bytes & 7), count, translate);
         return;
     }
     uint16_t lead = std::min<uint16_t>(count, uint16_t((8 - (x_bytes & 7)) & 7));
@@ -279,18 +506,29 @@ uint32_t screen_room(uint16_t x_bytes, int16_t to_memory) {
     return width > x_bytes ? width - x_bytes : 0;
 }
 
+// Each of the first `count` bytes twice, in place from the end, four at a time where they can.
+void double_bytes(uint8_t* row, uint16_t count) {
+    uint16_t i = count;
+    for (; i % 4 != 0; --i)
+        row[2 * i - 2] = row[2 * i - 1] = row[i - 1];
+    for (; i > 0; i = uint16_t(i - 4)) {
+        uint8_t four[4];
+        std::memcpy(four, row + i - 4, 4);
+        const uint8_t eight[8] = {four[0], four[0], four[1], four[1],
+                                  four[2], four[2], four[3], four[3]};
+        std::memcpy(row + 2 * (i - 4), eight, 8);
+    }
+}
+
 // Translation (once, in place, unless the transparent path translates per pixel) and then the
 // doubling of every byte.  A row that doubled would not fit `line_buffer` is cut to half of
 // it first.  Returns the bytes of the prepared row.
 uint16_t prepare_row(uint16_t count_bytes, int16_t translate) {
     count_bytes = std::min<uint16_t>(count_bytes, line_buffer_size);
-    if (translate && !transparent_on())
-        for (uint16_t i = 0; i < count_bytes; ++i)
-            line_buffer[i] = pixel_map[line_buffer[i]];
+    if (translate && !transparent_on()) translated(line_buffer, line_buffer, count_bytes);
     if (display.double_size) {
         count_bytes = std::min<uint16_t>(count_bytes, line_buffer_size / 2);
-        for (uint16_t i = count_bytes; i-- > 0;)
-            line_buffer[2 * i] = line_buffer[2 * i + 1] = line_buffer[i];
+        double_bytes(line_buffer, count_bytes);
         count_bytes = uint16_t(count_bytes * 2);
     }
     return count_bytes;
@@ -315,38 +553,83 @@ uint32_t scaled(uint32_t v) {
 }
 
 // Keeps the source pixels at which the accumulator passes a whole million, copied down to the
-// start of `line_buffer`; the number kept.
-uint16_t shrink_row(uint16_t count, uint16_t b) {
+// start of `line_buffer`; the number kept.  B bytes a pixel.
+template <uint16_t B>
+uint16_t shrink_pixels(uint16_t count) {
+    uint8_t* row = line_buffer;
+    const uint32_t scale = display.scale;
     uint32_t accumulator = 0;
     uint16_t kept = 0;
     for (uint16_t i = 0; i < count; ++i) {
-        accumulator += display.scale;
+        accumulator += scale;
         if (accumulator < million) continue;
         accumulator -= uint32_t(million);
-        std::memmove(line_buffer + kept * b, line_buffer + i * b, b);
+        // Pixel i moves down to pixel kept (kept <= i): byte by byte, front to back.
+        for (uint16_t k = 0; k < B; ++k)
+            row[kept * B + k] = row[i * B + k];
         ++kept;
     }
     return kept;
 }
 
-// Widens the row in place from its end: each source pixel is written once for every million
-// the accumulator passes.  Pixels past the end of `line_buffer` are cut.  The pixels written.
-uint16_t enlarge_row(uint16_t count, uint16_t b) {
+// Widens the row from its end: each source pixel is written once for every million the
+// accumulator passes.  Pixels past the end of `line_buffer` are cut.  The pixels written.  B bytes
+// a pixel.  One-byte pixels are widened into a buffer of their own and copied back: a pixel of a
+// few copies is written as the eight bytes that end with them, the bytes before them belonging
+// to the pixels still to come, which are written after.
+template <uint16_t B>
+uint16_t enlarge_pixels(uint16_t count) {
+    static uint8_t widened[line_buffer_size];
+    uint8_t* row = line_buffer;
+    uint8_t* out = B == 1 ? widened : row;
+    const uint32_t scale = display.scale;
     uint32_t total = scaled(count);
-    uint32_t limit = line_buffer_size / b;
+    uint32_t limit = line_buffer_size / B;
     uint32_t end = total;
     uint64_t accumulator = 0;
-    uint8_t pixel[4];
     for (uint16_t i = count; i-- > 0;) {
-        std::memcpy(pixel, line_buffer + i * b, b);
-        accumulator += display.scale;
-        uint32_t copies = uint32_t(accumulator / million);
+        uint8_t pixel[B];
+        std::memcpy(pixel, row + i * B, B);
+        accumulator += scale;
+        auto copies = uint32_t(accumulator / million);
         accumulator %= million;
-        for (uint32_t j = end - copies; j < end && j < limit; ++j)
-            std::memcpy(line_buffer + j * b, pixel, b);
-        end -= copies;
+        uint32_t from = end - copies;
+        uint32_t to = std::min(end, limit);
+        if constexpr (B == 1) {
+            if (to >= 8 && from + 8 >= to) {
+                uint64_t eight = eight_of(pixel[0]);
+                std::memcpy(out + to - 8, &eight, 8);
+            } else if (from < to) {
+                std::memset(out + from, pixel[0], to - from);
+            }
+        } else {
+            for (uint32_t j = from; j < to; ++j)
+                std::memcpy(out + j * B, pixel, B);
+        }
+        end = from;
     }
-    return uint16_t(std::min(total, limit));
+    uint32_t kept = std::min(total, limit);
+    if (B == 1) std::memcpy(row, widened, kept);
+    return uint16_t(kept);
+}
+
+// The pixels of `b` bytes (1 to 4) through the routine made for their size.
+uint16_t shrink_row(uint16_t count, uint16_t b) {
+    switch (b) {
+    case 2: return shrink_pixels<2>(count);
+    case 3: return shrink_pixels<3>(count);
+    case 4: return shrink_pixels<4>(count);
+    default: return shrink_pixels<1>(count);
+    }
+}
+
+uint16_t enlarge_row(uint16_t count, uint16_t b) {
+    switch (b) {
+    case 2: return enlarge_pixels<2>(count);
+    case 3: return enlarge_pixels<3>(count);
+    case 4: return enlarge_pixels<4>(count);
+    default: return enlarge_pixels<1>(count);
+    }
 }
 
 void place_unscaled() {
@@ -409,31 +692,49 @@ void put_scaled_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory
 // Planar rows for the frame copies: one byte per pixel from the four planes, each plane's bytes
 // read in one block through read map select.
 void planar_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* destination) {
-    std::memset(destination, 0, width);
     planar_state(2);
     uint32_t address = uint32_t(y) * display_state.line_bytes + left / 8;
     uint16_t first = left & 7;
     uint16_t bytes = uint16_t((first + width + 7) / 8);
-    uint8_t plane_row[0x10000 / 8 + 2]; // the bytes of the widest row a uint16_t counts
+    constexpr size_t widest = 0x10000 / 8 + 2; // the bytes of the widest row a uint16_t counts
+    static uint8_t plane_rows[4][widest];
     for (uint8_t plane = 0; plane < 4; ++plane) {
         pc::outp(bit_mask_data, plane); // read map select
-        copy_from_screen(address, plane_row, bytes);
-        for (uint16_t i = 0; i < width; ++i) {
-            uint16_t bit = uint16_t(first + i);
-            if (plane_row[bit / 8] & (0x80 >> (bit & 7)))
-                destination[i] = uint8_t(destination[i] | 1 << plane);
-        }
+        copy_from_screen(address, plane_rows[plane], bytes);
     }
+    // The eight pixels of plane byte j at once: each plane's bit of pixel i (from the left) is
+    // spread to bit `plane` of byte i.
+    static uint8_t pixels[widest * 8];
+    auto spread = [](uint8_t b) {
+        uint64_t picked = eight_of(b) & 0x0102040810204080u; // byte i keeps bit 7 - i
+        return ((picked + eight_of(0x7F)) >> 7) & low_bits;  // and becomes 1 where it is set
+    };
+    for (uint16_t j = 0; j < bytes; ++j) {
+        uint64_t eight = spread(plane_rows[0][j]) | spread(plane_rows[1][j]) << 1 |
+                         spread(plane_rows[2][j]) << 2 | spread(plane_rows[3][j]) << 3;
+        const uint8_t out[8] = {uint8_t(eight),       uint8_t(eight >> 8),  uint8_t(eight >> 16),
+                                uint8_t(eight >> 24), uint8_t(eight >> 32), uint8_t(eight >> 40),
+                                uint8_t(eight >> 48), uint8_t(eight >> 56)};
+        std::memcpy(pixels + 8 * j, out, 8);
+    }
+    std::memcpy(destination, pixels + first, width);
 }
 
+// The bytes of the row are read in blocks; the offset steps past a byte once its right pixel is
+// read, so a row that ends on a left pixel leaves the bank where its last byte lies.
 void packed_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* destination) {
     uint32_t address = uint32_t(y) * display_state.line_bytes + left / 2;
     uint16_t offset = select_address(address);
-    uint16_t pixel = left;
-    for (uint16_t i = 0; i < width; ++i, ++pixel) {
-        uint8_t v = pc::peek8(window_address(offset));
-        destination[i] = pixel & 1 ? uint8_t(v >> 4) : uint8_t(v & 0x0F);
-        if (pixel & 1) step_offset(offset);
+    if (width == 0) return;
+    uint16_t first = left & 1;
+    uint32_t bytes = (first + uint32_t(width) + 1) / 2;
+    bool ends_left = (uint32_t(left) + width - 1) % 2 == 0;
+    static uint8_t packed[0x10000 / 2 + 1]; // the bytes of the widest row a uint16_t counts
+    offset = read_window(offset, packed, bytes - (ends_left ? 1 : 0));
+    if (ends_left) packed[bytes - 1] = pc::peek8(window_address(offset));
+    for (uint32_t i = 0; i < width; ++i) {
+        uint8_t v = packed[(first + i) / 2];
+        destination[i] = (first + i) & 1 ? uint8_t(v >> 4) : uint8_t(v & 0x0F);
     }
 }
 

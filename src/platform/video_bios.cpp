@@ -35,7 +35,6 @@ constexpr uint16_t misc_write_port = 0x3C2;
 constexpr uint16_t seq_port = 0x3C4;
 constexpr uint16_t pel_mask_port = 0x3C6;
 constexpr uint16_t dac_read_port = 0x3C7;
-constexpr uint16_t dac_write_port = 0x3C8;
 constexpr uint16_t dac_data_port = 0x3C9;
 constexpr uint16_t gc_port = 0x3CE;
 constexpr uint16_t status_port = 0x3DA;
@@ -91,13 +90,6 @@ uint8_t read_attribute(uint8_t index) {
     inp(status_port);
     outp(attr_port, attr_palette_on);
     return value;
-}
-
-// 3C8h (W): DAC write address; 3C9h (W): red, green, blue of one entry after another.
-void write_dac(uint8_t first, const uint8_t* rgb, size_t entries) {
-    outp(dac_write_port, first);
-    for (size_t i = 0; i < entries * 3; ++i)
-        outp(dac_data_port, uint8_t(rgb[i] & 0x3F));
 }
 
 // 3C7h (W): DAC read address; 3C9h (R): red, green, blue of one entry after another.
@@ -269,22 +261,26 @@ void load_palettes(const mode_plan& p) {
         // The 16-colour modes: the attribute registers hold EGA codes, the DAC decodes them.
         const std::array<uint8_t, 192>& ega = ega_colours();
         for (uint8_t quarter = 0; quarter < 4; ++quarter)
-            write_dac(uint8_t(quarter * 64), ega.data(), 64);
+            vga::load_dac(uint8_t(quarter * 64), ega.data(), 64);
     } else {
-        write_dac(0, default_256_colours().data(), 256);
+        vga::load_dac(0, default_256_colours().data(), 256);
     }
 }
 
-// Text mode keeps the character generator in plane 2: 32 bytes per glyph.
-void load_text_font(const uint8_t* font, uint8_t height) {
+// Text mode keeps the character generator in plane 2: 32 bytes per glyph, the 8 x 16 font's 16
+// rows and 16 blank ones.
+void load_text_font() {
+    static const std::array<uint8_t, 256 * 32> glyphs = [] {
+        std::array<uint8_t, 256 * 32> cells{};
+        for (uint32_t ch = 0; ch < 256; ++ch)
+            std::copy_n(std::data(vga::font_8x16) + ch * 16, 16, &cells[ch * 32]);
+        return cells;
+    }();
     write_indexed(seq_port, 2, 0x04); // map mask: plane 2
     write_indexed(seq_port, 4, 0x06); // sequential addressing
     write_indexed(gc_port, 4, 0x02);  // read map 2
     write_indexed(gc_port, 5, 0x00);  // write mode 0, no odd/even
     write_indexed(gc_port, 6, 0x04);  // A0000h, 64 KB, no chaining
-    std::array<uint8_t, 256 * 32> glyphs{};
-    for (uint32_t ch = 0; ch < 256; ++ch)
-        std::copy_n(font + ch * height, std::min<uint32_t>(height, 32), &glyphs[ch * 32]);
     write_block(linear(0xA000, 0), glyphs.data(), glyphs.size());
     write_indexed(seq_port, 2, text_registers.seq[2]);
     write_indexed(seq_port, 4, text_registers.seq[4]);
@@ -354,7 +350,7 @@ void program_mode(const mode_plan& p, bool keep_memory) {
     vga::set_timing(p.timing);
     svga::bios_mode_set();
     if (text)
-        load_text_font(std::data(vga::font_8x16), 16);
+        load_text_font();
     else
         set_font_pointer(p.timing.char_height);
     if (!keep_memory) clear_memory(p);
@@ -424,13 +420,13 @@ void palette_service(regs& r) {
         break;
     case 0x10: { // one DAC register BX: DH red, CH green, CL blue
         uint8_t rgb[3] = {r.dh(), r.ch(), r.cl()};
-        write_dac(r.bl(), rgb, 1);
+        vga::load_dac(r.bl(), rgb, 1);
         break;
     }
     case 0x12: { // CX DAC registers from BX, values at ES:DX; past 255 the DAC wraps to 0
         std::vector<uint8_t> rgb(size_t(r.cx) * 3);
         read_block(es_dx(r), rgb.data(), rgb.size());
-        write_dac(r.bl(), rgb.data(), r.cx);
+        vga::load_dac(r.bl(), rgb.data(), r.cx);
         break;
     }
     case 0x15: {

@@ -203,9 +203,15 @@ uint32_t unpack(uint8_t* out, uint32_t count, uint32_t keep) {
 int16_t raw_rows() {
     auto count = uint16_t(std::min<size_t>(pic.width, line_buffer_size));
     int16_t last = 0;
+    // A short row shows what the buffer holds.  Once a read comes back short the file has no
+    // byte left for the rows after it (the seeks only go on): they show the buffer as it stands.
+    bool ended = false;
     for (uint16_t row = 0; row < pic.height; ++row) {
-        read_direct(line_buffer, count); // a short row shows what the buffer holds
-        if (count < pic.width) seek_direct(pic.width - count, 1);
+        if (!ended) {
+            int32_t got = read_direct(line_buffer, count);
+            ended = got >= 0 && got < count;
+            if (count < pic.width) seek_direct(pic.width - count, 1);
+        }
         if (!remember_key(emit_row(0, row, count, 1), last)) return key_esc;
     }
     return last;

@@ -88,6 +88,14 @@ inline const mode_entry* find_entry(const mode_entry* list, uint16_t w, uint16_t
     return nullptr;
 }
 
+// The shipped lists with a packed 16-colour 800 x 600 mode (BIOS mode 25h) added as
+// modes16[4].
+inline mode_fixture::mode_block packed_block() {
+    mode_fixture::mode_lists lists = mode_fixture::shipped_modes();
+    lists.modes16.push_back({0, 1, 0x0025, 0, 800, 600, 16, 400, 0, 1, 0});
+    return mode_fixture::build_mode_block("Tseng packed", "TS4000", 16, lists);
+}
+
 inline const std::vector<uint8_t>& vram() {
     return pc::vga::card().vram;
 }

@@ -12,15 +12,6 @@ namespace {
 
 using namespace display_fixture;
 
-constexpr uint16_t packed_ax = 0x0025;
-
-// The shipped lists with a packed 16-colour 800 x 600 mode added.
-mode_fixture::mode_block packed_block() {
-    mode_fixture::mode_lists lists = mode_fixture::shipped_modes();
-    lists.modes16.push_back({0, 1, packed_ax, 0, 800, 600, 16, 400, 0, 1, 0});
-    return mode_fixture::build_mode_block("Tseng packed", "TS4000", 16, lists);
-}
-
 void start_mode(const mode_entry& e, uint16_t pw, uint16_t ph) {
     detect_adapter();
     show(e, pw, ph);

@@ -542,6 +542,22 @@ TEST(read_banks, reads_come_from_the_read_bank) {
     }
 }
 
+// A bank selected before chain-4 is switched on or off counts in the unit of the new layout: on
+// a 256 KB board, bank 1 of the 256-colour layout is vram byte 64 K, and in the planar layout
+// (64 KB planes) it wraps to plane byte 0.
+TEST(read_banks, a_selected_bank_follows_the_switch_of_chain_4) {
+    board(svga::chipset_index("TS4000"), 256 * 1024);
+    layout_planar();
+    ts4000_banks(1, 1);
+    layout_256();
+    poke8(linear(0xA000, 0x0010), 0x5A);
+    EXPECT_EQ(vga::card().vram[0x10010], 0x5A);
+    layout_planar();
+    poke8(linear(0xA000, 0x0020), 0xC3);
+    EXPECT_EQ(vga::card().vram[0x20 * 4], 0xC3);
+    EXPECT_EQ(peek8(linear(0xA000, 0x0020)), 0xC3);
+}
+
 // In mode 55h the ATI routine copies the write bank into the read bank field (bits 5-7, 0).
 TEST(read_banks, ati_mode_55h_reads_where_it_writes) {
     for (const char* id : {"ATIOLD", "ATINEW"}) {

@@ -174,6 +174,81 @@ TEST_P(vga_memory, write_mode_0_combines_set_reset_function_and_bit_mask) {
     }
 }
 
+struct latch_write_case {
+    const char* name;
+    uint8_t write_mode, map_mask, set_reset, rotate_function, bit_mask, value;
+    std::array<uint8_t, 4> expected; // planes 0-3 over latches of 12h, 34h, 0Fh, F0h
+};
+
+TEST_P(vga_memory, write_modes_1_2_and_3_work_against_the_latches) {
+    const latch_write_case cases[] = {
+        {"mode 1 copies the latches", 1, 0x0F, 0x00, 0x00, 0xFF, 0x00, {0x12, 0x34, 0x0F, 0xF0}},
+        {"mode 1 ignores bit mask and function",
+         1,
+         0x0F,
+         0x00,
+         0x18,
+         0x0F,
+         0xFF,
+         {0x12, 0x34, 0x0F, 0xF0}},
+        {"mode 1 in the planes of the map mask",
+         1,
+         0x05,
+         0x00,
+         0x00,
+         0xFF,
+         0x00,
+         {0x12, 0x00, 0x0F, 0x00}},
+        {"mode 2 ANDs the colour bits with the latches",
+         2,
+         0x0F,
+         0x00,
+         0x08,
+         0xFF,
+         0x05,
+         {0x12, 0x00, 0x0F, 0x00}},
+        {"mode 2 XORs under the bit mask",
+         2,
+         0x0F,
+         0x00,
+         0x18,
+         0x3C,
+         0x0A,
+         {0x12, 0x08, 0x0F, 0xCC}},
+        {"mode 3: set/reset through bit mask AND the byte",
+         3,
+         0x0F,
+         0x05,
+         0x00,
+         0xF0,
+         0x3C,
+         {0x32, 0x04, 0x3F, 0xC0}},
+        {"mode 3 with the byte rotated by 4",
+         3,
+         0x0F,
+         0x05,
+         0x04,
+         0xF0,
+         0x3C,
+         {0xD2, 0x34, 0xCF, 0x30}},
+    };
+    for (const latch_write_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        planar_mode();
+        fill_planes(20, {0x12, 0x34, 0x0F, 0xF0});
+        fill_planes(40, {0x00, 0x00, 0x00, 0x00});
+        graphics(0x00, c.set_reset);
+        graphics(0x03, c.rotate_function);
+        graphics(0x08, c.bit_mask);
+        graphics(0x05, c.write_mode);
+        sequencer(0x02, c.map_mask);
+        load(a000 + 20); // the latches
+        store(a000 + 40, c.value);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(plane(p, 40), c.expected[size_t(p)]) << p;
+    }
+}
+
 TEST_P(vga_memory, read_mode_1_compares_every_plane_with_the_colour) {
     planar_mode();
     fill_planes(7, {0xF0, 0xCC, 0x00, 0xFF});
@@ -310,6 +385,7 @@ struct block_case {
     uint32_t address;                         // the run's first CPU address (300 bytes)
     std::array<uint32_t, 2> base{0, 0x10000}; // read and write bases of the two windows
     uint8_t misc = 0x67;
+    uint32_t memory = card_memory;
 };
 
 struct block_result {
@@ -320,7 +396,7 @@ struct block_result {
 block_result run_block(const block_case& c, bool block_paths) {
     pc::reset_memory();
     pc::release_all_ports();
-    pc::vga::reset(card_memory);
+    pc::vga::reset(c.memory);
     pc::svga::select_chipset(0);
     pc::vga::set_block_paths(block_paths);
     auto& card = pc::vga::card();
@@ -417,6 +493,49 @@ TEST(vga_blocks, a_block_gives_what_its_bytes_one_by_one_give) {
         {"odd/even with set/reset", 0x03, 0x02, 0x10, 0x0E, 0x0F, 0x01, 0, 0xFF, 0, 0xB8000},
         {"odd/even text out of the map", 0x03, 0x02, 0x10, 0x0E, 0, 0, 0, 0xFF, 0, 0xB7F80},
         {"RAM disabled", 0x0F, 0x0E, 0x40, 0x05, 0, 0, 0, 0xFF, 0, 0xA0000, {0, 0x10000}, 0x65},
+        // 10006h bytes: planes of 4001h bytes, so the last plane byte of the planes is even.
+        {"planar, wrapping in planes of an odd size",
+         0x0F,
+         0x06,
+         0x00,
+         0x05,
+         0,
+         0,
+         0,
+         0xFF,
+         0,
+         0xA0000,
+         {0x3FF0, 0x3FF0},
+         0x67,
+         0x10006},
+        {"odd/even text, wrapping in planes of an odd size",
+         0x03,
+         0x02,
+         0x10,
+         0x0E,
+         0,
+         0,
+         0,
+         0xFF,
+         0,
+         0xB8000,
+         {0x3FF0, 0x3FF0},
+         0x67,
+         0x10006},
+        {"odd/even from an odd address, wrapping in planes of an odd size",
+         0x0F,
+         0x02,
+         0x10,
+         0x0E,
+         0,
+         0,
+         0,
+         0xFF,
+         0,
+         0xB8001,
+         {0x3FF1, 0x3FF1},
+         0x67,
+         0x10006},
     };
     for (const block_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -463,6 +582,54 @@ TEST_F(vga_card, dac_address_wraps_from_entry_255_to_entry_0) {
     EXPECT_EQ(pc::inp(0x3C8), 0);
     for (uint8_t v : {4, 5, 6, 7})
         EXPECT_EQ(pc::inp(0x3C9), v);
+}
+
+// The DAC as the BIOS loads it (load_dac) and as the same writes to 3C8h and 3C9h leave it, from
+// a DAC in the middle of a read: the entries, the address, the colour register and the state.
+struct dac_load_case {
+    const char* name;
+    uint8_t first;
+    size_t entries;
+};
+
+struct dac_image {
+    std::array<uint8_t, 768> dac;
+    std::array<uint8_t, 3> colour;
+    uint8_t address, component, state;
+    bool operator==(const dac_image&) const = default;
+};
+
+TEST_F(vga_card, loading_the_dac_leaves_it_as_its_port_writes_do) {
+    const dac_load_case cases[] = {
+        {"all 256 entries", 0, 256}, {"one entry", 200, 1},         {"no entry", 17, 0},
+        {"past entry 255", 240, 40}, {"over itself again", 3, 300},
+    };
+    std::vector<uint8_t> rgb(300 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 29 + 3); // bits 6 and 7 too, which the DAC drops
+    for (const dac_load_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dac_image images[2];
+        for (bool ports : {true, false}) {
+            auto& card = pc::vga::card();
+            for (size_t i = 0; i < card.dac.size(); ++i)
+                card.dac[i] = uint8_t(i % 64);
+            pc::outp(0x3C7, 9); // a read under way: colour register loaded, one value taken
+            pc::inp(0x3C9);
+            if (ports) {
+                pc::outp(0x3C8, c.first);
+                for (size_t i = 0; i < c.entries * 3; ++i)
+                    pc::outp(0x3C9, rgb[i]);
+            } else {
+                pc::vga::load_dac(c.first, rgb.data(), c.entries);
+            }
+            images[ports] = {card.dac, card.dac_colour, card.dac_address, card.dac_component,
+                             card.dac_state};
+        }
+        EXPECT_TRUE(images[0] == images[1]);
+        EXPECT_EQ(images[0].address, uint8_t(c.first + c.entries));
+        EXPECT_EQ(images[0].component, 0);
+    }
 }
 
 TEST_F(vga_card, palette_registers_take_data_only_while_the_palette_address_source_is_clear) {

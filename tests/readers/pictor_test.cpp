@@ -378,6 +378,41 @@ TEST_F(PictorReader, RowsStopWhereTheBlocksEnd) {
     }
 }
 
+TEST_F(PictorReader, RawRowsPastTheFilesEndShowTheBufferAsItStands) {
+    // A Viewpoint picture of 640 x 6 whose file ends inside its third row; every row is
+    // translated in the buffer as it is put (each colour + 1 here), so the rows past the end
+    // show the last one read translated once more each time.
+    for (size_t held : {size_t(1280), size_t(1280 + 300), size_t(100)}) {
+        SCOPED_TRACE(held);
+        bytes pixels = pic_pixels(640, 3, 256, 640);
+        bytes file;
+        put16le(file, 640);
+        put16le(file, 6);
+        file.resize(16, 0x77);
+        file.insert(file.end(), pixels.begin(), pixels.begin() + long(held));
+        open_picture(file, "V.PIC");
+        ASSERT_EQ(read_pictor(0, 0, 0), 256);
+        hold_buffers();
+        make_frame(640, 6);
+        for (int i = 0; i < 256; ++i)
+            pixel_map[i] = uint8_t(i + 1);
+        std::fill_n(line_buffer, 640, uint8_t(0x40)); // what the buffer holds before the rows
+        EXPECT_EQ(read_pictor(1, frame_segment, 1), 0);
+        bytes buffer(640, 0x40);
+        bytes want;
+        for (size_t row = 0; row < 6; ++row) {
+            for (size_t i = 0; i < 640; ++i) {
+                if (row * 640 + i < held) buffer[i] = pixels[row * 640 + i];
+                buffer[i] = uint8_t(buffer[i] + 1);
+            }
+            want.insert(want.end(), buffer.begin(), buffer.end());
+        }
+        bytes got = frame();
+        for (size_t at = 0; at < want.size(); ++at)
+            ASSERT_EQ(got[at], want[at]) << "row " << at / 640 << " pixel " << at % 640;
+    }
+}
+
 TEST_F(PictorReader, PlanarRowsMergeIntoTheFrameFromTheBottomUp) {
     bytes pixels = pic_pixels(21, 5, 16, 2);
     bytes file = pictor_header(21, 5, 0x31, 3, standard_registers);

@@ -141,15 +141,29 @@ bool standard_index(register_unit unit, uint8_t index) {
     return false;
 }
 
-uint32_t in_video_memory(uint32_t address) {
-    uint32_t size = uint32_t(vga::device_card().vram.size()) / (chain4() ? 1 : 4);
+namespace {
+
+// The size of video memory in the unit of the windows.
+uint32_t window_space(const vga::card_state& card) {
+    return uint32_t(card.vram.size()) / (bit(card.seq[0x04], 3) ? 1 : 4);
+}
+
+uint32_t wrapped(uint32_t address, uint32_t size) {
+    if (address < size) return address;
     return size ? address % size : 0;
+}
+
+} // namespace
+
+uint32_t in_video_memory(uint32_t address) {
+    return wrapped(address, window_space(vga::device_card()));
 }
 
 void set_windows(uint32_t read, uint32_t write) {
     vga::card_state& card = vga::device_card();
-    card.read_base = {in_video_memory(read), in_video_memory(read + 0x10000)};
-    card.write_base = {in_video_memory(write), in_video_memory(write + 0x10000)};
+    uint32_t size = window_space(card);
+    card.read_base = {wrapped(read, size), wrapped(read + 0x10000, size)};
+    card.write_base = {wrapped(write, size), wrapped(write + 0x10000, size)};
 }
 
 void set_banks(uint32_t read_bank, uint32_t write_bank) {

@@ -25,7 +25,10 @@ struct chipset_record {
     const char* id;
     // Claims the chipset's own ports and resets its extended registers (after vga::reset).
     void (*install)();
-    // Recomputes the card's read_base / write_base from the registers.
+    // Recomputes the card's read_base / write_base from the registers: misc output, chain-4
+    // (sequencer 04h bit 3), the extended indexes of the card's register files and the
+    // chipset's own ports, never the other standard registers (the card re-decodes only after
+    // writes to these).
     void (*decode_banks)();
     // Display start address bits 16 and up, already shifted into place.
     uint32_t (*start_high)();

@@ -9,6 +9,7 @@
 #include "platform/svga/chipset.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pc::vga {
@@ -49,6 +50,9 @@ constexpr uint64_t line_us = 32;
 constexpr uint64_t hblank_us = 6;
 constexpr uint64_t status_read_us = 3;
 
+// The card of the machine (device_card()).
+constinit card_state the_card;
+
 // The pages of video memory written since the last clear (clear_video_memory), so that a clear
 // zeroes only those; all of them once the card record has been handed out by card().
 constexpr size_t page_size = 4096;
@@ -78,11 +82,13 @@ uint32_t plane_index(uint32_t address, int plane) {
 // ---- register ports -----------------------------------------------------------------------
 
 // Stores a write to an indexed unit: the standard indexes always, the extended ones when the
-// chipset has them; then the chipset re-decodes its registers.
+// chipset has them.  After a write to an extended index the chipset re-decodes its registers;
+// of the standard registers only misc output and sequencer 04h take part in its decoding.
 void write_indexed(std::array<uint8_t, 256>& file, svga::register_unit unit, uint8_t last_standard,
                    uint8_t index, uint8_t value) {
-    if (index <= last_standard || svga::accepts(unit, index)) file[index] = value;
-    svga::registers_changed();
+    bool extended = index > last_standard;
+    if (!extended || svga::accepts(unit, index)) file[index] = value;
+    if (extended) svga::registers_changed();
 }
 
 // 3C0h (W): attribute controller index (bits 0-4, bit 5 palette address source) and data,
@@ -115,6 +121,8 @@ void misc_write(uint8_t value) {
 void sequencer_write(uint8_t value) {
     card_state& c = device_card();
     write_indexed(c.seq, svga::register_unit::sequencer, seq_last_standard, c.seq_index, value);
+    // Chain-4 decides whether the chipset's windows count vram bytes or plane bytes.
+    if (c.seq_index == seq_memory_mode) svga::registers_changed();
 }
 
 // 3CEh (R/W): graphics controller index; 3CFh (R/W): graphics controller data.
@@ -130,7 +138,6 @@ void crtc_write(uint8_t value) {
     uint8_t index = c.crtc_index;
     if (index <= 0x07 && (c.crtc[crtc_vertical_retrace_end] & 0x80)) {
         if (index == 0x07) c.crtc[0x07] = uint8_t((c.crtc[0x07] & ~0x10) | (value & 0x10));
-        svga::registers_changed();
         return;
     }
     write_indexed(c.crtc, svga::register_unit::crtc, crtc_last_standard, index, value);
@@ -195,54 +202,63 @@ uint8_t dac_data_read() {
 
 struct port_record {
     uint16_t port;
-    uint8_t (*read)();
-    void (*write)(uint8_t value);
+    port_read_function read;
+    port_write_function write;
 };
 
 const port_record port_table[] = {
-    {0x3C0, [] { return device_card().attr_index; }, attribute_write},
-    {0x3C1, attribute_read, nullptr},
-    {0x3C2, [] { return uint8_t(0); }, misc_write},
-    {0x3C4, [] { return device_card().seq_index; }, [](uint8_t v) { device_card().seq_index = v; }},
-    {0x3C5, [] { return device_card().seq[device_card().seq_index]; }, sequencer_write},
-    {0x3C6, [] { return device_card().dac_pel_mask; },
-     [](uint8_t v) { device_card().dac_pel_mask = v; }},
-    {0x3C7, [] { return device_card().dac_state; }, dac_read_address},
-    {0x3C8, [] { return device_card().dac_address; }, dac_write_address},
-    {0x3C9, dac_data_read, dac_data_write},
-    {0x3CC, [] { return device_card().misc_output; }, nullptr},
-    {0x3CE, [] { return device_card().gc_index; }, [](uint8_t v) { device_card().gc_index = v; }},
-    {0x3CF, [] { return device_card().gc[device_card().gc_index]; }, graphics_write},
+    {0x3C0, [](uint16_t) { return device_card().attr_index; },
+     [](uint16_t, uint8_t v) { attribute_write(v); }},
+    {0x3C1, [](uint16_t) { return attribute_read(); }, nullptr},
+    {0x3C2, [](uint16_t) { return uint8_t(0); }, [](uint16_t, uint8_t v) { misc_write(v); }},
+    {0x3C4, [](uint16_t) { return device_card().seq_index; },
+     [](uint16_t, uint8_t v) { device_card().seq_index = v; }},
+    {0x3C5, [](uint16_t) { return device_card().seq[device_card().seq_index]; },
+     [](uint16_t, uint8_t v) { sequencer_write(v); }},
+    {0x3C6, [](uint16_t) { return device_card().dac_pel_mask; },
+     [](uint16_t, uint8_t v) { device_card().dac_pel_mask = v; }},
+    {0x3C7, [](uint16_t) { return device_card().dac_state; },
+     [](uint16_t, uint8_t v) { dac_read_address(v); }},
+    {0x3C8, [](uint16_t) { return device_card().dac_address; },
+     [](uint16_t, uint8_t v) { dac_write_address(v); }},
+    {0x3C9, [](uint16_t) { return dac_data_read(); },
+     [](uint16_t, uint8_t v) { dac_data_write(v); }},
+    {0x3CC, [](uint16_t) { return device_card().misc_output; }, nullptr},
+    {0x3CE, [](uint16_t) { return device_card().gc_index; },
+     [](uint16_t, uint8_t v) { device_card().gc_index = v; }},
+    {0x3CF, [](uint16_t) { return device_card().gc[device_card().gc_index]; },
+     [](uint16_t, uint8_t v) { graphics_write(v); }},
 };
 
 // The CRT controller and input status 1 answer at 3Bxh or 3Dxh as misc output bit 0 says; the
 // other set floats.
 const port_record crtc_table[] = {
-    {0x04, [] { return device_card().crtc_index; },
-     [](uint8_t v) { device_card().crtc_index = v; }},
-    {0x05, [] { return device_card().crtc[device_card().crtc_index]; }, crtc_write},
-    {0x0A, input_status_read, nullptr},
+    {0x04,
+     [](uint16_t port) {
+         return crtc_port_active(port) ? device_card().crtc_index : uint8_t(0xFF);
+     },
+     [](uint16_t port, uint8_t v) {
+         if (crtc_port_active(port)) device_card().crtc_index = v;
+     }},
+    {0x05,
+     [](uint16_t port) {
+         return crtc_port_active(port) ? device_card().crtc[device_card().crtc_index]
+                                       : uint8_t(0xFF);
+     },
+     [](uint16_t port, uint8_t v) {
+         if (crtc_port_active(port)) crtc_write(v);
+     }},
+    {0x0A,
+     [](uint16_t port) { return crtc_port_active(port) ? input_status_read() : uint8_t(0xFF); },
+     nullptr},
 };
 
 void claim_ports() {
-    for (const port_record& r : port_table) {
-        port_writer writer;
-        if (r.write) writer = [w = r.write](uint16_t, uint8_t v) { w(v); };
-        claim_port(
-            r.port, [rd = r.read](uint16_t) { return rd(); }, writer);
-    }
+    for (const port_record& r : port_table)
+        claim_device_port(r.port, r.read, r.write);
     for (uint16_t base : {0x3B0, 0x3D0})
-        for (const port_record& r : crtc_table) {
-            port_writer writer;
-            if (r.write)
-                writer = [w = r.write](uint16_t port, uint8_t v) {
-                    if (crtc_port_active(port)) w(v);
-                };
-            claim_port(
-                uint16_t(base + r.port),
-                [rd = r.read](uint16_t port) { return crtc_port_active(port) ? rd() : 0xFF; },
-                writer);
-        }
+        for (const port_record& r : crtc_table)
+            claim_device_port(uint16_t(base + r.port), r.read, r.write);
 }
 
 // ---- memory ----------------------------------------------------------------------------------
@@ -253,32 +269,76 @@ struct cpu_target {
     uint32_t offset;
 };
 
-// Graphics controller 06h bits 2-3: the part of A0000h-BFFFFh the card answers.
-struct memory_map {
-    uint32_t start, end;
-};
-constexpr memory_map memory_maps[4] = {
-    {0xA0000, 0xC0000}, {0xA0000, 0xB0000}, {0xB0000, 0xB8000}, {0xB8000, 0xC0000}};
+// Graphics controller 06h bits 2-3: the part of A0000h-BFFFFh the card answers, in 32 KB units
+// from A0000h: map 0 units 0-3 (A0000h-BFFFFh), map 1 units 0-1 (A0000h-AFFFFh), map 2 unit 2
+// (B0000h-B7FFFh), map 3 unit 3 (B8000h-BFFFFh).  The first and the end unit of each map are
+// fields of a constant, 2 and 3 bits wide, so that a CPU access looks up no table.
+constexpr uint32_t map_unit = 0x8000;
+constexpr uint32_t map_first(uint32_t select) {
+    return (0xE0u >> (select * 2)) & 3;
+}
+constexpr uint32_t map_end(uint32_t select) {
+    return (0x8D4u >> (select * 3)) & 7;
+}
+static_assert(map_first(0) == 0 && map_end(0) == 4 && map_first(1) == 0 && map_end(1) == 2 &&
+              map_first(2) == 2 && map_end(2) == 3 && map_first(3) == 3 && map_end(3) == 4);
 
-cpu_target decode(uint32_t address) {
+[[gnu::always_inline]] inline cpu_target decode(uint32_t address) {
     const card_state& c = device_card();
-    uint8_t select = (c.gc[gc_miscellaneous] >> 2) & 3;
-    const memory_map& map = memory_maps[select];
-    if (!(c.misc_output & misc_ram_enable) || c.vram.size() < 4 || address < map.start ||
-        address >= map.end)
+    uint32_t select = (c.gc[gc_miscellaneous] >> 2) & 3;
+    uint32_t unit = (address - 0xA0000) / map_unit; // below A0000h: far past every map
+    if (!(c.misc_output & misc_ram_enable) || c.vram.size() < 4 || unit < map_first(select) ||
+        unit >= map_end(select))
         return {false, 0, 0};
     int window = select == 0 && address >= 0xB0000 ? 1 : 0;
-    return {true, window, (address - map.start) & 0xFFFF};
+    return {true, window, (address - 0xA0000 - map_first(select) * map_unit) & 0xFFFF};
 }
 
 bool chain4() {
     return device_card().seq[seq_memory_mode] & 0x08;
 }
 
+// ---- the four planes of a plane byte as one word --------------------------------------------
+// The four bytes of plane byte g, vram[g * 4] to vram[g * 4 + 3], are one 32-bit word with
+// plane p in byte p (the host is little-endian), so a write reaches every enabled plane at once.
+// Video memory's storage comes from operator new, so these words (and the 64-bit words of two
+// plane bytes from an even one) are aligned, as are the latches.
+//
+// The loops that take runs of bytes to and from the planes go without the undefined-behaviour
+// checks of every pointer step, which keep the compiler from doing several plane bytes at a
+// time; the address sanitizer still checks every access.
+
+static_assert(std::endian::native == std::endian::little);
+
+__attribute__((no_sanitize("undefined"))) uint32_t plane_word(const uint8_t* at) {
+    uint32_t word;
+    std::memcpy(&word, __builtin_assume_aligned(at, 4), 4);
+    return word;
+}
+
+__attribute__((no_sanitize("undefined"))) void store_plane_word(uint8_t* at, uint32_t word) {
+    std::memcpy(__builtin_assume_aligned(at, 4), &word, 4);
+}
+
+// Byte p all ones where bit p of the four-bit plane set is set.
+constexpr uint32_t plane_lanes(uint32_t planes) {
+    return ((planes & 0x0F) * 0x00204081u & 0x01010101u) * 0xFFu;
+}
+
+// A byte in every plane.
+constexpr uint32_t every_plane(uint8_t value) {
+    return value * 0x01010101u;
+}
+
+// The vram index of plane 0 of plane byte `address`, wrapping within video memory.
+uint32_t plane_word_index(uint32_t address) {
+    uint32_t size = plane_size();
+    return (address < size ? address : address % size) * 4;
+}
+
 void load_latches(uint32_t plane_address) {
     card_state& c = device_card();
-    for (int p = 0; p < 4; ++p)
-        c.latch[p] = c.vram[plane_index(plane_address, p)];
+    store_plane_word(c.latch.data(), plane_word(c.vram.data() + plane_word_index(plane_address)));
 }
 
 // Read mode 1: a bit is set where every plane that colour don't care (07h) selects matches
@@ -301,7 +361,7 @@ uint8_t cpu_read(uint32_t address) {
     uint32_t a = c.read_base[t.window] + t.offset;
     if (chain4()) {
         load_latches(a >> 2);
-        return packed_byte(a);
+        return c.latch[a & 3];
     }
     uint8_t plane = c.gc[gc_read_map] & 3;
     if (c.gc[gc_mode] & 0x10) {
@@ -316,34 +376,35 @@ uint8_t rotate_right(uint8_t value, int count) {
     return uint8_t(value >> count | value << ((8 - count) & 7));
 }
 
-uint8_t apply_function(uint8_t data, uint8_t latch, uint8_t function) {
-    switch (function) {
-    case 1: return data & latch;
-    case 2: return data | latch;
-    case 3: return data ^ latch;
-    default: return data;
-    }
-}
-
-// The byte write mode 0-3 (GC 05h bits 0-1) makes for one plane from the CPU byte.
-uint8_t planar_data(int plane, uint8_t value) {
+// The word write modes 0-3 (GC 05h bits 0-1) make for the four planes from the CPU byte: set/
+// reset (00h, 01h), rotate and function (03h) and bit mask (08h) against the latches.
+uint32_t planar_data(uint8_t value) {
     const card_state& c = device_card();
-    uint8_t latch = c.latch[plane];
-    uint8_t rotated = rotate_right(value, c.gc[gc_data_rotate] & 7);
-    uint8_t set_reset = (c.gc[gc_set_reset] >> plane & 1) ? 0xFF : 0x00;
-    uint8_t mask = c.gc[gc_bit_mask];
-    uint8_t data;
+    uint32_t latch = plane_word(c.latch.data());
+    uint32_t rotated = every_plane(rotate_right(value, c.gc[gc_data_rotate] & 7));
+    uint32_t set_reset = plane_lanes(c.gc[gc_set_reset]);
+    uint32_t mask = every_plane(c.gc[gc_bit_mask]);
+    uint32_t data;
     switch (c.gc[gc_mode] & 3) {
-    case 0: data = (c.gc[gc_enable_set_reset] >> plane & 1) ? set_reset : rotated; break;
+    case 0: {
+        uint32_t enabled = plane_lanes(c.gc[gc_enable_set_reset]);
+        data = (set_reset & enabled) | (rotated & ~enabled);
+        break;
+    }
     case 1: return latch;
-    case 2: data = (value >> plane & 1) ? 0xFF : 0x00; break;
+    case 2: data = plane_lanes(value); break;
     default:
         data = set_reset;
         mask &= rotated;
         break;
     }
-    data = apply_function(data, latch, (c.gc[gc_data_rotate] >> 3) & 3);
-    return uint8_t((data & mask) | (latch & ~mask));
+    switch ((c.gc[gc_data_rotate] >> 3) & 3) {
+    case 1: data &= latch; break;
+    case 2: data |= latch; break;
+    case 3: data ^= latch; break;
+    default: break;
+    }
+    return (data & mask) | (latch & ~mask);
 }
 
 void cpu_write(uint32_t address, uint8_t value) {
@@ -354,7 +415,7 @@ void cpu_write(uint32_t address, uint8_t value) {
     uint8_t planes = c.seq[seq_map_mask] & 0x0F;
     if (chain4()) {
         if (!(planes >> (a & 3) & 1)) return;
-        uint32_t at = plane_index(a >> 2, int(a & 3));
+        uint32_t at = plane_word_index(a >> 2) + (a & 3);
         video_memory_written(at, 1);
         c.vram[at] = value;
         return;
@@ -363,18 +424,21 @@ void cpu_write(uint32_t address, uint8_t value) {
         planes &= (a & 1) ? 0x0A : 0x05;
         a &= ~1u;
     }
-    if (planes) video_memory_written(plane_index(a, 0), 4);
-    for (int p = 0; p < 4; ++p)
-        if (planes >> p & 1) c.vram[plane_index(a, p)] = planar_data(p, value);
+    if (!planes) return;
+    uint8_t* word = c.vram.data() + plane_word_index(a);
+    video_memory_written(uint32_t(word - c.vram.data()), 4);
+    uint32_t lanes = plane_lanes(planes);
+    store_plane_word(word, (plane_word(word) & ~lanes) | (planar_data(value) & lanes));
 }
 
 // ---- block transfers ---------------------------------------------------------------------
 // A run of CPU bytes is taken in pieces that stay inside one 32 KB part of A0000h-BFFFFh: no
 // memory map or window edge falls inside such a piece, so one decode serves all of it.  The
-// piece goes to video memory in one copy (chain-4 with every plane enabled; planar plane bytes,
-// per plane, in write mode 0 with nothing but the CPU byte reaching the planes, and with odd/even
-// byte by byte but without the registers) or else byte by byte through the register path.  Where
-// the window base plus the offset would pass 4 GB the register path takes the piece too.
+// piece goes to video memory in one copy (chain-4 with every plane enabled; planar plane bytes
+// in write mode 0 with nothing but the CPU byte reaching the planes, with or without odd/even,
+// as words of the four planes without the registers) or else byte by byte through the register
+// path.  Where the window base plus the offset would pass 4 GB the register path takes the
+// piece too.
 
 bool block_paths = true;
 
@@ -401,6 +465,76 @@ bool plain_planar_write(uint8_t planes) {
            c.gc[gc_data_rotate] == 0 && c.gc[gc_bit_mask] == 0xFF;
 }
 
+// Plane bytes `first` to first + count - 1 (inside the planes) each take one CPU byte in the
+// planes of `lanes`.
+__attribute__((no_sanitize("undefined"))) void
+sequential_run(uint8_t* vram, uint32_t first, const uint8_t* in, size_t count, uint32_t lanes) {
+    uint8_t* words = vram + size_t(first) * 4;
+    for (size_t i = 0; i < count; ++i)
+        store_plane_word(words + i * 4,
+                         (plane_word(words + i * 4) & ~lanes) | (every_plane(in[i]) & lanes));
+}
+
+// Odd/even pairs from the even plane byte `first` on, each pair in plane byte first + 2k and
+// leaving the odd plane byte first + 2k + 1 (both inside the planes) as it is: the even CPU byte
+// goes to planes 0 and 2, the odd one to 1 and 3, of the planes of `lanes`.  The two plane bytes
+// of a pair are one 64-bit word.
+__attribute__((no_sanitize("undefined"))) void
+odd_even_run(uint8_t* vram, uint32_t first, const uint8_t* in, size_t pairs, uint32_t lanes) {
+    uint8_t* groups = vram + size_t(first) * 4;
+    uint64_t keep = ~uint64_t(lanes);
+    for (size_t k = 0; k < pairs; ++k) {
+        uint64_t group;
+        std::memcpy(&group, __builtin_assume_aligned(groups + k * 8, 8), 8);
+        uint16_t bytes;
+        std::memcpy(&bytes, in + k * 2, 2);
+        uint32_t data = (bytes & 0xFFu) * 0x00010001u | (bytes >> 8) * 0x01000100u;
+        group = (group & keep) | (data & lanes);
+        std::memcpy(__builtin_assume_aligned(groups + k * 8, 8), &group, 8);
+    }
+}
+
+// `count` bytes of one plane from the plane byte at `plane` on (inside the planes).
+__attribute__((no_sanitize("undefined"))) void plane_run(const uint8_t* plane, uint8_t* out,
+                                                         size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        out[i] = plane[i * 4];
+}
+
+// Odd/even: even CPU bytes to planes 0 and 2, odd bytes to 1 and 3, both at the even plane byte
+// of the pair, which steps on by two (wrapping within the planes) after each odd byte.
+void odd_even_write(uint32_t address, const uint8_t* in, size_t count, uint8_t planes,
+                    uint32_t size) {
+    uint8_t* vram = device_card().vram.data();
+    uint32_t group = (address & ~1u) % size;
+    auto step = [size](uint32_t g, size_t pairs) {
+        return uint32_t((g + uint64_t(pairs) * 2) % size);
+    };
+    uint32_t even = plane_lanes(planes & 0x05), odd = plane_lanes(planes & 0x0A);
+    if (address & 1) {
+        sequential_run(vram, group, in, 1, odd);
+        group = step(group, 1);
+        ++in;
+        --count;
+    }
+    while (count >= 2) {
+        // The pairs whose two plane bytes lie before the planes wrap.
+        size_t pairs = std::min<size_t>(count / 2, (size - group) / 2);
+        if (pairs == 0) {
+            // The last plane byte of planes of an odd size: a pair without the odd plane byte.
+            sequential_run(vram, group, in, 1, even);
+            sequential_run(vram, group, in + 1, 1, odd);
+            pairs = 1;
+        } else {
+            odd_even_run(vram, group, in, pairs, plane_lanes(planes));
+        }
+        group = step(group, pairs);
+        in += pairs * 2;
+        count -= pairs * 2;
+    }
+    if (count) sequential_run(vram, group, in, 1, even);
+}
+
 void write_piece(uint32_t address, const uint8_t* in, size_t count) {
     card_state& c = device_card();
     block_target t = block_start(address, count, c.write_base);
@@ -421,32 +555,14 @@ void write_piece(uint32_t address, const uint8_t* in, size_t count) {
     if (t.direct && !chain4() && plain_planar_write(planes)) {
         planes_written(t.address, count, size);
         if (!(c.seq[seq_memory_mode] & 0x04)) {
-            // Odd/even: even bytes to planes 0 and 2, odd bytes to 1 and 3, at the even address.
-            uint8_t* vram = c.vram.data();
-            uint32_t a = t.address;
-            uint32_t group = (a & ~1u) % size; // the plane byte of the pair
-            for (size_t i = 0; i < count; ++i, ++a) {
-                int plane = int(a & 1);
-                if (planes == 0x03 && plane == 0 && i + 1 < count) {
-                    // Text: a character and its attribute side by side in planes 0 and 1.
-                    std::memcpy(vram + group * 4, in + i, 2);
-                    group = group + 2 >= size ? group + 2 - size : group + 2;
-                    ++i;
-                    ++a;
-                    continue;
-                }
-                if (planes >> plane & 1) vram[group * 4 + uint32_t(plane)] = in[i];
-                if (planes >> (plane + 2) & 1) vram[group * 4 + uint32_t(plane) + 2] = in[i];
-                if (plane == 1) group = group + 2 >= size ? group + 2 - size : group + 2;
-            }
+            odd_even_write(t.address, in, count, planes, size);
             return;
         }
-        for (int p = 0; p < 4; ++p) {
-            if (!(planes >> p & 1)) continue;
-            uint8_t* plane = c.vram.data() + p;
-            uint32_t a = t.address % size;
-            for (size_t i = 0; i < count; ++i, a = a + 1 == size ? 0 : a + 1)
-                plane[a * 4] = in[i];
+        for (uint32_t a = t.address % size; count > 0; a = 0) {
+            size_t n = std::min<size_t>(count, size - a);
+            sequential_run(c.vram.data(), a, in, n, plane_lanes(planes));
+            in += n;
+            count -= n;
         }
         return;
     }
@@ -508,8 +624,7 @@ uint32_t address_unit() {
 } // namespace
 
 card_state& device_card() {
-    static card_state c;
-    return c;
+    return the_card;
 }
 
 card_state& card() {
@@ -525,8 +640,8 @@ void video_memory_written(uint32_t first, size_t count) {
         all_pages_written = true;
         return;
     }
-    std::fill(written_pages.begin() + (first >> page_bits),
-              written_pages.begin() + (last >> page_bits) + 1, uint8_t(1));
+    for (uint32_t page = first >> page_bits; page <= last >> page_bits; ++page)
+        written_pages[page] = 1;
 }
 
 void clear_video_memory() {
@@ -574,6 +689,17 @@ void reset(uint32_t video_memory) {
     set_video_aperture({cpu_read, cpu_write, cpu_read_block, cpu_write_block});
 }
 
+void load_dac(uint8_t first, const uint8_t* rgb, size_t entries) {
+    display_touched();
+    dac_write_address(first);
+    card_state& c = device_card();
+    uint8_t address = first;
+    for (size_t i = 0; i < entries; ++i, ++address, rgb += 3)
+        for (size_t k = 0; k < 3; ++k)
+            c.dac[address * 3u + k] = c.dac_colour[k] = rgb[k] & 0x3F;
+    c.dac_address = address;
+}
+
 void set_timing(const display_timing& timing) {
     device_card().timing = timing;
 }
@@ -610,8 +736,12 @@ void read_plane(uint32_t address, int plane, uint8_t* out, size_t count) {
         return;
     }
     const uint8_t* planes = device_card().vram.data() + (plane & 3);
-    for (uint32_t a = address % size; count > 0; --count, a = a + 1 == size ? 0 : a + 1)
-        *out++ = planes[a * 4];
+    for (uint32_t a = address % size; count > 0; a = 0) {
+        size_t n = std::min<size_t>(count, size - a);
+        plane_run(planes + size_t(a) * 4, out, n);
+        out += n;
+        count -= n;
+    }
 }
 
 void read_packed(uint32_t address, uint8_t* out, size_t count) {

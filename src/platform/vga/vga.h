@@ -10,8 +10,9 @@
 // the S3 boards, ...) live in the same files as on the hardware.  The chipset of the board
 // (svga/) decides which extended indexes exist and what they mean: a write to an index past
 // the standard set (sequencer 04h, graphics controller 08h, CRTC 18h) is stored only when
-// svga::accepts() agrees, and every write to 3C2h, 3C5h, 3CFh or 3D5h (3B5h) is followed by
-// svga::registers_changed(), so the chipset re-decodes its bank registers.
+// svga::accepts() agrees, and every write to 3C2h, to an extended index, or to sequencer 04h
+// (chain-4) is followed by svga::registers_changed(), so the chipset re-decodes its bank
+// registers; no chipset decodes its banks from the other standard registers.
 //
 // ---- CPU access -------------------------------------------------------------------------------
 //
@@ -128,7 +129,7 @@ struct card_state {
     uint8_t dac_component = 0;           // which of them the next 3C9h access takes
     uint8_t dac_pel_mask = 0xFF;
     uint8_t dac_state = 0; // 3C7h read: 0 after a write address, 3 after a read address
-    std::array<uint8_t, 4> latch{};
+    alignas(4) std::array<uint8_t, 4> latch{};
 
     std::vector<uint8_t> vram;
 
@@ -164,6 +165,11 @@ void reset(uint32_t video_memory);
 // (see vga.cpp); off, every byte takes the register path, as single reads and writes do.  On
 // after reset; the results are the same either way.
 void set_block_paths(bool on);
+
+// The DAC loaded as the port writes load it: the write address `first` to 3C8h, then the red,
+// green and blue values of `entries` entries to 3C9h (past entry 255 the address wraps to 0),
+// for the video BIOS, which loads its palettes so without a bus cycle a value.
+void load_dac(uint8_t first, const uint8_t* rgb, size_t entries);
 
 // Called by the video BIOS at a mode set after it has written the mode's registers.
 void set_timing(const display_timing& timing);
