@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -145,10 +147,40 @@ void each_pixel(uint8_t* row, uint16_t count, unsigned from_size, unsigned to_si
     }
 }
 
+// The colour conversion of a row from the class at `from` in `classes` to the class at `to`
+// (both below class 10), each its own loop with the two pixel routines in it.
+template <size_t from, size_t to>
+void colour_row(uint8_t* row, uint16_t count, int16_t target_order) {
+    constexpr class_row source = classes[from];
+    constexpr class_row target = classes[to];
+    each_pixel(row, count, source.half_bytes / 2u, target.half_bytes / 2u,
+               [target_order](const uint8_t* s, uint8_t* t) {
+                   target.write(t, source.read(s), target_order);
+               });
+}
+
+using colour_row_function = void (*)(uint8_t* row, uint16_t count, int16_t target_order);
+constexpr size_t colour_classes = 6; // the classes before class 10
+
+template <size_t from, size_t... to>
+constexpr std::array<colour_row_function, colour_classes>
+colour_rows_from(std::index_sequence<to...>) {
+    return {colour_row<from, to>...};
+}
+
+template <size_t... from>
+constexpr std::array<std::array<colour_row_function, colour_classes>, colour_classes>
+colour_rows_of(std::index_sequence<from...>) {
+    return {colour_rows_from<from>(std::make_index_sequence<colour_classes>())...};
+}
+
+// By the positions of the two classes in `classes`.
+constexpr auto colour_rows = colour_rows_of(std::make_index_sequence<colour_classes>());
+
 void colour_pixels(uint8_t* row, uint16_t count, const class_row& from, const class_row& to,
                    int16_t target_order) {
-    each_pixel(row, count, from.half_bytes / 2u, to.half_bytes / 2u,
-               [&](const uint8_t* s, uint8_t* t) { to.write(t, from.read(s), target_order); });
+    colour_rows[size_t(&from - classes.data())][size_t(&to - classes.data())](row, count,
+                                                                              target_order);
 }
 
 // The most pixels of a row that fit the row buffer in the longer of the two forms.
@@ -301,9 +333,39 @@ void map_colours(const uint8_t* colours, int16_t count, const uint8_t* palette, 
 
 // ---- Packing helpers ---------------------------------------------------------------------------
 
+namespace {
+
+// The pixels of every byte value at 8 / per_byte bits a pixel, the most significant bits first.
+template <unsigned per_byte>
+constexpr std::array<std::array<uint8_t, per_byte>, 256> byte_pixels = [] {
+    constexpr unsigned bits = 8u / per_byte;
+    std::array<std::array<uint8_t, per_byte>, 256> table{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned k = 0; k < per_byte; ++k)
+            table[v][k] = uint8_t(v >> (8u - bits * (k + 1)) & ((1u << bits) - 1));
+    return table;
+}();
+
+// unpack_pixels for 2, 4 and 8 pixels a byte, a byte's pixels at a time.
+template <unsigned per_byte>
+void unpack_whole_bytes(uint8_t* row, uint16_t bytes) {
+    for (uint16_t i = bytes; i-- > 0;)
+        std::memcpy(row + size_t(i) * per_byte, byte_pixels<per_byte>[row[i]].data(), per_byte);
+}
+
+} // namespace
+
 uint16_t unpack_pixels(uint8_t* row, uint16_t bytes, uint8_t per_byte) {
     if (per_byte <= 1) return bytes;
     bytes = uint16_t(std::min<size_t>(bytes, line_buffer_size / per_byte));
+    switch (per_byte) {
+    case 2: unpack_whole_bytes<2>(row, bytes); return uint16_t(bytes * 2);
+    case 4: unpack_whole_bytes<4>(row, bytes); return uint16_t(bytes * 4);
+    case 8: unpack_whole_bytes<8>(row, bytes); return uint16_t(bytes * 8);
+    default: break;
+    }
+    // Other counts: each pixel takes 8 / per_byte bits from the low end of the byte up, the last
+    // pixel the lowest.
     const unsigned bits = 8u / per_byte;
     const uint8_t mask = uint8_t((1u << bits) - 1);
     for (uint16_t i = bytes; i-- > 0;) {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -79,36 +80,35 @@ bool walk(const span& s, visitor visit) {
     return false;
 }
 
+// The distinct colours that occur, in the order they were first met while median_cut marks
+// them; as the boxes are split, the colours of each box are kept together (box_colours).
+uint16_t distinct_colours[colour_lookup_size];
+
+struct colour_range {
+    uint16_t first;
+    uint16_t end;
+};
+
+colour_range box_colours[most_boxes];
+
+int component(uint16_t colour, int axis) {
+    return colour >> (10 - 5 * axis) & 31;
+}
+
 // Moves each bound past the planes that hold no marked colour (in a box without one the low
 // bounds come up to the high ones), then counts the marked colours and sets the axis of the largest
-// extent and the box colour.  The planes left are those of the marked colours' bounding box, which
-// one walk over the box finds.
-void shrink(box_record& box) {
+// extent and the box colour.  The planes left are those of the bounding box of the box's colours
+// (`colours`, which are the marked colours inside its bounds).
+void shrink(box_record& box, colour_range colours) {
     span s = span_of(box);
     span marked = {{32, 32, 32}, {-1, -1, -1}};
-    uint16_t count = 0;
-    for (int r = s.low[0]; r <= s.high[0]; ++r)
-        for (int g = s.low[1]; g <= s.high[1]; ++g) {
-            // One run of blue values: where its marks start and end, and how many there are.
-            const uint8_t* row = colour_lookup + (r << 10 | g << 5);
-            int first = -1;
-            int last = -1;
-            uint16_t in_row = 0;
-            for (int b = s.low[2]; b <= s.high[2]; ++b) {
-                if (!row[b]) continue;
-                if (first < 0) first = b;
-                last = b;
-                ++in_row;
-            }
-            if (in_row == 0) continue;
-            const int low[3] = {r, g, first};
-            const int high[3] = {r, g, last};
-            for (int a = 0; a < 3; ++a) {
-                marked.low[a] = std::min(marked.low[a], low[a]);
-                marked.high[a] = std::max(marked.high[a], high[a]);
-            }
-            count = uint16_t(count + in_row);
+    for (uint16_t i = colours.first; i < colours.end; ++i)
+        for (int a = 0; a < 3; ++a) {
+            int v = component(distinct_colours[i], a);
+            marked.low[a] = std::min(marked.low[a], v);
+            marked.high[a] = std::max(marked.high[a], v);
         }
+    auto count = uint16_t(colours.end - colours.first);
     if (count == 0)
         for (int a = 0; a < 3; ++a)
             s.low[a] = std::max(s.low[a], s.high[a]);
@@ -128,13 +128,20 @@ void shrink(box_record& box) {
     }
 }
 
-// The old box keeps the lower half of its axis, the new box takes the rest.
-void split(box_record& old_box, box_record& new_box) {
+// The old box keeps the lower half of its axis, the new box takes the rest, and each its colours.
+void split(box_record& old_box, colour_range& old_colours, box_record& new_box,
+           colour_range& new_colours) {
     new_box = old_box;
     int a = old_box.axis;
     int middle = (old_box.low[a] / 8 + old_box.high[a] / 8) / 2;
     old_box.high[a] = uint8_t(middle * 8);
     new_box.low[a] = uint8_t((middle + 1) * 8);
+    uint16_t* first = distinct_colours + old_colours.first;
+    uint16_t* end = distinct_colours + old_colours.end;
+    uint16_t* upper =
+        std::partition(first, end, [&](uint16_t colour) { return component(colour, a) <= middle; });
+    new_colours = {uint16_t(upper - distinct_colours), old_colours.end};
+    old_colours.end = new_colours.first;
 }
 
 // The 15-bit colour of a row pixel (a little-endian word; bit 15 is not part of it).
@@ -142,14 +149,16 @@ uint16_t rgb15_at(const uint8_t* p) {
     return uint16_t((p[0] | p[1] << 8) & 0x7FFF);
 }
 
-// Marks a colour as occurring: 1 when it was not marked yet.
-uint16_t mark(uint16_t colour) {
+// Marks a colour as occurring and lists it after the `distinct` colours met so far: 1 when it
+// was not marked yet.
+uint16_t mark(uint16_t colour, uint16_t distinct) {
     if (colour_lookup[colour]) return 0;
     colour_lookup[colour] = 1;
+    distinct_colours[distinct] = colour;
     return 1;
 }
 
-// The marks of the colours that occur, and their number.
+// The marks and the list of the colours that occur, and their number.
 uint16_t mark_picture(fetch_end rows_end) {
     source_desc_record& source = picture_info.source_desc;
     int32_t position = picture_file ? seek_file(picture_file, 0, 1) : -1;
@@ -161,7 +170,7 @@ uint16_t mark_picture(fetch_end rows_end) {
         uint16_t pixels =
             std::min<uint16_t>(picture_info.width, uint16_t(std::max<int16_t>(length, 0) / 2));
         for (uint16_t i = 0; i < pixels; ++i)
-            distinct = uint16_t(distinct + mark(rgb15_at(source.row_buffer + i * 2)));
+            distinct = uint16_t(distinct + mark(rgb15_at(source.row_buffer + i * 2), distinct));
     }
     if (position >= 0) seek_file(picture_file, position, 0);
     return distinct;
@@ -174,45 +183,43 @@ uint16_t list_colour(const uint8_t* c) {
 uint16_t mark_list(const uint8_t* colours, int16_t count) {
     uint16_t distinct = 0;
     for (int16_t i = 0; i < count; ++i)
-        distinct = uint16_t(distinct + mark(list_colour(colours + i * 3)));
+        distinct = uint16_t(distinct + mark(list_colour(colours + i * 3), distinct));
     return distinct;
 }
 
-// The candidates of a cell: their entry numbers in rising order and their colours.
-struct candidate_list {
-    int count = 0;
-    uint8_t entry[most_boxes];
-    int colour[3][most_boxes];
-};
-
-// The candidate nearest to a lookup colour (8-bit components) among those within 50 of it on
-// every component; 0 when none is.
-uint8_t nearest_within(const int colour[3], const candidate_list& list) {
+// The entry among `count` entries of `palette` (their numbers in rising order) nearest to a
+// lookup colour (8-bit components) among those within 50 of it on every component; 0 when none is.
+uint8_t nearest_within(const int colour[3], const uint8_t* entries, int count,
+                       const uint8_t* palette) {
     int best = -1;
     uint8_t winner = 0;
-    for (int k = 0; k < list.count; ++k) {
+    for (int k = 0; k < count; ++k) {
+        const uint8_t* entry = palette + entries[k] * 3;
         int d[3];
         bool near = true;
         for (int c = 0; c < 3 && near; ++c) {
-            d[c] = colour[c] - list.colour[c][k];
+            d[c] = colour[c] - entry[c];
             near = d[c] <= near_limit && d[c] >= -near_limit;
         }
         if (!near) continue;
         int sum = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        if (sum == 0) return list.entry[k];
+        if (sum == 0) return entries[k];
         if (best < 0 || sum < best) {
             best = sum;
-            winner = list.entry[k];
+            winner = entries[k];
         }
     }
     return winner;
 }
 
-// The lookup is filled in cells of cell_side entries along each axis.  A cell's candidates are
-// the palette entries within 50 of one of its colours on every component, less those farther
-// from every colour of the cell than some entry within 50 of all of them is from its farthest
-// colour: such an entry is nearer than the dropped one wherever that one is within 50, so the
-// candidates hold the nearest entry, and every entry as near, for each colour of the cell.
+// The open entries of the lookup (those of box 0 and of no box) are filled one at a time, when
+// their colour is first looked up: a picture meets few of them.  Each is the nearest of the
+// candidates of its cell, a cube of cell_side entries along each axis, found for the first entry
+// of the cell that is looked up.  A cell's candidates are the palette entries within 50 of one of
+// its colours on every component, less those farther from every colour of the cell than some
+// entry within 50 of all of them is from its farthest colour: such an entry is nearer than the
+// dropped one wherever that one is within 50, so the candidates hold the nearest entry, and
+// every entry as near, for each colour of the cell.
 constexpr int cell_side = 4;
 
 // What one component of a palette entry is to the colours of a cell along that axis: within 50
@@ -245,84 +252,114 @@ constexpr reach_table reaches = [] {
     return t;
 }();
 
-// The candidates of the cell whose first colour is `first` among `entries` (entry numbers in
-// rising order, `count` of them) into `list`; their number.  `covered`: one of them is
-// within 50 of every colour of the cell (so that a single candidate is the nearest entry for
-// all of them).
-int cell_candidates(const int first[3], const uint8_t* palette, const uint8_t* entries, int count,
-                    candidate_list& list, bool& covered) {
-    uint8_t* candidates = list.entry;
+// The cells are found in the order their colours are looked up; the candidates of a cell, once
+// found, are `count` entry numbers from `first` in the pool of the fill.
+constexpr int cell_count = cells_per_axis * cells_per_axis * cells_per_axis;
+
+struct cell_record {
+    uint8_t found;
+    uint8_t one; // a single candidate, within 50 of every colour of the cell
+    uint16_t count;
+    uint32_t first;
+};
+
+// A set of palette entries, a bit each.
+constexpr int set_words = most_boxes / 64;
+using entry_set = std::array<uint64_t, set_words>;
+
+// While a lookup waits for its open entries (`waiting`): the palette they are filled from, the
+// cells whose candidates are found, the open entries given their value so far (a bit each), and,
+// by axis and cell along it, the entries within 50 on that component of a colour of the cell
+// once they are needed (`reaching_found`).
+struct lookup_fill {
+    bool waiting = false;
+    int entries = 0;
+    uint8_t palette[most_boxes * 3] = {};
+    cell_record cells[cell_count] = {};
+    uint32_t pooled = 0;
+    uint8_t pool[cell_count * most_boxes] = {};
+    uint64_t given[colour_lookup_size / 64] = {};
+    uint8_t reaching_found[3][cells_per_axis] = {};
+    entry_set reaching[3][cells_per_axis] = {};
+};
+
+lookup_fill fill;
+
+// The entries within 50 on the component of `axis` of a colour of the cells at `cell` along it.
+const entry_set& reaching(int axis, int cell) {
+    entry_set& set = fill.reaching[axis][cell];
+    if (fill.reaching_found[axis][cell]) return set;
+    fill.reaching_found[axis][cell] = 1;
+    set = {};
+    for (int e = 0; e < fill.entries; ++e)
+        if (reaches[size_t(cell)][fill.palette[e * 3 + axis]].some)
+            set[size_t(e / 64)] |= uint64_t(1) << (e % 64);
+    return set;
+}
+
+// The candidates of the cell whose first colour is `first` among the entries of the fill's
+// palette into `candidates`, in rising order; their number.  `covered`: one of them is within 50
+// of every colour of the cell (so that a single candidate is the nearest entry for all of them).
+int cell_candidates(const int first[3], uint8_t* candidates, bool& covered) {
+    const entry_set& red = reaching(0, first[0] / cell_side);
+    const entry_set& green = reaching(1, first[1] / cell_side);
+    const entry_set& blue = reaching(2, first[2] / cell_side);
     int least[most_boxes];
     int bound = INT_MAX; // the farthest distance of the best entry within 50 of the whole cell
     int kept = 0;
-    for (int k = 0; k < count; ++k) {
-        int e = entries[k];
-        bool some = true;
-        bool all = true;
-        int low = 0;
-        int high = 0;
-        for (int c = 0; c < 3; ++c) {
-            const component_reach& r = reaches[size_t(first[c] / cell_side)][palette[e * 3 + c]];
-            some = some && r.some;
-            all = all && r.all;
-            low += r.least;
-            high += r.most;
+    for (size_t w = 0; w < set_words; ++w)
+        for (uint64_t near = red[w] & green[w] & blue[w]; near; near &= near - 1) {
+            int e = int(w) * 64 + std::countr_zero(near);
+            bool all = true;
+            int low = 0;
+            int high = 0;
+            for (int c = 0; c < 3; ++c) {
+                const component_reach& r =
+                    reaches[size_t(first[c] / cell_side)][fill.palette[e * 3 + c]];
+                all = all && r.all;
+                low += r.least;
+                high += r.most;
+            }
+            if (all) bound = std::min(bound, high);
+            least[kept] = low;
+            candidates[kept++] = uint8_t(e);
         }
-        if (!some) continue;
-        if (all) bound = std::min(bound, high);
-        least[kept] = low;
-        candidates[kept++] = uint8_t(e);
-    }
     int survivors = 0;
-    for (int k = 0; k < kept; ++k) {
-        if (least[k] > bound) continue;
-        candidates[survivors] = candidates[k];
-        for (int c = 0; c < 3; ++c)
-            list.colour[c][survivors] = palette[candidates[k] * 3 + c];
-        ++survivors;
-    }
-    list.count = survivors;
+    for (int k = 0; k < kept; ++k)
+        if (least[k] <= bound) candidates[survivors++] = candidates[k];
     covered = bound != INT_MAX;
     return survivors;
 }
 
-// The entries among `count` (in rising order) within 50 of a colour of the cells at `cell`
-// along `axis`; their number.
-int reaching(const uint8_t* palette, const uint8_t* entries, int count, int axis, int cell,
-             uint8_t* out) {
-    int n = 0;
-    for (int k = 0; k < count; ++k)
-        if (reaches[size_t(cell)][palette[entries[k] * 3 + axis]].some) out[n++] = entries[k];
-    return n;
-}
-
-// The open entries of one cell, each the nearest of the cell's candidates (found at the first
-// open entry).
-void fill_cell(const int first[3], const uint8_t* palette, const uint8_t* entries, int count,
-               candidate_list& list) {
-    bool found = false;
-    bool one = false;
-    for (int r = first[0]; r < first[0] + cell_side; ++r)
-        for (int g = first[1]; g < first[1] + cell_side; ++g) {
-            uint8_t* row = colour_lookup + (r << 10 | g << 5);
-            for (int b = first[2]; b < first[2] + cell_side; ++b) {
-                if (row[b]) continue;
-                if (!found) {
-                    bool covered = false;
-                    if (cell_candidates(first, palette, entries, count, list, covered) == 0)
-                        return; // nothing within 50: the open entries stay 0
-                    one = list.count == 1 && covered;
-                    found = true;
-                }
-                const int colour[3] = {r * 8, g * 8, b * 8};
-                row[b] = one ? list.entry[0] : nearest_within(colour, list);
-            }
-        }
+// The value of a lookup entry that was open when the fill began: the nearest of its cell's
+// candidates, found the first time it is asked for and kept in the lookup.
+uint8_t open_entry(uint16_t colour) {
+    uint64_t& given = fill.given[colour / 64];
+    uint64_t bit = uint64_t(1) << (colour % 64);
+    if (given & bit) return colour_lookup[colour];
+    given |= bit;
+    static_assert(cell_side == 4 && cells_per_axis == 8); // the top three bits of each component
+    cell_record& cell =
+        fill.cells[(colour >> 6 & 0x1C0) | (colour >> 4 & 0x38) | (colour >> 2 & 7)];
+    if (!cell.found) {
+        const int first[3] = {colour >> 10 & 0x1C, colour >> 5 & 0x1C, colour & 0x1C};
+        bool covered = false;
+        int count = cell_candidates(first, fill.pool + fill.pooled, covered);
+        cell = {1, uint8_t(count == 1 && covered), uint16_t(count), fill.pooled};
+        fill.pooled += uint32_t(count);
+    }
+    if (cell.count == 0) return 0; // nothing within 50: the entry stays 0
+    const uint8_t* candidates = fill.pool + cell.first;
+    const int wanted[3] = {(colour >> 10) * 8, (colour >> 5 & 31) * 8, (colour & 31) * 8};
+    uint8_t index =
+        cell.one ? candidates[0] : nearest_within(wanted, candidates, cell.count, fill.palette);
+    colour_lookup[colour] = index;
+    return index;
 }
 
 void fill_lookup(const box_record* boxes, int k) {
     std::memset(colour_lookup, 0, colour_lookup_size);
-    for (int b = 0; b < k; ++b)
+    for (int b = 1; b < k; ++b) // box 0 leaves its entries 0
         walk(span_of(boxes[b]), [&](int i) {
             colour_lookup[i] = uint8_t(b);
             return false;
@@ -361,6 +398,7 @@ bool hold_colour_lookup() {
     if (dos_allocate(lookup_paragraphs, segment) != 0) return false;
     colour_lookup_segment = segment;
     colour_lookup = pc::memory_view(pc::linear(segment, 0), colour_lookup_size);
+    fill.waiting = false;
     return true;
 }
 
@@ -369,27 +407,17 @@ void release_colour_lookup() {
     dos_free(colour_lookup_segment);
     colour_lookup = nullptr;
     colour_lookup_segment = 0;
+    fill.waiting = false;
 }
 
 void fill_nearest(const uint8_t* palette, int entries) {
-    entries = std::clamp(entries, 0, int(most_boxes));
-    // The entries within 50 of the red slab, then of the red and green column, of the cells.
-    uint8_t every[most_boxes];
-    uint8_t by_red[most_boxes];
-    uint8_t by_green[most_boxes];
-    candidate_list list;
-    for (int e = 0; e < entries; ++e)
-        every[e] = uint8_t(e);
-    int first[3];
-    for (first[0] = 0; first[0] < 32; first[0] += cell_side) {
-        int reds = reaching(palette, every, entries, 0, first[0] / cell_side, by_red);
-        for (first[1] = 0; first[1] < 32; first[1] += cell_side) {
-            int greens = reaching(palette, by_red, reds, 1, first[1] / cell_side, by_green);
-            if (greens == 0) continue; // nothing within 50: the open entries stay 0
-            for (first[2] = 0; first[2] < 32; first[2] += cell_side)
-                fill_cell(first, palette, by_green, greens, list);
-        }
-    }
+    fill.entries = std::clamp(entries, 0, int(most_boxes));
+    std::memcpy(fill.palette, palette, size_t(fill.entries) * 3);
+    std::memset(fill.cells, 0, sizeof fill.cells);
+    fill.pooled = 0;
+    std::memset(fill.given, 0, sizeof fill.given);
+    std::memset(fill.reaching_found, 0, sizeof fill.reaching_found);
+    fill.waiting = colour_lookup != nullptr;
 }
 
 int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t picture,
@@ -409,16 +437,17 @@ int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t pic
     std::memset(colour_lookup, 0, colour_lookup_size);
     uint16_t distinct = picture ? mark_picture(rows_end) : mark_list(colours, count);
     boxes[0].count = distinct;
-    shrink(boxes[0]);
+    box_colours[0] = {0, distinct};
+    shrink(boxes[0], box_colours[0]);
 
     int k = std::min<int>(distinct, n);
     for (int j = 1; j < k; ++j) {
         int chosen = 0;
         for (int b = 1; b < j; ++b)
             if (boxes[b].count > boxes[chosen].count) chosen = b;
-        split(boxes[chosen], boxes[j]);
-        shrink(boxes[chosen]);
-        shrink(boxes[j]);
+        split(boxes[chosen], box_colours[chosen], boxes[j], box_colours[j]);
+        shrink(boxes[chosen], box_colours[chosen]);
+        shrink(boxes[j], box_colours[j]);
     }
     std::sort(boxes, boxes + k, colour_before);
     for (int b = 0; b < k; ++b)
@@ -454,11 +483,28 @@ int16_t quantize_picture(fetch_end rows_end) {
 
 void lookup_row(uint8_t* row, uint16_t count) {
     count = std::min<uint16_t>(count, line_buffer_size / 2);
-    for (uint16_t i = 0; i < count; ++i)
-        row[i] = colour_lookup ? colour_lookup[rgb15_at(row + i * 2)] : 0;
+    if (!colour_lookup) {
+        std::memset(row, 0, count);
+        return;
+    }
+    // A run of one colour is looked up once.
+    const uint8_t* lookup = colour_lookup;
+    const bool waiting = fill.waiting;
+    uint32_t last = colour_lookup_size;
+    uint8_t index = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t colour = rgb15_at(row + i * 2);
+        if (colour != last) {
+            index = lookup[colour];
+            if (index == 0 && waiting) index = open_entry(colour);
+            last = colour;
+        }
+        row[i] = index;
+    }
 }
 
 void reset_quantize() {
     colour_lookup = nullptr;
     colour_lookup_segment = 0;
+    fill.waiting = false;
 }

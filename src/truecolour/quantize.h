@@ -11,8 +11,9 @@
 
 // 32768 bytes in a DOS memory block of their own, indexed by a 15-bit colour (bits 14-10 red,
 // 9-5 green, 4-0 blue: the top 5 bits of each component); nullptr when no block is held.
-// While median_cut runs a non-zero entry marks a colour that occurs; afterwards each entry is
-// a palette index.
+// While median_cut runs a non-zero entry marks a colour that occurs; afterwards each entry that
+// lookup_row has read is a palette index (those of the colours of box 0 and of no box are found
+// when lookup_row first meets them).
 constexpr uint32_t colour_lookup_size = 32768;
 extern uint8_t* colour_lookup;
 extern uint16_t colour_lookup_segment;
@@ -34,9 +35,11 @@ int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t pic
                    fetch_end rows_end = fetch_end::never);
 
 // Gives every zero entry of `colour_lookup` the entry of `palette` (`entries` colours of three
-// bytes, at most 256) nearest to the entry's colour among those within 50 of it on every
-// component: the least sum of squared differences, the lowest entry on ties, 0 when none is
-// within 50.  The other entries keep their value.
+// bytes, at most 256, which are copied) nearest to the entry's colour among those within 50 of
+// it on every component: the least sum of squared differences, the lowest entry on ties, 0 when
+// none is within 50.  The other entries keep their value.  A zero entry is given its value when
+// lookup_row first meets its colour (until the lookup is released or the next fill_nearest,
+// between which nothing else may change the lookup).
 void fill_nearest(const uint8_t* palette, int entries);
 
 // A true-colour picture in a 16-colour or 256-colour mode (by `color256`): the palette from

@@ -340,6 +340,29 @@ TEST(packing, unpacks_most_significant_bits_first) {
     }
 }
 
+// Every byte value, in one row unpacked in place, at 2, 4 and 8 pixels a byte: pixel k of a byte
+// is its k-th group of 8 / per_byte bits from the top.  Counts that do not divide 8 take their
+// pixels from the low end of the byte.
+TEST(packing, every_byte_value_unpacks_in_place) {
+    for (unsigned per_byte : {2u, 4u, 8u}) {
+        SCOPED_TRACE(per_byte);
+        const unsigned bits = 8 / per_byte;
+        bytes row(line_buffer_size + guard_size, guard);
+        for (unsigned v = 0; v < 256; ++v)
+            row[v] = uint8_t(v);
+        EXPECT_EQ(unpack_pixels(row.data(), 256, uint8_t(per_byte)), 256 * per_byte);
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned k = 0; k < per_byte; ++k)
+                ASSERT_EQ(row[v * per_byte + k], (v >> (8 - bits * (k + 1))) & ((1u << bits) - 1))
+                    << "byte " << v << ", pixel " << k;
+        EXPECT_TRUE(std::all_of(row.begin() + 256 * per_byte, row.begin() + line_buffer_size,
+                                [](uint8_t b) { return b == guard; }));
+    }
+    bytes row = {0xB4, 0x1F, guard, guard, guard, guard, guard};
+    EXPECT_EQ(unpack_pixels(row.data(), 2, 3), 6);
+    EXPECT_EQ(row, (bytes{3, 1, 0, 1, 3, 3, guard}));
+}
+
 TEST(packing, packs_masked_pixels_and_rounds_a_last_group_up) {
     bytes row = {0x13, 0x22, 0x0F, 0x01, 0x03};
     EXPECT_EQ(pack_pixels(row.data(), 5, 2), 3);

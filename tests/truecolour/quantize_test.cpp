@@ -48,6 +48,17 @@ colour cleared(const colour& c) {
     return {uint8_t(c[0] & 0xF8), uint8_t(c[1] & 0xF8), uint8_t(c[2] & 0xF8)};
 }
 
+// The palette index lookup_row gives a 15-bit colour.
+uint8_t looked_up(uint16_t rgb) {
+    uint8_t row[2] = {uint8_t(rgb), uint8_t(rgb >> 8)};
+    lookup_row(row, 1);
+    return row[0];
+}
+
+uint8_t looked_up(const colour& c) {
+    return looked_up(rgb15(c));
+}
+
 colour scratch_entry(int i) {
     return {scratch_palette[i * 3], scratch_palette[i * 3 + 1], scratch_palette[i * 3 + 2]};
 }
@@ -111,7 +122,7 @@ TEST_F(Quantize, ten_distinct_colours_make_ten_boxes_of_one_colour_each) {
 
     ASSERT_NE(colour_lookup, nullptr);
     for (const colour& c : colours) {
-        uint8_t index = colour_lookup[rgb15(c)];
+        uint8_t index = looked_up(c);
         ASSERT_LT(index, 10);
         EXPECT_EQ(scratch_entry(index), cleared(c));
     }
@@ -142,8 +153,8 @@ TEST_F(Quantize, boxes_are_halved_by_their_colour_count) {
     EXPECT_EQ(median_cut(0, 16, nullptr, 1), 16);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(scratch_entry(i), (colour{uint8_t(16 * i + 4), 0, 0}));
-        EXPECT_EQ(colour_lookup[rgb15(reds[size_t(2 * i)])], i);
-        EXPECT_EQ(colour_lookup[rgb15(reds[size_t(2 * i + 1)])], i);
+        EXPECT_EQ(looked_up(reds[size_t(2 * i)]), i);
+        EXPECT_EQ(looked_up(reds[size_t(2 * i + 1)]), i);
     }
 }
 
@@ -167,8 +178,21 @@ TEST_F(Quantize, colours_of_no_box_take_the_nearest_entry_within_50) {
         SCOPED_TRACE(c.what);
         use_colours(c.picture, 4, 2);
         ASSERT_EQ(median_cut(0, 256, nullptr, 1), int16_t(c.picture.size()));
-        EXPECT_EQ(colour_lookup[rgb15(c.asked)], c.index);
+        EXPECT_EQ(looked_up(c.asked), c.index);
     }
+}
+
+// Two boxes of three colours: black, and red to magenta (248, 0, 0 to 248, 0, 248), whose colour is
+// (248, 0, 124).  A colour of the second box's bounds takes it although no entry is within 50 of
+// it; a colour just outside the bounds is left to the nearest-colour rule.
+TEST_F(Quantize, a_colour_inside_a_box_takes_the_box_however_far_its_colour_is) {
+    use_colours({{0, 0, 0}, {248, 0, 0}, {248, 0, 248}}, 4, 2);
+    ASSERT_EQ(median_cut(0, 2, nullptr, 1), 2);
+    ASSERT_EQ(scratch_entry(1), (colour{248, 0, 124}));
+    EXPECT_EQ(looked_up({248, 0, 48}), 1);
+    EXPECT_EQ(looked_up({248, 0, 200}), 1);
+    EXPECT_EQ(looked_up({240, 0, 48}), 0);
+    EXPECT_EQ(looked_up({240, 0, 120}), 1);
 }
 
 // The nearest entry of the plain rule: every palette entry in turn, within 50 on every
@@ -193,8 +217,9 @@ uint8_t nearest_by_rule(int index, const std::vector<colour>& palette) {
     return winner;
 }
 
-// Whole palettes of 256 entries against the plain rule, entry by entry over all 32768 colours;
-// entries that already hold an index (those of the boxes) keep it.
+// Whole palettes of 256 entries against the plain rule, entry by entry over all 32768 colours,
+// looked up a row at a time in a scattered order (an entry is found when its colour is first
+// met) and then once more each; entries that already hold an index (those of the boxes) keep it.
 TEST_F(Quantize, the_lookup_of_a_full_palette_follows_the_nearest_colour_rule) {
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t range) {
@@ -229,11 +254,27 @@ TEST_F(Quantize, the_lookup_of_a_full_palette_follows_the_nearest_colour_rule) {
         for (uint32_t i = 0; i < colour_lookup_size; ++i)
             colour_lookup[i] = i % 7 == 0 ? uint8_t(1 + i % 255) : 0;
         fill_nearest(palette.data(), 256);
+        auto expected = [&c](int i) {
+            return i % 7 == 0 ? uint8_t(1 + i % 255) : nearest_by_rule(i, c.palette);
+        };
+        // Each colour twice in a row: the second is the run's.
+        constexpr int row_pixels = int(line_buffer_size / 2);
+        for (int first = 0; first < int(colour_lookup_size); first += row_pixels / 2) {
+            auto colour_at = [first](int x) {
+                return (first + x / 2) * 7919 % int(colour_lookup_size);
+            };
+            for (int x = 0; x < row_pixels; ++x) {
+                line_buffer[x * 2] = uint8_t(colour_at(x));
+                line_buffer[x * 2 + 1] = uint8_t(colour_at(x) >> 8);
+            }
+            lookup_row(line_buffer, row_pixels);
+            for (int x = 0; x < row_pixels; ++x)
+                ASSERT_EQ(line_buffer[x], expected(colour_at(x))) << "colour " << colour_at(x);
+        }
         int zeros = 0;
         for (int i = 0; i < int(colour_lookup_size); ++i) {
-            uint8_t expected = i % 7 == 0 ? uint8_t(1 + i % 255) : nearest_by_rule(i, c.palette);
-            ASSERT_EQ(colour_lookup[i], expected) << "colour " << i;
-            zeros += expected == 0;
+            ASSERT_EQ(looked_up(uint16_t(i)), expected(i)) << "colour " << i;
+            zeros += expected(i) == 0;
         }
         EXPECT_GE(zeros, c.unreached);
     }
