@@ -492,15 +492,32 @@ void lookup_row(uint8_t* row, uint16_t count) {
     const bool waiting = fill.waiting;
     uint32_t last = colour_lookup_size;
     uint8_t index = 0;
-    for (uint16_t i = 0; i < count; ++i) {
-        uint16_t colour = rgb15_at(row + i * 2);
+    auto entry_of = [&](uint16_t colour) {
         if (colour != last) {
             index = lookup[colour];
             if (index == 0 && waiting) index = open_entry(colour);
             last = colour;
         }
-        row[i] = index;
+        return index;
+    };
+    // Eight pixels a step, read as two words and put back as one: the entries of pixels i to i + 7
+    // land below the colours of the pixels after them (for i of 8 or more, i + 8 <= 2 * i), and
+    // the first step has read its colours before it writes.
+    uint16_t i = 0;
+    for (; i + 8 <= count; i = uint16_t(i + 8)) {
+        uint64_t colours[2]; // pixels i to i + 3, i + 4 to i + 7: a word each
+        std::memcpy(&colours[0], row + i * 2, 8);
+        std::memcpy(&colours[1], row + i * 2 + 8, 8);
+        static_assert(std::endian::native == std::endian::little);
+        uint64_t entries = 0; // byte k: the entry of pixel i + k
+        for (int k = 0; k < 8; ++k) {
+            auto colour = uint16_t((colours[k / 4] >> (k % 4 * 16)) & 0x7FFF);
+            entries |= uint64_t(entry_of(colour)) << (k * 8);
+        }
+        std::memcpy(row + i, &entries, sizeof entries);
     }
+    for (; i < count; ++i)
+        row[i] = entry_of(rgb15_at(row + i * 2));
 }
 
 void reset_quantize() {

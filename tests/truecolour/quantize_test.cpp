@@ -257,8 +257,9 @@ TEST_F(Quantize, the_lookup_of_a_full_palette_follows_the_nearest_colour_rule) {
         auto expected = [&c](int i) {
             return i % 7 == 0 ? uint8_t(1 + i % 255) : nearest_by_rule(i, c.palette);
         };
-        // Each colour twice in a row: the second is the run's.
-        constexpr int row_pixels = int(line_buffer_size / 2);
+        // Each colour twice in a row: the second is the run's.  The row ends three pixels
+        // into a step of eight, so that its last pixels are looked up one by one.
+        constexpr int row_pixels = int(line_buffer_size / 2) - 5;
         for (int first = 0; first < int(colour_lookup_size); first += row_pixels / 2) {
             auto colour_at = [first](int x) {
                 return (first + x / 2) * 7919 % int(colour_lookup_size);
