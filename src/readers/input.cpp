@@ -35,13 +35,27 @@ uint16_t fill_buffer() {
     return input.count;
 }
 
-bool read_bytes(uint8_t* out, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i) {
-        int b = next_byte();
-        if (b < 0) return false;
-        out[i] = uint8_t(b);
+uint16_t read_up_to(uint8_t* out, uint16_t count) {
+    // What the buffer holds goes in one copy; the buffer is filled again as soon as it is
+    // used up, as read_byte fills it.
+    uint16_t done = 0;
+    while (done < count) {
+        if (input.count == 0) {
+            input.past_end = 1;
+            break;
+        }
+        uint16_t take = std::min(uint16_t(count - done), input.count);
+        std::memcpy(out + done, input_buffer + input.cursor, take);
+        input.cursor = uint16_t(input.cursor + take);
+        input.count = uint16_t(input.count - take);
+        done = uint16_t(done + take);
+        if (input.count == 0) fill_buffer();
     }
-    return true;
+    return done;
+}
+
+bool read_bytes(uint8_t* out, uint16_t count) {
+    return read_up_to(out, count) == count;
 }
 
 bool skip(uint32_t count) {

@@ -49,6 +49,8 @@ inline int next_byte() {
 // The next `count` bytes into `out`: false when the file ended first (the bytes it had are
 // there).
 bool read_bytes(uint8_t* out, uint16_t count);
+// The same, answering how many bytes there were.
+uint16_t read_up_to(uint8_t* out, uint16_t count);
 // Passes over the next `count` bytes: false when the file ended first.
 bool skip(uint32_t count);
 

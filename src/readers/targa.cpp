@@ -164,11 +164,22 @@ int16_t targa_fetch_row(source_desc_record& s) {
     const bool backwards = s.column_step < 0 && !spread;
     // The pixels of a file row, or its bytes when they are spread.
     const uint32_t units = spread ? s.row_bytes : s.width;
-    uint8_t unit[4];
-    for (uint32_t i = 0; i < units; ++i) {
-        if (!next_pixel(s.packing != 0, size, unit)) return result_file_error;
-        uint32_t column = backwards ? uint32_t(s.start_column) - i : i;
-        if (column < room) std::memcpy(s.row_buffer + column * size, unit, size);
+    if (!s.packing && !spread && !backwards) {
+        // Plain pixels from left to right: the row's pixels in one read, those past `room` passed
+        // over.  A pixel the file ends inside is not stored, as pixel by pixel it is not.
+        static uint8_t taken[line_buffer_size];
+        uint32_t stored = std::min(units, room);
+        uint32_t wanted = stored * size;
+        uint32_t got = read_up_to(taken, uint16_t(wanted));
+        std::memcpy(s.row_buffer, taken, got / size * size);
+        if (got < wanted || !skip((units - stored) * size)) return result_file_error;
+    } else {
+        uint8_t unit[4];
+        for (uint32_t i = 0; i < units; ++i) {
+            if (!next_pixel(s.packing != 0, size, unit)) return result_file_error;
+            uint32_t column = backwards ? uint32_t(s.start_column) - i : i;
+            if (column < room) std::memcpy(s.row_buffer + column * size, unit, size);
+        }
     }
     uint32_t pixels = std::min<uint32_t>(s.width, room);
     if (spread) {

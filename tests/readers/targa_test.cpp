@@ -283,10 +283,16 @@ TEST_F(TargaTest, FieldsPastTheBuffersAreClipped) {
     EXPECT_EQ(decode(), 0);
     EXPECT_EQ(frame(), many.pixels);
 
-    // Rows wider than the row buffer, left to right and right to left: the columns it holds.
-    for (uint8_t descriptor : {targa_top_first, uint8_t(targa_top_first | targa_right_first)}) {
-        SCOPED_TRACE(int(descriptor));
-        targa_spec wide = spec_of(targa_grey | targa_packed, 6000, 2, 8, descriptor);
+    // Rows wider than the row buffer, packed and plain, left to right and right to left: the
+    // columns it holds.
+    for (auto [type, descriptor] :
+         {std::pair{uint8_t(targa_grey | targa_packed), targa_top_first},
+          std::pair{uint8_t(targa_grey | targa_packed),
+                    uint8_t(targa_top_first | targa_right_first)},
+          std::pair{uint8_t(targa_grey), targa_top_first},
+          std::pair{uint8_t(targa_grey), uint8_t(targa_top_first | targa_right_first)}}) {
+        SCOPED_TRACE(std::to_string(type) + " " + std::to_string(descriptor));
+        targa_spec wide = spec_of(type, 6000, 2, 8, descriptor);
         wide.pixels = reader_test::pattern(6000, 2, 256, 0, 0, 9);
         ASSERT_EQ(header(targa_file(wide)), 1);
         EXPECT_EQ(decode(), 0);
