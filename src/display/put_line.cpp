@@ -62,13 +62,14 @@ uint32_t window_address(uint16_t offset) {
     return pc::linear(banks.window_segment, offset);
 }
 
-// `count` bytes from `offset` of the selected bank on, in one block per window: where the
-// window ends the next bank is selected, as step_offset does after each byte.  The offset after
-// the last byte.
-uint16_t write_window(uint16_t offset, const uint8_t* bytes, uint32_t count) {
+// `count` bytes from `offset` of the selected bank on, in one block per window (`block` moves
+// one): where the window ends the next bank is selected, as step_offset does after each byte.
+// The offset after the last byte.
+template <typename Bytes, typename Block>
+uint16_t by_windows(uint16_t offset, Bytes* bytes, uint32_t count, Block block) {
     while (count > 0) {
         uint32_t n = std::min<uint32_t>(count, window_size - offset);
-        pc::write_block(window_address(offset), bytes, n);
+        block(window_address(offset), bytes, n);
         bytes += n;
         count -= n;
         offset = uint16_t(offset + n);
@@ -77,17 +78,12 @@ uint16_t write_window(uint16_t offset, const uint8_t* bytes, uint32_t count) {
     return offset;
 }
 
-// The same for reading into `bytes`.
+uint16_t write_window(uint16_t offset, const uint8_t* bytes, uint32_t count) {
+    return by_windows(offset, bytes, count, pc::write_block);
+}
+
 uint16_t read_window(uint16_t offset, uint8_t* bytes, uint32_t count) {
-    while (count > 0) {
-        uint32_t n = std::min<uint32_t>(count, window_size - offset);
-        pc::read_block(window_address(offset), bytes, n);
-        bytes += n;
-        count -= n;
-        offset = uint16_t(offset + n);
-        if (offset == 0) next_bank();
-    }
-    return offset;
+    return by_windows(offset, bytes, count, pc::read_block);
 }
 
 // Passes over `count` bytes (at most 64 KB) as step_offset would over each.
