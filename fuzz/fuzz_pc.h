@@ -163,11 +163,12 @@ inline free_memory_record free_memory_now() {
     return {pc::near_heap_available(), pc::arena_largest_free()};
 }
 
-// After release_work and the text mode of the program's end (which closes an open 8514/A):
-// every block the picture took is free again.
+// After release_work and, with an 8514/A open, the text mode of the program's end (which closes
+// it and gives its memory back; a mode set frees nothing else): every block the picture took is
+// free again.
 inline void expect_all_returned(const free_memory_record& before, const char* what) {
     release_work(work_all);
-    set_mode(3, 0, 0, 0);
+    if (display.active_8514) set_mode(3, 0, 0, 0);
     free_memory_record after = free_memory_now();
     if (after.near == before.near && after.arena == before.arena) return;
     std::fprintf(stderr, "%s kept memory: near %zu -> %zu bytes free, DOS %u -> %u paragraphs\n",
