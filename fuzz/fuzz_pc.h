@@ -57,9 +57,9 @@ inline void write_host_file(const fs::path& path, const uint8_t* data, size_t si
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-// Where the folder of the run goes: a memory file system when the host has one, since every
-// input is written there and read back (a disk's file system also truncates and flushes), else
-// the temporary folder.
+// Where the folder of the run goes: $TMPDIR when it is set, else a memory file system when the
+// host has one, since every input is written there and read back (a disk's file system also
+// truncates and flushes), else the temporary folder.
 inline fs::path run_parent() {
     std::error_code error;
     if (const char* chosen = std::getenv("TMPDIR"); chosen && *chosen) return chosen;

@@ -44,7 +44,8 @@ void claim_port(uint16_t port, port_reader reader, port_writer writer) {
     port_slot& slot = slot_for(port);
     slot.read = nullptr;
     slot.write = nullptr;
-    slot.functions.reset(new port_functions{std::move(reader), std::move(writer)});
+    slot.functions =
+        std::make_unique<port_functions>(port_functions{std::move(reader), std::move(writer)});
 }
 
 void claim_device_port(uint16_t port, port_read_function reader, port_write_function writer) {

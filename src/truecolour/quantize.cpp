@@ -481,6 +481,9 @@ int16_t quantize_picture(fetch_end rows_end) {
     return 1;
 }
 
+// lookup_row reads and writes several pixels of a row as one word, lowest address lowest.
+static_assert(std::endian::native == std::endian::little);
+
 void lookup_row(uint8_t* row, uint16_t count) {
     count = std::min<uint16_t>(count, line_buffer_size / 2);
     if (!colour_lookup) {
@@ -508,7 +511,6 @@ void lookup_row(uint8_t* row, uint16_t count) {
         uint64_t colours[2]; // pixels i to i + 3, i + 4 to i + 7: a word each
         std::memcpy(&colours[0], row + i * 2, 8);
         std::memcpy(&colours[1], row + i * 2 + 8, 8);
-        static_assert(std::endian::native == std::endian::little);
         uint64_t entries = 0; // byte k: the entry of pixel i + k
         for (int k = 0; k < 8; ++k) {
             auto colour = uint16_t((colours[k / 4] >> (k % 4 * 16)) & 0x7FFF);

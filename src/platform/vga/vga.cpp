@@ -60,6 +60,11 @@ constexpr uint32_t page_bits = 12;
 std::vector<uint8_t> written_pages; // 1: written
 bool all_pages_written = true;
 
+// The pages of `bytes` of video memory.
+size_t pages_of(size_t bytes) {
+    return (bytes + page_size - 1) / page_size;
+}
+
 // Cleared video memory of the other sizes the card has had (see reset).
 std::vector<std::vector<uint8_t>> spare_memories;
 
@@ -647,7 +652,7 @@ void video_memory_written(uint32_t first, size_t count) {
 void clear_video_memory() {
     std::vector<uint8_t>& vram = device_card().vram;
     if (vram.empty()) return;
-    size_t pages = (vram.size() + page_size - 1) / page_size;
+    size_t pages = pages_of(vram.size());
     if (all_pages_written || written_pages.size() != pages) {
         std::memset(vram.data(), 0, vram.size());
         written_pages.assign(pages, 0);
@@ -681,7 +686,7 @@ void reset(uint32_t video_memory) {
         }
         if (!vram.empty()) spare_memories.push_back(std::move(vram));
         vram = std::move(taken);
-        written_pages.assign((vram.size() + page_size - 1) / page_size, 0);
+        written_pages.assign(pages_of(vram.size()), 0);
     }
     c = card_state{};
     c.vram = std::move(vram);
