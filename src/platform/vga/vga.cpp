@@ -697,12 +697,8 @@ void reset(uint32_t video_memory) {
 void load_dac(uint8_t first, const uint8_t* rgb, size_t entries) {
     display_touched();
     dac_write_address(first);
-    card_state& c = device_card();
-    uint8_t address = first;
-    for (size_t i = 0; i < entries; ++i, ++address, rgb += 3)
-        for (size_t k = 0; k < 3; ++k)
-            c.dac[address * 3u + k] = c.dac_colour[k] = rgb[k] & 0x3F;
-    c.dac_address = address;
+    for (size_t i = 0; i < entries * 3; ++i)
+        dac_data_write(rgb[i]);
 }
 
 void set_timing(const display_timing& timing) {
