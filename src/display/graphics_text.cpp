@@ -61,18 +61,12 @@ void draw_text_line(const text_grid& grid, const uint8_t* text, uint16_t count) 
     }
     int16_t translate = grid.translate && pixel_bytes() == 1;
     uint16_t y = grid.top;
-    // Each put gets the row afresh: put_line may translate, double or widen it in place.  The
-    // row is built once and kept for the puts after the first.
+    // A font row is put `times` rows running.
     auto put = [&](int font_row, uint16_t times) {
         if (times == 0) return;
-        static uint8_t built[line_buffer_size];
         uint16_t width = build_row(grid, text, count, font_row);
-        size_t bytes = size_t(width) * pixel_bytes();
-        if (times > 1) std::memcpy(built, line_buffer, bytes);
-        for (uint16_t k = 0; k < times; ++k) {
-            if (k > 0) std::memcpy(line_buffer, built, bytes);
-            put_line(grid.segment, grid.left, y++, grid.to_memory, width, translate);
-        }
+        put_lines(grid.segment, grid.left, y, grid.to_memory, width, translate, times);
+        y = uint16_t(y + times);
     };
     for (uint16_t row = 0; row < height; ++row)
         put(row, repeat);

@@ -544,6 +544,43 @@ void write_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory
         row_to_planar(x_bytes, y, count_bytes, translate);
 }
 
+// One row put at one or more screen rows as put_row puts it at each: cut at the right edge of
+// the screen and prepared (translated, doubled) once, at the first row that is not dropped; the
+// writes leave `line_buffer` as they found it.
+class row_writer {
+  public:
+    row_writer(uint16_t segment, uint16_t x_bytes, int16_t to_memory, uint16_t count_bytes,
+               int16_t translate)
+        : segment_(segment), x_bytes_(x_bytes), to_memory_(to_memory), count_bytes_(count_bytes),
+          translate_(translate) {}
+
+    // The row at screen row y; false when y is at or past the row limit.
+    bool at(uint16_t y) {
+        if (row_dropped(y)) return false;
+        if (!prepared_) {
+            prepared_ = true;
+            room_ = screen_room(x_bytes_, to_memory_);
+            // Doubling widens the row: only the bytes that end up on the screen are prepared.
+            uint32_t kept = display.double_size ? (room_ + 1) / 2 : room_;
+            count_bytes_ = uint16_t(std::min<uint32_t>(count_bytes_, kept));
+            if (room_ > 0)
+                count_bytes_ =
+                    uint16_t(std::min<uint32_t>(prepare_row(count_bytes_, translate_), room_));
+        }
+        if (room_ > 0) write_row(segment_, x_bytes_, y, to_memory_, count_bytes_, translate_);
+        return true;
+    }
+
+  private:
+    uint16_t segment_;
+    uint16_t x_bytes_;
+    int16_t to_memory_;
+    uint16_t count_bytes_;
+    int16_t translate_;
+    bool prepared_ = false;
+    uint32_t room_ = 0;
+};
+
 uint32_t scaled(uint32_t v) {
     return uint32_t(v * uint64_t(display.scale) / million);
 }
@@ -654,8 +691,12 @@ void place_scaled() {
     banks.placement_pending = 0;
 }
 
-void put_scaled_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
-                     int16_t translate) {
+// Picture rows y to y + rows - 1, all of the same pixels, scaled: each source row covers the
+// target rows from scaled(y) to scaled(y + 1), so together they cover scaled(y) to
+// scaled(y + rows); a shrunk row lands on scaled(y), and a target row takes the first source row
+// that lands on it.  The pixels are widened or shrunk once.
+void put_scaled_lines(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
+                      int16_t translate, uint16_t rows) {
     uint16_t b = pixel_bytes();
     if (banks.placement_pending) place_scaled();
     int32_t left = to_memory ? 0 : display_state.left;
@@ -664,28 +705,27 @@ void put_scaled_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory
     uint16_t x_bytes = uint16_t((int32_t(scaled(x)) + left) * b);
 
     if (display.scale < million) {
-        // A row that lies past the rows shown, or on the row just written, is not shrunk.
-        if (first >= display_state.shown_h) return;
-        if (!display.first_row && first == uint32_t(display.last_row)) return;
+        // Rows past the rows shown, and the row just written, are not written again; the target
+        // rows of consecutive source rows are the same or next to each other.
+        uint32_t last =
+            std::min<uint32_t>(scaled(uint32_t(y) + rows - 1) + 1, display_state.shown_h);
+        if (!display.first_row && first == uint32_t(display.last_row)) ++first;
+        if (first >= last) return;
         uint16_t kept = shrink_row(count, b);
-        put_row(segment, x_bytes, uint16_t(first + top), to_memory, uint16_t(kept * b), translate);
-        display.last_row = int16_t(first);
+        row_writer writer(segment, x_bytes, to_memory, uint16_t(kept * b), translate);
+        for (uint32_t r = first; r < last; ++r)
+            writer.at(uint16_t(r + top));
+        display.last_row = int16_t(last - 1);
         display.first_row = 0;
         return;
     }
 
-    // Each target row gets the widened pixels; the row is translated and doubled once, by the
-    // first row that is written.
-    uint32_t last = std::min<uint32_t>(scaled(uint32_t(y) + 1), display_state.shown_h);
+    uint32_t last = std::min<uint32_t>(scaled(uint32_t(y) + rows), display_state.shown_h);
     if (first >= last) return; // every target row lies past the rows shown: nothing to widen
     uint16_t widened = uint16_t(enlarge_row(count, b) * b);
-    bool prepared = false;
+    row_writer writer(segment, x_bytes, to_memory, widened, translate);
     for (uint32_t r = first; r < last; ++r) {
-        uint16_t row = uint16_t(r + top);
-        if (row_dropped(row)) continue;
-        if (!prepared) widened = prepare_row(widened, translate);
-        prepared = true;
-        write_row(segment, x_bytes, row, to_memory, widened, translate);
+        if (!writer.at(uint16_t(r + top))) continue;
         display.last_row = int16_t(r);
         display.first_row = 0;
     }
@@ -773,15 +813,7 @@ uint16_t pixel_bytes() {
 
 int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,
                 uint16_t count_bytes, int16_t translate) {
-    if (row_dropped(y)) return -1;
-    uint32_t room = screen_room(x_bytes, to_memory);
-    if (room == 0) return 0;
-    // Doubling widens the row: only the bytes that end up on the screen are prepared.
-    uint32_t kept = display.double_size ? (room + 1) / 2 : room;
-    count_bytes = uint16_t(std::min<uint32_t>(count_bytes, kept));
-    count_bytes = uint16_t(std::min<uint32_t>(prepare_row(count_bytes, translate), room));
-    write_row(segment, x_bytes, y, to_memory, count_bytes, translate);
-    return 0;
+    return row_writer(segment, x_bytes, to_memory, count_bytes, translate).at(y) ? 0 : -1;
 }
 
 unplaced_record begin_unplaced() {
@@ -804,18 +836,25 @@ void end_unplaced(const unplaced_record& saved) {
 
 int16_t put_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
                  int16_t translate) {
+    put_lines(segment, x, y, to_memory, count, translate, 1);
+    return 0;
+}
+
+void put_lines(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
+               int16_t translate, uint16_t rows) {
+    if (rows == 0) return;
     uint16_t b = pixel_bytes();
     count = std::min<uint16_t>(count, uint16_t(line_buffer_size / b));
     if (display.scaling) {
-        put_scaled_line(segment, x, y, to_memory, count, translate);
-        return 0;
+        put_scaled_lines(segment, x, y, to_memory, count, translate, rows);
+        return;
     }
     if (banks.placement_pending) place_unscaled();
     int32_t left = to_memory ? 0 : display_state.left;
     int32_t top = to_memory ? 0 : display_state.top;
-    put_row(segment, uint16_t((x + left) * b), uint16_t(y + top), to_memory, uint16_t(count * b),
-            translate);
-    return 0;
+    row_writer writer(segment, uint16_t((x + left) * b), to_memory, uint16_t(count * b), translate);
+    for (uint32_t r = 0; r < rows; ++r)
+        writer.at(uint16_t(y + r + top));
 }
 
 void clear_screen() {

@@ -35,6 +35,11 @@ uint16_t pixel_bytes();
 // sends it to the frame at `segment`.  Always 0: a row past the row limit is dropped silently.
 int16_t put_line(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
                  int16_t translate);
+// The same `count` pixels as each of the picture rows y to y + rows - 1, as that many put_line
+// calls that each got the row afresh would write them; the row is scaled, translated and doubled
+// once.
+void put_lines(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
+               int16_t translate, uint16_t rows);
 // Drawing at screen positions over the picture on the screen (text, a redraw through the colour
 // map, a second picture, the message boxes): begin_unplaced sets aside and clears the scaling,
 // the doubling, the pending placement, the margins and the transparent colour, so that put_line

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <span>
 #include <sys/stat.h>
@@ -31,10 +32,10 @@ struct file_record {
     bool written = false;
     uint32_t position = 0;
     std::optional<time_t> stamp; // set by 57h: the date and time the file keeps when closed
-    // The bytes DOS read ahead of the program (its sector buffers): the file from `ahead_at` on,
-    // and all of the rest of it when `ahead_to_end`.
-    std::vector<uint8_t> ahead;
+    // The bytes DOS read ahead of the program, in the entry's sector buffer: `ahead_size` bytes
+    // of the file from `ahead_at` on, and all of the rest of it when `ahead_to_end`.
     uint32_t ahead_at = 0;
+    uint32_t ahead_size = 0;
     bool ahead_to_end = false;
 };
 
@@ -56,6 +57,24 @@ constexpr size_t aux_entry = 1;
 constexpr size_t prn_entry = 2;
 
 std::array<file_record, file_table_size> files;
+
+// The sector buffers, one an entry of the file table: their storage stays from file to file and
+// from machine to machine, as DOS keeps its buffers, and only grows for a read larger than any
+// before it.  What a buffer holds is its file record's.
+struct sector_buffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+
+    uint8_t* room(size_t size) {
+        if (size > capacity) {
+            bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+            capacity = size;
+        }
+        return bytes.get();
+    }
+};
+
+std::array<sector_buffer, file_table_size> sector_buffers;
 
 // 44h/00h device information: bit 7 a device; devices: bit 0 console input, 1 console output,
 // 2 NUL, 4 int 29h output, 6 not at end of input; files: bits 0-5 the drive, bit 6 not written.
@@ -179,26 +198,27 @@ bool rename_keeping(const std::string& from, const std::string& to) {
 // The next `count` bytes of the file at its pointer (fewer at its end), from the bytes read
 // ahead, which are filled from the host when they do not hold them; false when the host fails.
 bool read_ahead(file_record& file, size_t count, std::span<const uint8_t>& out) {
+    sector_buffer& buffer = sector_buffers[size_t(&file - files.data())];
     uint32_t at = file.position;
     auto held = [&] {
         if (at < file.ahead_at) return false;
         size_t into = at - file.ahead_at;
-        return file.ahead_to_end ? true : into + count <= file.ahead.size();
+        return file.ahead_to_end ? true : into + count <= file.ahead_size;
     };
     if (!held()) {
-        file.ahead.resize(std::max(count, read_ahead_size));
-        ssize_t n = pread(file.fd, file.ahead.data(), file.ahead.size(), off_t(at));
+        size_t size = std::max(count, read_ahead_size);
+        ssize_t n = pread(file.fd, buffer.room(size), size, off_t(at));
         if (n < 0) {
             forget_read_ahead();
             return false;
         }
-        file.ahead_to_end = size_t(n) < file.ahead.size();
-        file.ahead.resize(size_t(n));
+        file.ahead_to_end = size_t(n) < size;
+        file.ahead_size = uint32_t(n);
         file.ahead_at = at;
     }
-    size_t into = std::min<size_t>(at - file.ahead_at, file.ahead.size());
-    out = std::span<const uint8_t>(file.ahead)
-              .subspan(into, std::min(count, file.ahead.size() - into));
+    size_t into = std::min<size_t>(at - file.ahead_at, file.ahead_size);
+    out = std::span<const uint8_t>(buffer.bytes.get() + into,
+                                   std::min<size_t>(count, file.ahead_size - into));
     return true;
 }
 
@@ -206,8 +226,8 @@ bool read_ahead(file_record& file, size_t count, std::span<const uint8_t>& out) 
 
 void forget_read_ahead() {
     for (file_record& file : files) {
-        file.ahead.clear();
         file.ahead_at = 0;
+        file.ahead_size = 0;
         file.ahead_to_end = false;
     }
 }

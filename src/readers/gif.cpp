@@ -266,9 +266,7 @@ void restore_area() {
 void restore_background(const block_rect& r) {
     uint16_t count = std::min<uint16_t>(r.width, line_buffer_size);
     std::memset(line_buffer, r.background, count);
-    for (uint16_t row = 0; row < r.height; ++row)
-        put_line(row_sink.segment, r.left, uint16_t(r.top + row), row_sink.to_memory, count,
-                 row == 0);
+    put_lines(row_sink.segment, r.left, r.top, row_sink.to_memory, count, 1, r.height);
 }
 
 void start_drawing() {

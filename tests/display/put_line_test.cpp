@@ -183,6 +183,84 @@ TEST(scaling, enlarged_rows_are_doubled_once) {
             ASSERT_EQ(linear_pixel(i, r), expected[i]) << "row " << r << " pixel " << i;
 }
 
+// One row put on several picture rows at once writes what that many put_line calls write when
+// each gets the row afresh and translates it (the tests above pin those): also when the first
+// rows land on a target row already written, so that the first put writes nothing.
+TEST(repeated_rows, match_one_put_line_a_row_in_every_scaling) {
+    struct repeat_case {
+        const char* name;
+        uint32_t scale; // 0: no scaling
+        int16_t double_size;
+        uint16_t first_y;
+        uint16_t rows;
+    };
+    const repeat_case cases[] = {
+        {"unscaled", 0, 0, 3, 5},
+        {"unscaled, doubled", 0, 1, 3, 5},
+        {"shrunk", 468750, 0, 3, 10},
+        {"shrunk, first rows on the row before", 468750, 0, 1, 10},
+        {"enlarged", 1500000, 0, 1, 4},
+        {"enlarged, doubled", 2000000, 1, 3, 3},
+        {"past the rows shown", 468750, 0, 1020, 40},
+    };
+    for (const repeat_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start_case = [&] {
+            start_shipped();
+            // A picture that fills 600 x 480 pixels of the screen at the scale (1280 x 1024
+            // unscaled, which leaves margins of 20 pixels).
+            uint64_t fill_scale = c.scale ? c.scale : 468750;
+            start_mode(mode_block.modes256[3], uint16_t(600 * 1000000ull / fill_scale),
+                       uint16_t(480 * 1000000ull / fill_scale));
+            display.scaling = c.scale != 0;
+            display.scale = c.scale ? c.scale : 1000000;
+            display.double_size = c.double_size;
+            display.first_row = 1;
+            display_state.shown_w = 600;
+            display_state.shown_h = display_state.rows_held = 480;
+            banks.placement_pending = 1;
+            map_plus(1);
+            // Row 2 goes first, as the rows of a picture before the repeated ones would.
+            fill_row(300, [](uint16_t i) { return uint8_t(0x80 + i % 16); });
+            put_line(0xA000, 0, 2, 0, 300, 1);
+        };
+        auto fill = [] { fill_row(300, pattern); };
+
+        start_case();
+        for (uint16_t r = 0; r < c.rows; ++r) {
+            fill();
+            put_line(0xA000, 7, uint16_t(c.first_y + r), 0, 300, 1);
+        }
+        const std::vector<uint8_t> one_at_a_time = vram();
+        int16_t last_row = display.last_row;
+
+        start_case();
+        fill();
+        put_lines(0xA000, 7, c.first_y, 0, 300, 1, c.rows);
+        EXPECT_TRUE(one_at_a_time == vram());
+        EXPECT_EQ(display.last_row, last_row);
+    }
+}
+
+TEST(hostile_sizes, an_enlarged_row_ends_at_the_right_edge_of_the_screen) {
+    // A block placed past the picture's right edge (a GIF text grid, say) scales to a row that
+    // starts near or past the screen's edge.
+    start_shipped();
+    start_mode(mode_block.modes256[3], 32, 24);
+    display.scale = 20000000;
+    display.scaling = 1;
+    display_state.shown_w = 640;
+    display_state.shown_h = display_state.rows_held = 480;
+    display_state.left = display_state.top = 0;
+    banks.placement_pending = 0;
+    fill_row(8, [](uint16_t) { return uint8_t(9); });
+    put_line(0xA000, 30, 2, 0, 8, 0); // pixels 600 to 759 of rows 40 to 59
+    EXPECT_EQ(linear_pixel(639, 40), 9);
+    EXPECT_EQ(linear_pixel(639, 59), 9);
+    for (uint16_t x = 0; x < 640; ++x)
+        ASSERT_EQ(linear_pixel(x, 60), 0) << "row 60, pixel " << x;
+}
+
 TEST(translation, happens_before_doubling) {
     start_shipped();
     start_mode(mode_block.modes256[3], 5, 1);
