@@ -189,8 +189,16 @@ int16_t targa_fetch_row(source_desc_record& s) {
         if (s.column_step < 0) std::reverse(s.row_buffer, s.row_buffer + pixels);
     }
     if (s.scale_flag) {
+        // Each byte times four, eight bytes a step: the bits shifted out of a byte are masked off.
         uint32_t bytes = std::min<uint32_t>(pixels * size, line_buffer_size);
-        for (uint32_t i = 0; i < bytes; ++i)
+        uint32_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, s.row_buffer + i, 8);
+            eight = eight << 2 & 0xFCFCFCFCFCFCFCFCu;
+            std::memcpy(s.row_buffer + i, &eight, 8);
+        }
+        for (; i < bytes; ++i)
             s.row_buffer[i] = uint8_t(s.row_buffer[i] * 4);
     }
     return int16_t(std::min<uint32_t>(pixels, 0x7FFF));

@@ -331,13 +331,15 @@ int cell_candidates(const int first[3], uint8_t* candidates, bool& covered) {
     return survivors;
 }
 
-// The value of a lookup entry that was open when the fill began: the nearest of its cell's
-// candidates, found the first time it is asked for and kept in the lookup.
+// Whether the lookup entry of a colour, open when the fill began, has been given its value.
+bool entry_given(uint16_t colour) {
+    return fill.given[colour / 64] >> (colour % 64) & 1;
+}
+
+// The value of a lookup entry that was open when the fill began and has not been given one yet:
+// the nearest of its cell's candidates, kept in the lookup.
 uint8_t open_entry(uint16_t colour) {
-    uint64_t& given = fill.given[colour / 64];
-    uint64_t bit = uint64_t(1) << (colour % 64);
-    if (given & bit) return colour_lookup[colour];
-    given |= bit;
+    fill.given[colour / 64] |= uint64_t(1) << (colour % 64);
     static_assert(cell_side == 4 && cells_per_axis == 8); // the top three bits of each component
     cell_record& cell =
         fill.cells[(colour >> 6 & 0x1C0) | (colour >> 4 & 0x38) | (colour >> 2 & 7)];
@@ -493,28 +495,36 @@ void lookup_row(uint8_t* row, uint16_t count) {
     // A run of one colour is looked up once.
     const uint8_t* lookup = colour_lookup;
     const bool waiting = fill.waiting;
-    uint32_t last = colour_lookup_size;
-    uint8_t index = 0;
-    auto entry_of = [&](uint16_t colour) {
+    uint64_t last = colour_lookup_size; // no colour of 15 bits
+    uint64_t index = 0;
+    auto entry_of = [&](uint16_t colour) __attribute__((always_inline)) {
         if (colour != last) {
             index = lookup[colour];
-            if (index == 0 && waiting) index = open_entry(colour);
+            if (index == 0 && waiting && !entry_given(colour)) index = open_entry(colour);
             last = colour;
         }
         return index;
     };
+    constexpr uint64_t colour_bits = 0x7FFF7FFF7FFF7FFFu;
+    constexpr uint64_t every_pixel = 0x0001000100010001u;
     // Eight pixels a step, read as two words and put back as one: the entries of pixels i to i + 7
     // land below the colours of the pixels after them (for i of 8 or more, i + 8 <= 2 * i), and
-    // the first step has read its colours before it writes.
+    // the first step has read its colours before it writes.  Eight pixels of the colour looked up
+    // last take its entry at once.
     uint16_t i = 0;
     for (; i + 8 <= count; i = uint16_t(i + 8)) {
-        uint64_t colours[2]; // pixels i to i + 3, i + 4 to i + 7: a word each
-        std::memcpy(&colours[0], row + i * 2, 8);
-        std::memcpy(&colours[1], row + i * 2 + 8, 8);
-        uint64_t entries = 0; // byte k: the entry of pixel i + k
-        for (int k = 0; k < 8; ++k) {
-            auto colour = uint16_t((colours[k / 4] >> (k % 4 * 16)) & 0x7FFF);
-            entries |= uint64_t(entry_of(colour)) << (k * 8);
+        uint64_t low = 0, high = 0; // pixels i to i + 3, i + 4 to i + 7
+        std::memcpy(&low, row + i * 2, 8);
+        std::memcpy(&high, row + i * 2 + 8, 8);
+        low &= colour_bits;
+        high &= colour_bits;
+        uint64_t entries = index * 0x0101010101010101u; // byte k: the entry of pixel i + k
+        if (low != high || low != last * every_pixel) {
+            entries = 0;
+            for (int k = 0; k < 8; ++k) {
+                uint64_t colours = k < 4 ? low : high;
+                entries |= entry_of(uint16_t(colours >> (k % 4 * 16))) << (k * 8);
+            }
         }
         std::memcpy(row + i, &entries, sizeof entries);
     }
