@@ -652,6 +652,56 @@ uint16_t enlarge_pixels(uint16_t count) {
     return uint16_t(kept);
 }
 
+// The widening of one-byte pixels at a scale under eight, as enlarge_pixels<1> widens them, from
+// a plan of where each source pixel starts: the accumulator's walk depends only on the scale and
+// the row's length, so the rows of a picture share one plan.  Each pixel is then written forward
+// as eight bytes from its start, which cover its copies; the pixel after it writes over the rest.
+uint16_t enlarge_bytes(uint16_t count) {
+    struct widening_plan {
+        uint32_t scale = 0;
+        uint16_t count = 0;
+        uint16_t first[line_buffer_size]; // each source pixel's first target pixel, cut at the end
+    };
+    static widening_plan plan;
+    // Pixels cut at the end of the row buffer write their eight bytes past it, here.
+    static uint8_t widened[line_buffer_size + 8];
+    const auto whole = uint32_t(display.scale / million);
+    const auto part = uint32_t(display.scale % million);
+    const uint32_t total = scaled(count);
+    if (plan.scale != display.scale || plan.count != count) {
+        uint32_t end = total;
+        uint32_t accumulator = 0;
+        for (uint16_t i = count; i-- > 0;) {
+            uint32_t copies = whole;
+            accumulator += part;
+            if (accumulator >= million) {
+                accumulator -= uint32_t(million);
+                ++copies;
+            }
+            end -= copies;
+            plan.first[i] = uint16_t(std::min<uint32_t>(end, line_buffer_size));
+        }
+        plan.scale = display.scale;
+        plan.count = count;
+    }
+    const uint8_t* row = line_buffer;
+    auto put = [&](uint16_t i, uint8_t pixel) {
+        uint64_t eight = eight_of(pixel);
+        std::memcpy(widened + plan.first[i], &eight, 8);
+    };
+    uint16_t i = 0;
+    for (; i + 8 <= count; i = uint16_t(i + 8)) {
+        uint64_t pixels = eight_bytes(row + i);
+        for (uint16_t k = 0; k < 8; ++k)
+            put(uint16_t(i + k), uint8_t(pixels >> (k * 8)));
+    }
+    for (; i < count; ++i)
+        put(i, row[i]);
+    uint32_t kept = std::min<uint32_t>(total, line_buffer_size);
+    std::memcpy(line_buffer, widened, kept);
+    return uint16_t(kept);
+}
+
 // The pixels of `b` bytes (1 to 4) through the routine made for their size.
 uint16_t shrink_row(uint16_t count, uint16_t b) {
     switch (b) {
@@ -667,7 +717,7 @@ uint16_t enlarge_row(uint16_t count, uint16_t b) {
     case 2: return enlarge_pixels<2>(count);
     case 3: return enlarge_pixels<3>(count);
     case 4: return enlarge_pixels<4>(count);
-    default: return enlarge_pixels<1>(count);
+    default: return display.scale < 8 * million ? enlarge_bytes(count) : enlarge_pixels<1>(count);
     }
 }
 

@@ -166,6 +166,43 @@ TEST(scaling, enlarging_widens_in_place_and_translates_once) {
     EXPECT_EQ(linear_pixel(0, 3), 0);
 }
 
+TEST(scaling, widened_rows_follow_the_accumulator_at_every_scale) {
+    // From the row's end, each source pixel gets the scale's whole millions of copies and one
+    // more each time the rest, added up, passes a million; the row is cut at the end of the row
+    // buffer.  The rows go to a frame 4096 pixels wide, which cuts nothing.
+    for (uint32_t scale : {1250000u, 2000000u, 2750000u, 7999999u, 8000000u, 12500000u}) {
+        for (uint16_t count : {uint16_t(5), uint16_t(333), uint16_t(4096)}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << count << " pixels");
+            std::vector<uint8_t> expected;
+            uint32_t accumulator = 0;
+            for (uint16_t i = count; i-- > 0;) {
+                uint32_t copies = scale / 1000000;
+                accumulator += scale % 1000000;
+                if (accumulator >= 1000000) {
+                    accumulator -= 1000000;
+                    ++copies;
+                }
+                expected.insert(expected.begin(), copies, pattern(i));
+            }
+            expected.resize(std::min<size_t>(expected.size(), line_buffer_size));
+
+            start_shipped();
+            start_mode(mode_block.modes256[3], count, 1);
+            pc::arena_answer frame = pc::arena_allocate(4096 / 16);
+            ASSERT_EQ(frame.error, 0);
+            display.scale = scale;
+            display.scaling = 1;
+            display_state.shown_w = 4096;
+            display_state.shown_h = display_state.rows_held = 1;
+            fill_row(count, pattern);
+            put_line(frame.segment, 0, 0, 1, count, 0);
+            std::vector<uint8_t> written(expected.size());
+            pc::read_block(pc::linear(frame.segment, 0), written.data(), written.size());
+            EXPECT_TRUE(written == expected);
+        }
+    }
+}
+
 TEST(scaling, enlarged_rows_are_doubled_once) {
     start_shipped();
     start_mode(mode_block.modes256[3], 2, 2);
