@@ -177,17 +177,18 @@ constexpr std::array<uint8_t, 256> identity = [] {
 }();
 
 // `count` bytes through pixel_map from `in` to `out` (which may be `in`), eight at a time where
-// they can: the bytes as shown, which are `in` itself under the identity.
+// they can: the bytes as shown, which are `in` itself under the identity.  Eight bytes are put
+// back as one word, the first byte in its low bits.
+static_assert(std::endian::native == std::endian::little);
 const uint8_t* translated(const uint8_t* in, uint8_t* out, uint32_t count) {
     if (std::memcmp(pixel_map, identity.data(), identity.size()) == 0) return in;
     uint32_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        uint8_t b[8];
-        std::memcpy(b, in + i, 8);
-        const uint8_t shown[8] = {pixel_map[b[0]], pixel_map[b[1]], pixel_map[b[2]],
-                                  pixel_map[b[3]], pixel_map[b[4]], pixel_map[b[5]],
-                                  pixel_map[b[6]], pixel_map[b[7]]};
-        std::memcpy(out + i, shown, 8);
+        uint64_t eight = eight_bytes(in + i);
+        uint64_t shown = 0;
+        for (int k = 0; k < 64; k += 8)
+            shown |= uint64_t(pixel_map[uint8_t(eight >> k)]) << k;
+        std::memcpy(out + i, &shown, 8);
     }
     for (; i < count; ++i)
         out[i] = pixel_map[in[i]];
@@ -772,6 +773,11 @@ void put_scaled_lines(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memor
 
     uint32_t last = std::min<uint32_t>(scaled(uint32_t(y) + rows), display_state.shown_h);
     if (first >= last) return; // every target row lies past the rows shown: nothing to widen
+    // The pixels are translated before they are widened: the same bytes from fewer lookups.
+    if (translate && !transparent_on()) {
+        translated(line_buffer, line_buffer, uint32_t(count) * b);
+        translate = 0;
+    }
     uint16_t widened = uint16_t(enlarge_row(count, b) * b);
     row_writer writer(segment, x_bytes, to_memory, widened, translate);
     for (uint32_t r = first; r < last; ++r) {
