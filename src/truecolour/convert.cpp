@@ -17,8 +17,11 @@ struct rgb {
 };
 
 // ---- Pixels in and out of a class --------------------------------------------------------------
+//
+// The small routines go inline into each class pair's conversion loop (colour_row), where they
+// are reached through the constant table below.
 
-rgb palette_colour(const uint8_t* p) {
+__attribute__((always_inline)) inline rgb palette_colour(const uint8_t* p) {
     const uint8_t* entry = working_palette + size_t(*p) * 3;
     return {entry[0], entry[1], entry[2]};
 }
@@ -32,18 +35,18 @@ void put_word(uint8_t* p, uint16_t w) {
     p[1] = uint8_t(w >> 8);
 }
 
-rgb from_rgb15(const uint8_t* p) {
+__attribute__((always_inline)) inline rgb from_rgb15(const uint8_t* p) {
     uint16_t w = word_at(p);
     return {uint8_t((w >> 7) & 0xF8), uint8_t((w >> 2) & 0xF8), uint8_t((w & 0x1F) << 3)};
 }
 
-rgb from_rgb16(const uint8_t* p) {
+__attribute__((always_inline)) inline rgb from_rgb16(const uint8_t* p) {
     uint16_t w = word_at(p);
     return {uint8_t((w >> 8) & 0xF8), uint8_t((w >> 3) & 0xFC), uint8_t((w & 0x1F) << 3)};
 }
 
 // Classes 4 and 5 are brought into red-first order before they are read.
-rgb from_bytes(const uint8_t* p) {
+__attribute__((always_inline)) inline rgb from_bytes(const uint8_t* p) {
     return {p[0], p[1], p[2]};
 }
 
@@ -56,25 +59,25 @@ void to_index16(uint8_t* p, rgb c, int16_t) {
     *p = nearest_colour(colour, working_palette, 16).index;
 }
 
-void to_cube(uint8_t* p, rgb c, int16_t) {
+__attribute__((always_inline)) inline void to_cube(uint8_t* p, rgb c, int16_t) {
     *p = uint8_t(36 * cube_level(c.r) + 6 * cube_level(c.g) + cube_level(c.b));
 }
 
-void to_rgb15(uint8_t* p, rgb c, int16_t) {
+__attribute__((always_inline)) inline void to_rgb15(uint8_t* p, rgb c, int16_t) {
     put_word(p, uint16_t((c.r & 0xF8) << 7 | (c.g & 0xF8) << 2 | (c.b & 0xF8) >> 3));
 }
 
-void to_rgb16(uint8_t* p, rgb c, int16_t) {
+__attribute__((always_inline)) inline void to_rgb16(uint8_t* p, rgb c, int16_t) {
     put_word(p, uint16_t((c.r & 0xF8) << 8 | (c.g & 0xFC) << 3 | (c.b & 0xF8) >> 3));
 }
 
-void to_rgb24(uint8_t* p, rgb c, int16_t order) {
+__attribute__((always_inline)) inline void to_rgb24(uint8_t* p, rgb c, int16_t order) {
     p[0] = order ? c.r : c.b;
     p[1] = c.g;
     p[2] = order ? c.b : c.r;
 }
 
-void to_rgb32(uint8_t* p, rgb c, int16_t order) {
+__attribute__((always_inline)) inline void to_rgb32(uint8_t* p, rgb c, int16_t order) {
     to_rgb24(p, c, order);
     p[3] = 0;
 }
@@ -153,10 +156,10 @@ template <size_t from, size_t to>
 void colour_row(uint8_t* row, uint16_t count, int16_t target_order) {
     constexpr class_row source = classes[from];
     constexpr class_row target = classes[to];
-    each_pixel(row, count, source.half_bytes / 2u, target.half_bytes / 2u,
-               [target_order](const uint8_t* s, uint8_t* t) {
-                   target.write(t, source.read(s), target_order);
-               });
+    each_pixel(
+        row, count, source.half_bytes / 2u, target.half_bytes / 2u,
+        [target_order](const uint8_t* s, uint8_t* t)
+            __attribute__((always_inline)) { target.write(t, source.read(s), target_order); });
 }
 
 using colour_row_function = void (*)(uint8_t* row, uint16_t count, int16_t target_order);
