@@ -267,18 +267,26 @@ void row_to_packed(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
     uint32_t address = uint32_t(y) * display_state.line_bytes + x_bytes / 2;
     uint16_t offset = select_address(address);
     if (transparent_on()) {
-        uint16_t pixel = x_bytes;
-        for (uint16_t i = 0; i < count; ++i, ++pixel) {
+        // The bytes from the row's first pixel to its last shown one are read in one block, take
+        // the shown pixels and go back in one block: the bytes between keep their values, the
+        // latches end as the read of the last shown pixel's byte leaves them, and the bank ends
+        // where stepping over every pixel of the row leaves it.
+        auto end = uint16_t(end_of_shown(line_buffer, count, transparent_colour()));
+        uint16_t odd = x_bytes & 1;
+        auto bytes = uint16_t((odd + end + 1) / 2);
+        uint8_t merged[line_buffer_size / 2 + 1];
+        if (end > 0) read_window(offset, merged, bytes);
+        for (uint16_t i = 0; i < end; ++i) {
             uint8_t v = line_buffer[i];
-            if (v != transparent_colour()) {
-                v = shown_value(v, translate);
-                uint8_t old = pc::peek8(window_address(offset));
-                uint8_t merged =
-                    pixel & 1 ? uint8_t((old & 0x0F) | v << 4) : uint8_t((old & 0xF0) | (v & 0x0F));
-                pc::poke8(window_address(offset), merged);
-            }
-            if (pixel & 1) step_offset(offset);
+            if (v == transparent_colour()) continue;
+            v = shown_value(v, translate);
+            uint16_t pixel = uint16_t(odd + i);
+            uint8_t& b = merged[pixel / 2];
+            b = pixel & 1 ? uint8_t((b & 0x0F) | v << 4) : uint8_t((b & 0xF0) | (v & 0x0F));
         }
+        if (end > 0) write_window(select_address(address), merged, bytes);
+        uint32_t after = address + (uint32_t(x_bytes) + count) / 2 - x_bytes / 2;
+        if (int16_t(after >> 16) != banks.cur_bank) select_address(after);
         return;
     }
     uint16_t i = 0;

@@ -409,13 +409,29 @@ TEST(packed, odd_first_and_last_pixels_keep_the_other_half_of_their_byte) {
 }
 
 TEST(packed, row_across_a_bank_boundary) {
-    start(packed_block());
-    start_mode(mode_block.modes16[4], 800, 600);
-    fill_row(800, [](uint16_t i) { return uint8_t(i % 13); });
-    put_line(0xA000, 0, 163, 0, 800, 0); // address 65 200: 336 bytes, then bank 1
-    for (uint16_t i = 0; i < 800; ++i)
-        ASSERT_EQ(packed_pixel(i, 163), i % 13) << i;
-    EXPECT_EQ(vram()[0], 0);
+    // Row 163 starts at address 65 200: 336 bytes, then bank 1.  A transparent colour (12) keeps
+    // the pixels under it; the row ends with the bank its last pixel lies in selected, shown or
+    // not (the pixels from 600 on, in bank 1, are all transparent).
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        start(packed_block());
+        start_mode(mode_block.modes16[4], 800, 600);
+        fill_row(800, [](uint16_t) { return uint8_t(9); });
+        put_line(0xA000, 0, 163, 0, 800, 0);
+        picture_info.transparent = transparent;
+        picture_info.transparent_index = 12;
+        fill_row(800, [](uint16_t i) { return uint8_t(i < 600 ? i % 13 : 12); });
+        put_line(0xA000, 1, 163, 0, 799, 0);
+        EXPECT_EQ(packed_pixel(0, 163), 9);
+        for (uint16_t i = 0; i < 799; ++i) {
+            uint8_t expected = transparent && (i >= 600 || i % 13 == 12) ? 9
+                               : i < 600                                 ? i % 13
+                                                                         : 12;
+            ASSERT_EQ(packed_pixel(uint16_t(i + 1), 163), expected) << i;
+        }
+        EXPECT_EQ(banks.cur_bank, 1);
+        EXPECT_EQ(vram()[0], 0);
+    }
 }
 
 TEST(planar, rows_reach_every_plane_and_leave_the_pixels_around_them) {
