@@ -614,34 +614,41 @@ uint16_t shrink_pixels(uint16_t count) {
     return kept;
 }
 
-// Widens the row from its end: each source pixel is written once for every million the
-// accumulator passes.  Pixels past the end of `line_buffer` are cut.  The pixels written.  B bytes
-// a pixel.  One-byte pixels are widened into a buffer of their own and copied back: a pixel of a
-// few copies is written as the eight bytes that end with them, the bytes before them belonging
-// to the pixels still to come, which are written after.
-template <uint16_t B>
-uint16_t enlarge_pixels(uint16_t count) {
-    static uint8_t widened[line_buffer_size];
-    uint8_t* row = line_buffer;
-    uint8_t* out = B == 1 ? widened : row;
-    // The accumulator stays below a million: each pixel adds the scale's whole millions as
-    // copies and its rest to the accumulator, which gives one copy more when it passes a million.
+// The widening's walk over a row of `count` source pixels from its end: each pixel gets the
+// scale's whole millions of copies and its rest added to an accumulator, which gives one copy
+// more whenever it passes a million.  `covers` hears of each pixel, from the last, with the
+// target pixels from..end - 1 that it covers.
+template <typename Covers>
+void widening_walk(uint16_t count, Covers covers) {
     const auto whole = uint32_t(display.scale / million);
     const auto part = uint32_t(display.scale % million);
-    uint32_t total = scaled(count);
-    uint32_t limit = line_buffer_size / B;
-    uint32_t end = total;
+    uint32_t end = scaled(count);
     uint32_t accumulator = 0;
     for (uint16_t i = count; i-- > 0;) {
-        uint8_t pixel[B];
-        std::memcpy(pixel, row + i * B, B);
         uint32_t copies = whole;
         accumulator += part;
         if (accumulator >= million) {
             accumulator -= uint32_t(million);
             ++copies;
         }
-        uint32_t from = end - copies;
+        covers(i, end - copies, end);
+        end -= copies;
+    }
+}
+
+// Widens the row from its end.  Pixels past the end of `line_buffer` are cut.  The pixels
+// written.  B bytes a pixel.  One-byte pixels are widened into a buffer of their own and copied
+// back: a pixel of a few copies is written as the eight bytes that end with them, the bytes before
+// them belonging to the pixels still to come, which are written after.
+template <uint16_t B>
+uint16_t enlarge_pixels(uint16_t count) {
+    static uint8_t widened[line_buffer_size];
+    uint8_t* row = line_buffer;
+    uint8_t* out = B == 1 ? widened : row;
+    uint32_t limit = line_buffer_size / B;
+    widening_walk(count, [&](uint16_t i, uint32_t from, uint32_t end) {
+        uint8_t pixel[B];
+        std::memcpy(pixel, row + i * B, B);
         uint32_t to = std::min(end, limit);
         if constexpr (B == 1) {
             if (to >= 8 && from + 8 >= to) {
@@ -654,9 +661,8 @@ uint16_t enlarge_pixels(uint16_t count) {
             for (uint32_t j = from; j < to; ++j)
                 std::memcpy(out + j * B, pixel, B);
         }
-        end = from;
-    }
-    uint32_t kept = std::min(total, limit);
+    });
+    uint32_t kept = std::min(scaled(count), limit);
     if (B == 1) std::memcpy(row, widened, kept);
     return uint16_t(kept);
 }
@@ -674,22 +680,11 @@ uint16_t enlarge_bytes(uint16_t count) {
     static widening_plan plan;
     // Pixels cut at the end of the row buffer write their eight bytes past it, here.
     static uint8_t widened[line_buffer_size + 8];
-    const auto whole = uint32_t(display.scale / million);
-    const auto part = uint32_t(display.scale % million);
     const uint32_t total = scaled(count);
     if (plan.scale != display.scale || plan.count != count) {
-        uint32_t end = total;
-        uint32_t accumulator = 0;
-        for (uint16_t i = count; i-- > 0;) {
-            uint32_t copies = whole;
-            accumulator += part;
-            if (accumulator >= million) {
-                accumulator -= uint32_t(million);
-                ++copies;
-            }
-            end -= copies;
-            plan.first[i] = uint16_t(std::min<uint32_t>(end, line_buffer_size));
-        }
+        widening_walk(count, [](uint16_t i, uint32_t from, uint32_t) {
+            plan.first[i] = uint16_t(std::min<uint32_t>(from, line_buffer_size));
+        });
         plan.scale = display.scale;
         plan.count = count;
     }

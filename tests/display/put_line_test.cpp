@@ -105,6 +105,20 @@ void start_shrinking() {
     banks.placement_pending = 1;
 }
 
+// A picture of pw x ph pixels enlarged by `scale` (in millionths) onto shown_w x shown_h pixels
+// of the 640 x 480 screen from its top left corner.
+void start_enlarging(uint16_t pw, uint16_t ph, uint32_t scale, uint16_t shown_w, uint16_t shown_h) {
+    start_shipped();
+    start_mode(mode_block.modes256[3], pw, ph);
+    display.scale = scale;
+    display.scaling = 1;
+    display.first_row = 1;
+    display_state.shown_w = shown_w;
+    display_state.shown_h = display_state.rows_held = shown_h;
+    display_state.left = display_state.top = 0;
+    banks.placement_pending = 0;
+}
+
 TEST(scaling, shrinking_keeps_one_row_per_target_row) {
     start_shrinking();
     ASSERT_EQ(display.scale, 468750u);
@@ -144,14 +158,7 @@ TEST(scaling, a_row_not_drawn_leaves_the_row_buffer_for_the_next) {
 }
 
 TEST(scaling, enlarging_widens_in_place_and_translates_once) {
-    start_shipped();
-    start_mode(mode_block.modes256[3], 4, 4);
-    display.scale = 1500000;
-    display.scaling = 1;
-    display.first_row = 1;
-    display_state.shown_w = 6;
-    display_state.shown_h = display_state.rows_held = 6;
-    display_state.left = display_state.top = 0;
+    start_enlarging(4, 4, 1500000, 6, 6);
     map_plus(1);
     const uint8_t row[4] = {10, 20, 30, 40};
     for (uint16_t y : {0, 1}) {
@@ -204,13 +211,8 @@ TEST(scaling, widened_rows_follow_the_accumulator_at_every_scale) {
 }
 
 TEST(scaling, enlarged_rows_are_doubled_once) {
-    start_shipped();
-    start_mode(mode_block.modes256[3], 2, 2);
-    display.scale = 2000000;
-    display.scaling = 1;
+    start_enlarging(2, 2, 2000000, 8, 8);
     display.double_size = 1;
-    display_state.shown_w = 8;
-    display_state.shown_h = 8;
     line_buffer[0] = 1;
     line_buffer[1] = 2;
     put_line(0xA000, 0, 0, 0, 2, 0);
@@ -282,14 +284,7 @@ TEST(repeated_rows, match_one_put_line_a_row_in_every_scaling) {
 TEST(hostile_sizes, an_enlarged_row_ends_at_the_right_edge_of_the_screen) {
     // A block placed past the picture's right edge (a GIF text grid, say) scales to a row that
     // starts near or past the screen's edge.
-    start_shipped();
-    start_mode(mode_block.modes256[3], 32, 24);
-    display.scale = 20000000;
-    display.scaling = 1;
-    display_state.shown_w = 640;
-    display_state.shown_h = display_state.rows_held = 480;
-    display_state.left = display_state.top = 0;
-    banks.placement_pending = 0;
+    start_enlarging(32, 24, 20000000, 640, 480);
     fill_row(8, [](uint16_t) { return uint8_t(9); });
     put_line(0xA000, 30, 2, 0, 8, 0); // pixels 600 to 759 of rows 40 to 59
     EXPECT_EQ(linear_pixel(639, 40), 9);
