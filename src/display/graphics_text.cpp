@@ -2,6 +2,7 @@
 
 #include "display/display_state.h"
 #include "display/put_line.h"
+#include "display/row_bytes.h"
 #include "platform/memory.h"
 #include "platform/vga/font.h"
 #include "shell/line_buffer.h"
@@ -25,16 +26,8 @@ uint8_t glyph_row(uint8_t c, uint16_t row) {
     return pc::peek8(glyphs + uint32_t(c) * display.char_height + row);
 }
 
-constexpr uint64_t every_byte = 0x0101010101010101u;
-
-// The eight pixels of a glyph row as bytes, the first pixel (bit 7) the lowest: FFh where the bit
-// is set.  Byte k keeps bit 7 - k of the row, which the sum with 7Fh carries into its top bit.
-// The bytes go to and from the row as one word, the lowest address lowest.
+// The row's bytes are read and put back as one word, the lowest address lowest.
 static_assert(std::endian::native == std::endian::little);
-uint64_t glyph_bytes(uint8_t bits) {
-    uint64_t kept = bits * every_byte & 0x0102040810204080u;
-    return ((kept + 0x7F7F7F7F7F7F7F7Fu) >> 7 & every_byte) * 0xFF;
-}
 
 // The pixels of one font row of the line, in `line_buffer`; the number of pixels.  Each glyph
 // bit covers `scale` pixels of its cell, cut at the cell's end and the row's.
@@ -46,7 +39,7 @@ uint16_t build_row(const text_grid& grid, const uint8_t* text, uint16_t count, i
     if (font_row < 0) return width;
     uint8_t ink = b == 1 ? grid.foreground : display_state.kind == kind_15_bit ? 0x7F : 0xFF;
     uint16_t scale = std::max<uint16_t>(1, uint16_t(grid.cell_width / 8));
-    const uint64_t inks = ink * every_byte;
+    const uint64_t inks = row_bytes::eight_of(ink);
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t bits = glyph_row(text[i], uint16_t(font_row));
         uint32_t start = uint32_t(i) * grid.cell_width;
@@ -55,7 +48,7 @@ uint16_t build_row(const text_grid& grid, const uint8_t* text, uint16_t count, i
             // The eight pixels of the glyph row at once: ink where a bit is set.
             uint64_t pixels = 0;
             std::memcpy(&pixels, row + start, 8);
-            uint64_t set = glyph_bytes(bits);
+            uint64_t set = row_bytes::bit_bytes(bits) * 0xFF;
             pixels = (inks & set) | (pixels & ~set);
             std::memcpy(row + start, &pixels, 8);
             continue;

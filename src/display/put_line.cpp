@@ -6,6 +6,7 @@
 
 #include "display/adapter.h"
 #include "display/display_state.h"
+#include "display/row_bytes.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "readers/picture_info.h"
@@ -20,6 +21,8 @@
 #include <cstring>
 
 namespace {
+
+using namespace row_bytes;
 
 constexpr uint16_t sequencer = 0x3C4;
 constexpr uint16_t graphics = 0x3CE;
@@ -119,22 +122,6 @@ uint8_t shown_value(uint8_t v, int16_t translate) {
 }
 
 // ---- bytes of a row, several at a time --------------------------------------------------------
-
-// Eight bytes as one number, the first in the low bits.
-uint64_t eight_bytes(const uint8_t* p) {
-    uint8_t b[8];
-    std::memcpy(b, p, 8);
-    return uint64_t(b[0]) | uint64_t(b[1]) << 8 | uint64_t(b[2]) << 16 | uint64_t(b[3]) << 24 |
-           uint64_t(b[4]) << 32 | uint64_t(b[5]) << 40 | uint64_t(b[6]) << 48 |
-           uint64_t(b[7]) << 56;
-}
-
-constexpr uint64_t low_bits = 0x0101010101010101u;
-
-// The byte `v` in each of eight.
-uint64_t eight_of(uint8_t v) {
-    return low_bits * v;
-}
 
 // Some byte of the eight is 0.
 bool holds_zero(uint64_t eight) {
@@ -267,24 +254,33 @@ void row_to_packed(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
     uint32_t address = uint32_t(y) * display_state.line_bytes + x_bytes / 2;
     uint16_t offset = select_address(address);
     if (transparent_on()) {
-        // The bytes from the row's first pixel to its last shown one are read in one block, take
-        // the shown pixels and go back in one block: the bytes between keep their values, the
-        // latches end as the read of the last shown pixel's byte leaves them, and the bank ends
-        // where stepping over every pixel of the row leaves it.
+        // The bytes before the last shown pixel's byte are read in one block, take their shown
+        // pixels and go back in one block, which leaves them as a read and a write per pixel
+        // would.  The last byte goes pixel by pixel, so that the latches end as that leaves them;
+        // and the bank ends where stepping over every pixel of the row leaves it.
         auto end = uint16_t(end_of_shown(line_buffer, count, transparent_colour()));
         uint16_t odd = x_bytes & 1;
-        auto bytes = uint16_t((odd + end + 1) / 2);
-        uint8_t merged[line_buffer_size / 2 + 1];
-        if (end > 0) read_window(offset, merged, bytes);
-        for (uint16_t i = 0; i < end; ++i) {
+        auto merged = [&](uint8_t byte, uint16_t i) {
             uint8_t v = line_buffer[i];
-            if (v == transparent_colour()) continue;
+            if (v == transparent_colour()) return byte;
             v = shown_value(v, translate);
-            uint16_t pixel = uint16_t(odd + i);
-            uint8_t& b = merged[pixel / 2];
-            b = pixel & 1 ? uint8_t((b & 0x0F) | v << 4) : uint8_t((b & 0xF0) | (v & 0x0F));
+            return (odd + i) & 1 ? uint8_t((byte & 0x0F) | v << 4)
+                                 : uint8_t((byte & 0xF0) | (v & 0x0F));
+        };
+        if (end > 0) {
+            auto before = uint16_t((odd + end - 1) / 2);            // the bytes before the last one
+            auto in_last = uint16_t(before ? before * 2 - odd : 0); // the last byte's first pixel
+            uint8_t bytes[line_buffer_size / 2];
+            read_window(offset, bytes, before);
+            for (uint16_t i = 0; i < in_last; ++i)
+                bytes[(odd + i) / 2] = merged(bytes[(odd + i) / 2], i);
+            offset = write_window(select_address(address), bytes, before);
+            for (uint16_t i = in_last; i < end; ++i) {
+                if (line_buffer[i] == transparent_colour()) continue;
+                uint8_t byte = pc::peek8(window_address(offset));
+                pc::poke8(window_address(offset), merged(byte, i));
+            }
         }
-        if (end > 0) write_window(select_address(address), merged, bytes);
         uint32_t after = address + (uint32_t(x_bytes) + count) / 2 - x_bytes / 2;
         if (int16_t(after >> 16) != banks.cur_bank) select_address(after);
         return;
@@ -636,35 +632,20 @@ void widening_walk(uint16_t count, Covers covers) {
     }
 }
 
-// Widens the row from its end.  Pixels past the end of `line_buffer` are cut.  The pixels
-// written.  B bytes a pixel.  One-byte pixels are widened into a buffer of their own and copied
-// back: a pixel of a few copies is written as the eight bytes that end with them, the bytes before
-// them belonging to the pixels still to come, which are written after.
+// Widens the row in place from its end: a pixel's copies lie at or after it, past the pixels
+// still to come.  Pixels past the end of `line_buffer` are cut.  The pixels written.  B bytes a
+// pixel.
 template <uint16_t B>
 uint16_t enlarge_pixels(uint16_t count) {
-    static uint8_t widened[line_buffer_size];
     uint8_t* row = line_buffer;
-    uint8_t* out = B == 1 ? widened : row;
     uint32_t limit = line_buffer_size / B;
     widening_walk(count, [&](uint16_t i, uint32_t from, uint32_t end) {
         uint8_t pixel[B];
         std::memcpy(pixel, row + i * B, B);
-        uint32_t to = std::min(end, limit);
-        if constexpr (B == 1) {
-            if (to >= 8 && from + 8 >= to) {
-                uint64_t eight = eight_of(pixel[0]);
-                std::memcpy(out + to - 8, &eight, 8);
-            } else if (from < to) {
-                std::memset(out + from, pixel[0], to - from);
-            }
-        } else {
-            for (uint32_t j = from; j < to; ++j)
-                std::memcpy(out + j * B, pixel, B);
-        }
+        for (uint32_t j = from; j < std::min(end, limit); ++j)
+            std::memcpy(row + j * B, pixel, B);
     });
-    uint32_t kept = std::min(scaled(count), limit);
-    if (B == 1) std::memcpy(row, widened, kept);
-    return uint16_t(kept);
+    return uint16_t(std::min(scaled(count), limit));
 }
 
 // The widening of one-byte pixels at a scale under eight, as enlarge_pixels<1> widens them, from
@@ -806,13 +787,9 @@ void planar_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* 
     // The eight pixels of plane byte j at once: each plane's bit of pixel i (from the left) is
     // spread to bit `plane` of byte i.
     static uint8_t pixels[widest * 8];
-    auto spread = [](uint8_t b) {
-        uint64_t picked = eight_of(b) & 0x0102040810204080u; // byte i keeps bit 7 - i
-        return ((picked + eight_of(0x7F)) >> 7) & low_bits;  // and becomes 1 where it is set
-    };
     for (uint16_t j = 0; j < bytes; ++j) {
-        uint64_t eight = spread(plane_rows[0][j]) | spread(plane_rows[1][j]) << 1 |
-                         spread(plane_rows[2][j]) << 2 | spread(plane_rows[3][j]) << 3;
+        uint64_t eight = bit_bytes(plane_rows[0][j]) | bit_bytes(plane_rows[1][j]) << 1 |
+                         bit_bytes(plane_rows[2][j]) << 2 | bit_bytes(plane_rows[3][j]) << 3;
         const uint8_t out[8] = {uint8_t(eight),       uint8_t(eight >> 8),  uint8_t(eight >> 16),
                                 uint8_t(eight >> 24), uint8_t(eight >> 32), uint8_t(eight >> 40),
                                 uint8_t(eight >> 48), uint8_t(eight >> 56)};

@@ -173,43 +173,6 @@ TEST(scaling, enlarging_widens_in_place_and_translates_once) {
     EXPECT_EQ(linear_pixel(0, 3), 0);
 }
 
-TEST(scaling, widened_rows_follow_the_accumulator_at_every_scale) {
-    // From the row's end, each source pixel gets the scale's whole millions of copies and one
-    // more each time the rest, added up, passes a million; the row is cut at the end of the row
-    // buffer.  The rows go to a frame 4096 pixels wide, which cuts nothing.
-    for (uint32_t scale : {1250000u, 2000000u, 2750000u, 7999999u, 8000000u, 12500000u}) {
-        for (uint16_t count : {uint16_t(5), uint16_t(333), uint16_t(4096)}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << count << " pixels");
-            std::vector<uint8_t> expected;
-            uint32_t accumulator = 0;
-            for (uint16_t i = count; i-- > 0;) {
-                uint32_t copies = scale / 1000000;
-                accumulator += scale % 1000000;
-                if (accumulator >= 1000000) {
-                    accumulator -= 1000000;
-                    ++copies;
-                }
-                expected.insert(expected.begin(), copies, pattern(i));
-            }
-            expected.resize(std::min<size_t>(expected.size(), line_buffer_size));
-
-            start_shipped();
-            start_mode(mode_block.modes256[3], count, 1);
-            pc::arena_answer frame = pc::arena_allocate(4096 / 16);
-            ASSERT_EQ(frame.error, 0);
-            display.scale = scale;
-            display.scaling = 1;
-            display_state.shown_w = 4096;
-            display_state.shown_h = display_state.rows_held = 1;
-            fill_row(count, pattern);
-            put_line(frame.segment, 0, 0, 1, count, 0);
-            std::vector<uint8_t> written(expected.size());
-            pc::read_block(pc::linear(frame.segment, 0), written.data(), written.size());
-            EXPECT_TRUE(written == expected);
-        }
-    }
-}
-
 TEST(scaling, enlarged_rows_are_doubled_once) {
     start_enlarging(2, 2, 2000000, 8, 8);
     display.double_size = 1;
@@ -404,29 +367,13 @@ TEST(packed, odd_first_and_last_pixels_keep_the_other_half_of_their_byte) {
 }
 
 TEST(packed, row_across_a_bank_boundary) {
-    // Row 163 starts at address 65 200: 336 bytes, then bank 1.  A transparent colour (12) keeps
-    // the pixels under it; the row ends with the bank its last pixel lies in selected, shown or
-    // not (the pixels from 600 on, in bank 1, are all transparent).
-    for (bool transparent : {false, true}) {
-        SCOPED_TRACE(transparent ? "transparent" : "opaque");
-        start(packed_block());
-        start_mode(mode_block.modes16[4], 800, 600);
-        fill_row(800, [](uint16_t) { return uint8_t(9); });
-        put_line(0xA000, 0, 163, 0, 800, 0);
-        picture_info.transparent = transparent;
-        picture_info.transparent_index = 12;
-        fill_row(800, [](uint16_t i) { return uint8_t(i < 600 ? i % 13 : 12); });
-        put_line(0xA000, 1, 163, 0, 799, 0);
-        EXPECT_EQ(packed_pixel(0, 163), 9);
-        for (uint16_t i = 0; i < 799; ++i) {
-            uint8_t expected = transparent && (i >= 600 || i % 13 == 12) ? 9
-                               : i < 600                                 ? i % 13
-                                                                         : 12;
-            ASSERT_EQ(packed_pixel(uint16_t(i + 1), 163), expected) << i;
-        }
-        EXPECT_EQ(banks.cur_bank, 1);
-        EXPECT_EQ(vram()[0], 0);
-    }
+    start(packed_block());
+    start_mode(mode_block.modes16[4], 800, 600);
+    fill_row(800, [](uint16_t i) { return uint8_t(i % 13); });
+    put_line(0xA000, 0, 163, 0, 800, 0); // address 65 200: 336 bytes, then bank 1
+    for (uint16_t i = 0; i < 800; ++i)
+        ASSERT_EQ(packed_pixel(i, 163), i % 13) << i;
+    EXPECT_EQ(vram()[0], 0);
 }
 
 TEST(planar, rows_reach_every_plane_and_leave_the_pixels_around_them) {

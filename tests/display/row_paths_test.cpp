@@ -1,9 +1,10 @@
 // The row paths beside plain references that take a pixel at a time: a planar row written in
 // write mode 2 (the bit mask on the pixel's bit, a read for the latches, the value written), a
-// linear row with a transparent colour written byte by byte, a packed row read back byte by
-// byte, leave the video memory, the latches, the registers and the bank exactly as put_line and
-// screen_row leave them; scaled rows of every pixel size follow the accumulator's mapping, and
-// text rows put each glyph bit on its pixels as a pixel-by-pixel look-up would.
+// linear row with a transparent colour written byte by byte, a packed row with one written and a
+// packed row read back byte by byte, leave the video memory, the latches, the registers and the
+// bank exactly as put_line and screen_row leave them; scaled rows of every pixel size follow the
+// accumulator's mapping, and text rows put each glyph bit on its pixels as a pixel-by-pixel look-up
+// would.
 #include "display_fixture.h"
 
 #include "display/graphics_text.h"
@@ -337,6 +338,61 @@ TEST(packed_rows, writing_takes_the_low_four_bits_and_keeps_the_neighbours) {
     }
 }
 
+// The reference for a packed row with a transparent colour: a read and a write of its byte for
+// each pixel shown, the offset stepping past a byte after its right pixel.
+void packed_pixel_by_pixel(const linear_row_case& c) {
+    uint32_t address = uint32_t(c.y) * display_state.line_bytes + c.x / 2;
+    banks.cur_bank = int16_t(address >> 16);
+    set_bank();
+    auto offset = uint16_t(address);
+    for (uint16_t i = 0; i < c.count; ++i) {
+        uint16_t pixel = uint16_t(c.x + i);
+        uint8_t v = c.value(i);
+        if (v != 5) {
+            if (c.translate) v = pixel_map[v];
+            uint32_t at = pc::linear(banks.window_segment, offset);
+            uint8_t old = pc::peek8(at);
+            pc::poke8(at, pixel & 1 ? uint8_t((old & 0x0F) | v << 4)
+                                    : uint8_t((old & 0xF0) | (v & 0x0F)));
+        }
+        if (pixel & 1 && ++offset == 0) next_bank();
+    }
+}
+
+TEST(packed_rows, transparent_rows_leave_the_board_as_pixel_by_pixel_writes) {
+    const linear_row_case cases[] = {
+        {"shown and transparent pixels, translated", 11, 5, 60,
+         [](uint16_t i) { return uint8_t(i % 7 < 2 ? 5 : i % 16); }, 1},
+        {"shown and transparent pixels as they are", 10, 5, 60,
+         [](uint16_t i) { return uint8_t(i % 7 < 2 ? 5 : i % 16); }, 0},
+        {"ending on a left pixel", 10, 5, 31, [](uint16_t i) { return uint8_t(i % 3 ? i : 5); }, 1},
+        {"across the bank boundary", 601, 163, 150,
+         [](uint16_t i) { return uint8_t(i % 5 ? i % 16 : 5); }, 1},
+        {"transparent from before the bank boundary on", 1, 163, 799,
+         [](uint16_t i) { return uint8_t(i < 600 ? i % 13 : 5); }, 1},
+        {"shown up to the end of the bank on a right pixel", 600, 163, 72,
+         [](uint16_t) { return uint8_t(3); }, 1},
+        {"one right pixel", 13, 5, 1, [](uint16_t) { return uint8_t(7); }, 1},
+        {"every pixel transparent, across the boundary", 660, 163, 40,
+         [](uint16_t) { return uint8_t(5); }, 1},
+    };
+    for (const linear_row_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_packed();
+        picture_info.transparent = 1;
+        picture_info.transparent_index = 5;
+        packed_pixel_by_pixel(c);
+        board_outcome expected = outcome();
+
+        start_packed();
+        picture_info.transparent = 1;
+        picture_info.transparent_index = 5;
+        fill_row(c.count, c.value);
+        put_line(0xA000, c.x, c.y, 0, c.count, c.translate);
+        expect_same(outcome(), expected);
+    }
+}
+
 // ---- scaled rows of every pixel size ----------------------------------------------------------
 
 // Byte k of source pixel i: every pixel and every byte of it differs from its neighbours.
@@ -363,10 +419,11 @@ TEST(scaled_rows, every_pixel_size_widens_and_narrows_by_the_accumulator) {
         uint32_t scale;
         uint16_t count;
     };
-    const scale_case scales[] = {{1000000, 40}, {1500000, 37}, {2000000, 20}, {2718281, 29},
-                                 {20000000, 9}, {468750, 90},  {999999, 50},  {333333, 61},
-                                 {7300000, 700}}; // the last is cut at the end of line_buffer
-    const uint8_t classes[] = {1, 3, 4, 5};       // 8-bit, 16-bit, 24-bit and 32-bit pixels
+    const scale_case scales[] = {{1000000, 40},  {1500000, 37}, {2000000, 20}, {2718281, 29},
+                                 {20000000, 9},  {468750, 90},  {999999, 50},  {333333, 61},
+                                 {7300000, 700}, // cut at the end of line_buffer
+                                 {7999999, 600}, {8000000, 40}, {12500000, 40}};
+    const uint8_t classes[] = {1, 3, 4, 5}; // 8-bit, 16-bit, 24-bit and 32-bit pixels
     for (uint8_t kind : classes)
         for (scale_case c : scales) {
             SCOPED_TRACE("kind " + std::to_string(kind) + ", scale " + std::to_string(c.scale));
