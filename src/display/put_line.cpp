@@ -260,7 +260,7 @@ void row_to_packed(uint16_t x_bytes, uint16_t y, uint16_t count, int16_t transla
         // and the bank ends where stepping over every pixel of the row leaves it.
         auto end = uint16_t(end_of_shown(line_buffer, count, transparent_colour()));
         uint16_t odd = x_bytes & 1;
-        auto merged = [&](uint8_t byte, uint16_t i) {
+        auto merged = [&](uint8_t byte, uint16_t i) __attribute__((always_inline)) {
             uint8_t v = line_buffer[i];
             if (v == transparent_colour()) return byte;
             v = shown_value(v, translate);
@@ -642,8 +642,13 @@ uint16_t enlarge_pixels(uint16_t count) {
     widening_walk(count, [&](uint16_t i, uint32_t from, uint32_t end) {
         uint8_t pixel[B];
         std::memcpy(pixel, row + i * B, B);
-        for (uint32_t j = from; j < std::min(end, limit); ++j)
-            std::memcpy(row + j * B, pixel, B);
+        uint32_t to = std::min(end, limit);
+        if constexpr (B == 1) {
+            if (from < to) std::memset(row + from, pixel[0], to - from);
+        } else {
+            for (uint32_t j = from; j < to; ++j)
+                std::memcpy(row + j * B, pixel, B);
+        }
     });
     return uint16_t(std::min(scaled(count), limit));
 }
