@@ -75,9 +75,9 @@ const sample_gif& sample() {
         if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
         g.folder = pattern;
         g.path = g.folder / "BIG.GIF";
-        std::string command = "convert-im6.q16 -size " + std::to_string(sample_width) + "x" +
-                              std::to_string(sample_height) +
-                              " plasma:fractal -seed 1 -colors 256 '" + g.path.string() + "'";
+        std::string command = "convert-im6.q16 -seed 1 -size " + std::to_string(sample_width) +
+                              "x" + std::to_string(sample_height) +
+                              " plasma:fractal -colors 256 '" + g.path.string() + "'";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("convert-im6.q16 failed");
         find_image_data(g);
         return g;

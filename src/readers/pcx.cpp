@@ -105,7 +105,9 @@ int16_t read_header() {
             std::memcpy(picture_info.palette, h.palette, sizeof h.palette);
             picture_info.load_palette = 1;
         }
-        if (h.version == pcx_vga_version && read_end_palette()) {
+        // Only a 256-colour picture has the palette at the end: the data of a 16-colour
+        // version 5 file can hold the marker byte 769 bytes before its end.
+        if (h.version == pcx_vga_version && picture_info.colours == 256 && read_end_palette()) {
             found = true;
             picture_info.load_palette = 1;
             std::strcat(picture_info.info_text, "VGA");

@@ -146,11 +146,11 @@ TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {
         SCOPED_TRACE(std::to_string(p.colours) + " colours");
         std::string in = "cd '" + folder.string() + "' && ";
         std::string size = std::to_string(p.width) + "x" + std::to_string(p.height);
-        ASSERT_EQ(std::system((in + "convert-im6.q16 -size " + size + " plasma:fractal -seed " +
-                               std::to_string(p.colours) + " -colors " + std::to_string(p.colours) +
-                               " P.GIF")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system((in + "convert-im6.q16 -seed " + std::to_string(p.colours) + " -size " +
+                         size + " plasma:fractal -colors " + std::to_string(p.colours) + " P.GIF")
+                            .c_str()),
+            0);
         std::string run = in + "'" + zelk.string() + "' --headless --screenshot out.png " +
                           machine + "/x0 /y0 /z " + p.switches + " P.GIF > /dev/null 2>&1";
         ASSERT_EQ(std::system(run.c_str()), 0);

@@ -20,41 +20,41 @@ struct reference_case {
 
 const reference_case cases[] = {
     {"GIF87a, 320x200, 256 colours",
-     "convert-im6.q16 -size 320x200 plasma:fractal -seed 1 -colors 256 GIF87:P.GIF", "", 320, 200,
+     "convert-im6.q16 -seed 1 -size 320x200 plasma:fractal -colors 256 GIF87:P.GIF", "", 320, 200,
      false},
-    {"GIF89a, 640x480", "convert-im6.q16 -size 640x480 plasma:fractal -seed 2 -colors 200 P.GIF",
+    {"GIF89a, 640x480", "convert-im6.q16 -seed 2 -size 640x480 plasma:fractal -colors 200 P.GIF",
      "", 640, 480, false},
     {"interlaced",
-     "convert-im6.q16 -size 300x190 plasma:fractal -seed 3 -colors 100 -interlace GIF P.GIF", "",
+     "convert-im6.q16 -seed 3 -size 300x190 plasma:fractal -colors 100 -interlace GIF P.GIF", "",
      320, 200, false},
     {"code size 2", "convert-im6.q16 -size 200x100 gradient:navy-orange -colors 4 P.GIF", "", 320,
      200, false},
-    {"code size 3", "convert-im6.q16 -size 201x99 plasma:fractal -seed 5 -colors 8 P.GIF", "", 320,
+    {"code size 3", "convert-im6.q16 -seed 5 -size 201x99 plasma:fractal -colors 8 P.GIF", "", 320,
      200, false},
-    {"code size 4", "convert-im6.q16 -size 190x120 plasma:fractal -seed 6 -colors 16 P.GIF", "",
+    {"code size 4", "convert-im6.q16 -seed 6 -size 190x120 plasma:fractal -colors 16 P.GIF", "",
      320, 200, false},
-    {"code size 5", "convert-im6.q16 -size 170x130 plasma:fractal -seed 7 -colors 32 P.GIF", "",
+    {"code size 5", "convert-im6.q16 -seed 7 -size 170x130 plasma:fractal -colors 32 P.GIF", "",
      320, 200, false},
-    {"code size 6", "convert-im6.q16 -size 160x140 plasma:fractal -seed 8 -colors 64 P.GIF", "",
+    {"code size 6", "convert-im6.q16 -seed 8 -size 160x140 plasma:fractal -colors 64 P.GIF", "",
      320, 200, false},
-    {"code size 7", "convert-im6.q16 -size 150x150 plasma:fractal -seed 9 -colors 128 P.GIF", "",
+    {"code size 7", "convert-im6.q16 -seed 9 -size 150x150 plasma:fractal -colors 128 P.GIF", "",
      320, 200, false},
     {"two colours", "convert-im6.q16 -size 100x60 pattern:checkerboard -colors 2 P.GIF", "", 320,
      200, false},
-    {"800x600 with /a", "convert-im6.q16 -size 800x600 plasma:fractal -seed 10 -colors 256 P.GIF",
+    {"800x600 with /a", "convert-im6.q16 -seed 10 -size 800x600 plasma:fractal -colors 256 P.GIF",
      "/A", 800, 600, false},
     {"1024x768 with /a",
-     "convert-im6.q16 -size 1024x768 plasma:fractal -seed 11 -colors 240 -interlace GIF P.GIF",
+     "convert-im6.q16 -seed 11 -size 1024x768 plasma:fractal -colors 240 -interlace GIF P.GIF",
      "/A", 1024, 768, false},
-    {"16 colours with /e", "convert-im6.q16 -size 400x300 plasma:fractal -seed 12 -colors 16 P.GIF",
+    {"16 colours with /e", "convert-im6.q16 -seed 12 -size 400x300 plasma:fractal -colors 16 P.GIF",
      "/E", 640, 480, false},
     {"gifsicle, interlaced",
-     "convert-im6.q16 -size 310x180 plasma:fractal -seed 13 -colors 64 A.GIF && "
+     "convert-im6.q16 -seed 13 -size 310x180 plasma:fractal -colors 64 A.GIF && "
      "gifsicle -i A.GIF -o P.GIF",
      "", 320, 200, false},
     {"gifsicle, several images at their places",
      "convert-im6.q16 -size 320x200 gradient:black-white -colors 8 A.GIF && "
-     "convert-im6.q16 -size 100x60 plasma:fractal -seed 14 -colors 4 B.GIF && "
+     "convert-im6.q16 -seed 14 -size 100x60 plasma:fractal -colors 4 B.GIF && "
      "convert-im6.q16 -size 50x40 pattern:checkerboard -colors 2 C.GIF && "
      "gifsicle A.GIF -p 30,20 B.GIF -p 200,120 C.GIF -o P.GIF",
      "", 320, 200, true},
@@ -64,25 +64,25 @@ const reference_case cases[] = {
      "gifsicle A.GIF -p 10,10 B.GIF -o P.GIF",
      "", 320, 200, true},
     {"gifsicle, a transparent image over an earlier one",
-     "convert-im6.q16 -size 320x200 plasma:fractal -seed 15 -colors 16 A.GIF && "
+     "convert-im6.q16 -seed 15 -size 320x200 plasma:fractal -colors 16 A.GIF && "
      "convert-im6.q16 -size 90x70 xc:red -fill blue -draw 'circle 45,35 45,5' -fill yellow "
      "-draw 'rectangle 5,5 20,60' -colors 4 B.GIF && "
      "gifsicle A.GIF -t '#0000FF' -p 40,30 B.GIF -o P.GIF",
      "", 320, 200, true},
     {"gifsicle, disposal to the previous screen",
-     "convert-im6.q16 -size 320x200 plasma:fractal -seed 16 -colors 32 A.GIF && "
+     "convert-im6.q16 -seed 16 -size 320x200 plasma:fractal -colors 32 A.GIF && "
      "convert-im6.q16 -size 150x90 gradient:white-black -colors 8 B.GIF && "
      "convert-im6.q16 -size 20x10 xc:magenta -colors 2 C.GIF && "
      "gifsicle A.GIF -D previous -p 100,60 B.GIF -D none -p 0,0 C.GIF -o P.GIF",
      "", 320, 200, true},
     {"1400x900, interlaced, with /a: rows wider than the screen end at its edge",
-     "convert-im6.q16 -size 1400x900 plasma:fractal -seed 26 -colors 256 -interlace GIF P.GIF",
+     "convert-im6.q16 -seed 26 -size 1400x900 plasma:fractal -colors 256 -interlace GIF P.GIF",
      "/A", 1024, 768, false, true},
     {"1000x700, 16 colours, interlaced, with /e: planar rows end at the screen's edge",
-     "convert-im6.q16 -size 1000x700 plasma:fractal -seed 27 -colors 16 -interlace GIF P.GIF", "/E",
+     "convert-im6.q16 -seed 27 -size 1000x700 plasma:fractal -colors 16 -interlace GIF P.GIF", "/E",
      640, 480, false, true},
     {"behind a MacBinary header",
-     "convert-im6.q16 -size 250x150 plasma:fractal -seed 17 -colors 64 A.GIF && "
+     "convert-im6.q16 -seed 17 -size 250x150 plasma:fractal -colors 64 A.GIF && "
      "(head -c 128 /dev/zero; cat A.GIF) > P.GIF",
      "", 320, 200, false},
 };
@@ -118,11 +118,11 @@ TEST_F(GifReferenceTest, CommentsWrittenByTheToolsAreKept) {
         const char* text;
     };
     const comment_case cases[] = {
-        {"convert-im6.q16 -size 120x80 plasma:fractal -seed 18 -colors 32 "
+        {"convert-im6.q16 -seed 18 -size 120x80 plasma:fractal -colors 32 "
          "-set comment 'Written by ImageMagick' P.GIF",
          "Written by ImageMagick"},
-        {"convert-im6.q16 -size 120x80 plasma:fractal -seed 19 -colors 32 A.GIF && "
-         "convert-im6.q16 -size 60x40 plasma:fractal -seed 20 -colors 16 B.GIF && "
+        {"convert-im6.q16 -seed 19 -size 120x80 plasma:fractal -colors 32 A.GIF && "
+         "convert-im6.q16 -seed 20 -size 60x40 plasma:fractal -colors 16 B.GIF && "
          "gifsicle A.GIF -p 10,10 B.GIF -o P.GIF && "
          "gifsicle -b P.GIF --comment 'first frame' '#0' --comment 'second frame' '#1'",
          "first framesecond frame"},

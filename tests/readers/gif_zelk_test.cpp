@@ -50,21 +50,21 @@ struct run_case {
 
 const run_case cases[] = {
     {"320x200, GIF87a",
-     "convert-im6.q16 -size 320x200 plasma:fractal -seed 21 -colors 256 "
+     "convert-im6.q16 -seed 21 -size 320x200 plasma:fractal -colors 256 "
      "GIF87:P.GIF",
      "", 320, 200},
     {"640x480, interlaced by gifsicle",
-     "convert-im6.q16 -size 640x480 plasma:fractal -seed 22 "
+     "convert-im6.q16 -seed 22 -size 640x480 plasma:fractal "
      "-colors 128 A.GIF && gifsicle -i A.GIF -o P.GIF",
      "", 640, 480},
-    {"800x600 with /a", "convert-im6.q16 -size 800x600 plasma:fractal -seed 23 -colors 256 P.GIF",
+    {"800x600 with /a", "convert-im6.q16 -seed 23 -size 800x600 plasma:fractal -colors 256 P.GIF",
      "/a", 800, 600},
     {"1024x768 with /a",
-     "convert-im6.q16 -size 1024x768 plasma:fractal -seed 24 -colors 64 "
+     "convert-im6.q16 -seed 24 -size 1024x768 plasma:fractal -colors 64 "
      "P.GIF",
      "/a", 1024, 768},
     {"16 colours with /e",
-     "convert-im6.q16 -size 500x400 plasma:fractal -seed 25 -colors 16 "
+     "convert-im6.q16 -seed 25 -size 500x400 plasma:fractal -colors 16 "
      "P.GIF",
      "/e", 640, 480},
 };

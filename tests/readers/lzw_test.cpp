@@ -317,11 +317,11 @@ TEST_F(LzwTest, TiffStripsWrittenByImageMagick) {
         int bits, samples;
     };
     const tiff_case cases[] = {
-        {"8-bit grey", "-size 300x120 plasma:fractal -seed 4 -colorspace gray -depth 8", 300, 120,
+        {"8-bit grey", "-seed 4 -size 300x120 plasma:fractal -colorspace gray -depth 8", 300, 120,
          8, 1},
         {"4-bit grey", "-size 77x40 gradient:black-white -colorspace gray -depth 4", 77, 40, 4, 1},
         {"1-bit", "-size 90x33 pattern:checkerboard -monochrome -depth 1", 90, 33, 1, 1},
-        {"24-bit colour", "-size 200x60 plasma:fractal -seed 8 -depth 8 -type truecolor", 200, 60,
+        {"24-bit colour", "-seed 8 -size 200x60 plasma:fractal -depth 8 -type truecolor", 200, 60,
          8, 3},
     };
     for (const tiff_case& c : cases) {

@@ -50,7 +50,7 @@ bytes macbinary(size_t data) {
 }
 
 TEST_F(MacPaintTest, WithAndWithoutMacBinaryTheScreenShowsWhatMacptopbmDecodes) {
-    make("convert-im6.q16 -size 576x720 plasma:fractal -seed 31 -monochrome pbm:- | pbmtomacp > "
+    make("convert-im6.q16 -seed 31 -size 576x720 plasma:fractal -monochrome pbm:- | pbmtomacp > "
          "A.MAC");
     bytes plain = shell_test::read_host_file(folder / "A.MAC");
     rgb_image ref = pnm_output(folder, "macptopbm A.MAC 2>/dev/null");

@@ -131,6 +131,7 @@ TEST_F(PcxTest, EveryLayoutDecodesItsPixelsAndChoosesItsPalette) {
     };
     std::vector<uint32_t> colours = picture_view::colour_set(256, 1, 5);
     bytes sixteen = rgb_bytes({colours.begin(), colours.begin() + 16});
+    bytes next_sixteen = rgb_bytes({colours.begin() + 16, colours.begin() + 32});
     const layout_case cases[] = {
         {"4 planes with a header palette",
          13,
@@ -143,6 +144,17 @@ TEST_F(PcxTest, EveryLayoutDecodesItsPixelsAndChoosesItsPalette) {
          1,
          "ZSoft  with 4 plane(s)",
          {colours.begin(), colours.begin() + 16}},
+        {"4 planes of version 5, the marker 769 bytes before the end: the header palette",
+         13,
+         5,
+         1,
+         4,
+         next_sixteen,
+         true,
+         5,
+         1,
+         "ZSoft  with 4 plane(s)",
+         {colours.begin() + 16, colours.begin() + 32}},
         {"4 planes without one: the 16 standard colours",
          21,
          3,

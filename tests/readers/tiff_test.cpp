@@ -53,35 +53,35 @@ struct source_picture {
 };
 
 const source_picture sources[] = {
-    {"RGB", "convert-im6.q16 -size 300x190 plasma:fractal -seed 2 -depth 8 S.TIF", "vesa", true},
+    {"RGB", "convert-im6.q16 -seed 2 -size 300x190 plasma:fractal -depth 8 S.TIF", "vesa", true},
     {"RGB and a fourth sample",
-     "convert-im6.q16 -size 200x150 plasma:fractal -seed 3 -alpha opaque -depth 8 "
+     "convert-im6.q16 -seed 3 -size 200x150 plasma:fractal -alpha opaque -depth 8 "
      "S.TIF",
      "vesa", true},
     {"8-bit grey",
-     "convert-im6.q16 -size 300x190 plasma:fractal -seed 4 -colorspace gray -depth 8 "
+     "convert-im6.q16 -seed 4 -size 300x190 plasma:fractal -colorspace gray -depth 8 "
      "S.TIF",
      "shipped", true},
     {"4-bit grey",
-     "convert-im6.q16 -size 301x190 plasma:fractal -seed 5 -colorspace gray -depth 4 "
+     "convert-im6.q16 -seed 5 -size 301x190 plasma:fractal -colorspace gray -depth 4 "
      "S.TIF",
      "shipped", false},
     {"2-bit grey",
-     "convert-im6.q16 -size 203x150 plasma:fractal -seed 6 -colorspace gray -depth 2 "
+     "convert-im6.q16 -seed 6 -size 203x150 plasma:fractal -colorspace gray -depth 2 "
      "S.TIF",
      "shipped", false},
     {"bilevel, black is zero",
-     "convert-im6.q16 -size 301x190 plasma:fractal -seed 7 -monochrome pbm:- | pnmtotiff > S.TIF",
+     "convert-im6.q16 -seed 7 -size 301x190 plasma:fractal -monochrome pbm:- | pnmtotiff > S.TIF",
      "shipped", false},
     {"bilevel, white is zero",
-     "convert-im6.q16 -size 299x190 plasma:fractal -seed 8 -monochrome pbm:- | "
+     "convert-im6.q16 -seed 8 -size 299x190 plasma:fractal -monochrome pbm:- | "
      "pnmtotiff -miniswhite > S.TIF",
      "shipped", false},
     {"16-colour palette",
-     "convert-im6.q16 -size 299x190 plasma:fractal -seed 9 -colors 16 -type palette -depth 4 S.TIF",
+     "convert-im6.q16 -seed 9 -size 299x190 plasma:fractal -colors 16 -type palette -depth 4 S.TIF",
      "shipped", false},
     {"256-colour palette",
-     "convert-im6.q16 -size 320x200 plasma:fractal -seed 10 -colors 200 -type palette S.TIF",
+     "convert-im6.q16 -seed 10 -size 320x200 plasma:fractal -colors 200 -type palette S.TIF",
      "shipped", true},
 };
 
@@ -106,9 +106,9 @@ TEST_F(TiffTest, EveryLayoutAndPackingShowsWhatTifftopnmDecodes) {
 }
 
 TEST_F(TiffTest, TrueColourGoesThroughTheQuantizerOrAHiColourMode) {
-    make("convert-im6.q16 -size 640x480 plasma:fractal -seed 11 -depth 8 S.TIF && "
+    make("convert-im6.q16 -seed 11 -size 640x480 plasma:fractal -depth 8 S.TIF && "
          "tiffcp -c packbits -r 16 S.TIF P.TIF && "
-         "convert-im6.q16 -size 300x190 plasma:fractal -seed 12 -colors 12 -type truecolor "
+         "convert-im6.q16 -seed 12 -size 300x190 plasma:fractal -colors 12 -type truecolor "
          "-depth 8 Q.TIF");
     // A showing on the VESA board before: its detection must leave the shipped table alone.
     start_machine("vesa");
@@ -138,9 +138,9 @@ TEST_F(TiffTest, AnLzwTrueColourPictureGoesThroughTheQuantizerStripByStrip) {
     // The quantizer reads the picture twice through the row fetch: each LZW strip is decoded
     // into memory for it.  The screen is the one its plain twin gives (ImageMagick writes LZW
     // with horizontal differencing).
-    make("convert-im6.q16 -size 300x190 plasma:fractal -seed 13 -depth 8 -compress lzw L.TIF && "
+    make("convert-im6.q16 -seed 13 -size 300x190 plasma:fractal -depth 8 -compress lzw L.TIF && "
          "tiffcp -c lzw -r 9 L.TIF S.TIF && tiffcp -c none L.TIF P.TIF && "
-         "convert-im6.q16 -size 640x480 plasma:fractal -seed 14 -depth 8 -compress lzw B.TIF");
+         "convert-im6.q16 -seed 14 -size 640x480 plasma:fractal -depth 8 -compress lzw B.TIF");
     EXPECT_EQ(view({"/X0", "/Y0", "/Z", "/M1"}, "P.TIF"), 0);
     pc::vga::screen_image plain = screen();
     for (const char* name : {"L.TIF", "S.TIF"}) {

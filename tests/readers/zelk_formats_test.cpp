@@ -29,24 +29,24 @@ struct run_case {
 
 const run_case cases[] = {
     {"TIFF, 256-colour palette, LZW, big-endian, strips of 5 rows",
-     "convert-im6.q16 -size 320x200 plasma:fractal -seed 41 -colors 180 -type palette A.TIF && "
+     "convert-im6.q16 -seed 41 -size 320x200 plasma:fractal -colors 180 -type palette A.TIF && "
      "tiffcp -c lzw -B -r 5 A.TIF P.TIF",
      "P.TIF", "tifftopnm P.TIF", "shipped", 320, 200},
     {"TIFF, 4-bit grey, PackBits",
-     "convert-im6.q16 -size 300x180 plasma:fractal -seed 42 -colorspace gray -depth 4 A.TIF && "
+     "convert-im6.q16 -seed 42 -size 300x180 plasma:fractal -colorspace gray -depth 4 A.TIF && "
      "tiffcp -c packbits -r 11 A.TIF P.TIF",
      "P.TIF", "tifftopnm P.TIF", "shipped", 320, 200},
     {"TIFF, bilevel, plain",
-     "convert-im6.q16 -size 310x190 plasma:fractal -seed 43 -monochrome pbm:- | pnmtotiff > P.TIF",
+     "convert-im6.q16 -seed 43 -size 310x190 plasma:fractal -monochrome pbm:- | pnmtotiff > P.TIF",
      "P.TIF", "tifftopnm P.TIF", "shipped", 320, 200},
     {"TIFF, RGB, LZW with differencing, in a 24-bit mode",
-     "convert-im6.q16 -size 640x480 plasma:fractal -seed 44 -depth 8 -compress lzw P.TIF", "P.TIF",
+     "convert-im6.q16 -seed 44 -size 640x480 plasma:fractal -depth 8 -compress lzw P.TIF", "P.TIF",
      "tifftopnm P.TIF", "vesa", 640, 480},
     {"MacPaint",
-     "convert-im6.q16 -size 576x720 plasma:fractal -seed 45 -monochrome pbm:- | pbmtomacp > P.MAC",
+     "convert-im6.q16 -seed 45 -size 576x720 plasma:fractal -monochrome pbm:- | pbmtomacp > P.MAC",
      "P.MAC", "macptopbm P.MAC", "shipped", 640, 480},
     {"MacPaint behind a MacBinary header",
-     "convert-im6.q16 -size 576x720 plasma:fractal -seed 46 -monochrome pbm:- | pbmtomacp > A.MAC "
+     "convert-im6.q16 -seed 46 -size 576x720 plasma:fractal -monochrome pbm:- | pbmtomacp > A.MAC "
      "&& (printf '\\000\\001P'; head -c 125 /dev/zero; cat A.MAC) > P.MAC",
      "P.MAC", "tail -c +129 P.MAC | macptopbm", "shipped", 640, 480},
     {"ILBM, 5 planes, ByteRun1", nullptr, "P.LBM",

@@ -10,7 +10,7 @@ class KeepScreenRun : public ZelkRuns {};
 
 TEST_F(KeepScreenRun, SlashCContinuesOnThePictureAndSlashLDrawsOverIt) {
     // The plasma holds red and white too, for the second picture's colours.
-    make("convert-im6.q16 -size 640x480 plasma:fractal -seed 3 +dither -colors 200 -fill red "
+    make("convert-im6.q16 -seed 3 -size 640x480 plasma:fractal +dither -colors 200 -fill red "
          "-draw 'rectangle 600,440 639,459' -fill white -draw 'rectangle 600,460 639,479' P.GIF");
     make("convert-im6.q16 -size 100x60 xc:red -fill white -draw 'rectangle 10,10 50,40' S.GIF");
 

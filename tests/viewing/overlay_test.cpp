@@ -17,7 +17,7 @@ class Overlay : public ViewTest {
     // second, S.GIF: 60 x 40 red with a white square.
     void SetUp() override {
         ViewTest::SetUp();
-        make("convert-im6.q16 -size 640x480 plasma:fractal -seed 3 +dither -colors 100 -fill red "
+        make("convert-im6.q16 -seed 3 -size 640x480 plasma:fractal +dither -colors 100 -fill red "
              "-draw 'rectangle 600,440 639,459' -fill white -draw 'rectangle 600,460 639,479' "
              "P.GIF");
         make("convert-im6.q16 -size 60x40 xc:red -fill white -draw 'rectangle 10,10 29,24' S.GIF");

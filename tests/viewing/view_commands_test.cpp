@@ -26,7 +26,7 @@ class ViewCommands : public ViewTest {
   protected:
     // A 320 x 200 picture of 64 colours, shown in mode 13h.
     void show_plasma(std::vector<std::string> switches = {"/z"}) {
-        make("convert-im6.q16 -size 320x200 plasma:fractal -seed 5 +dither -colors 64 P.GIF");
+        make("convert-im6.q16 -seed 5 -size 320x200 plasma:fractal +dither -colors 64 P.GIF");
         ASSERT_GE(view(std::move(switches), "P.GIF"), 0);
     }
 

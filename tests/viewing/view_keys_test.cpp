@@ -22,8 +22,8 @@ class ViewKeys : public ViewTest {
   protected:
     // 640 x 480 plasma of 64 colours in the 640 x 480 256-colour mode, or with other switches.
     void show_plasma(std::vector<std::string> switches = {"/z", "/m4"}, int w = 640, int h = 480) {
-        make("convert-im6.q16 -size " + std::to_string(w) + "x" + std::to_string(h) +
-             " plasma:fractal -seed 5 +dither -colors 64 P.GIF");
+        make("convert-im6.q16 -seed 5 -size " + std::to_string(w) + "x" + std::to_string(h) +
+             " plasma:fractal +dither -colors 64 P.GIF");
         ASSERT_GE(view(std::move(switches), "P.GIF"), 0);
         ref = reference("P.GIF");
     }
@@ -275,7 +275,7 @@ TEST_F(ViewKeys, PlusAndMinusShowThePictureInTheNextAndThePreviousMode) {
 }
 
 TEST_F(ViewKeys, TabFitsThePictureToTheScreenAsTheResizeSwitchDoes) {
-    make("convert-im6.q16 -size 800x600 plasma:fractal -seed 9 +dither -colors 64 B.GIF");
+    make("convert-im6.q16 -seed 9 -size 800x600 plasma:fractal +dither -colors 64 B.GIF");
     ASSERT_GE(view({"/z", "/m4", "/g"}, "B.GIF"), 0);
     pc::vga::screen_image fitted = screen();
     restart();

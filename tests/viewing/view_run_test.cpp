@@ -22,7 +22,7 @@ class ViewRun : public ZelkRuns {
     void SetUp() override {
         ZelkRuns::SetUp();
         // 640 x 500 in the 640 x 480 mode: 20 rows below the screen; black in its palette.
-        make("convert-im6.q16 -size 640x500 plasma:fractal -seed 8 +dither -colors 100 -fill black "
+        make("convert-im6.q16 -seed 8 -size 640x500 plasma:fractal +dither -colors 100 -fill black "
              "-draw 'rectangle 0,495 9,499' P.GIF");
         picture = decoded(folder / "P.GIF");
         ASSERT_EQ(run({"--screenshot", "plain.png", "/z", "/m4", "P.GIF"}), 0);

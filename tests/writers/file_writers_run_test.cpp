@@ -176,10 +176,10 @@ constexpr const char* added_modes = "0 1 0x25 0 0 0 640 480 16 320 0 64 1 0\r\n"
                                     "1 1 0x2142 1 0 0 640 480 256 640 0 64 1 0\r\n"
                                     "1 1 0x2142 0 0 0 1024 768 256 1024 0 64 1 0\r\n";
 
-const char* const plasma256 = "-size 640x480 plasma:fractal -seed 5 +dither -colors 200 P.GIF";
-const char* const plasma16 = "-size 640x480 plasma:fractal -seed 8 +dither -colors 16 P.GIF";
+const char* const plasma256 = "-seed 5 -size 640x480 plasma:fractal +dither -colors 200 P.GIF";
+const char* const plasma16 = "-seed 8 -size 640x480 plasma:fractal +dither -colors 16 P.GIF";
 const char* const plasma_rgb =
-    "-size 640x480 plasma:fractal -seed 6 -define bmp:format=bmp3 -type truecolor P.BMP";
+    "-seed 6 -size 640x480 plasma:fractal -define bmp:format=bmp3 -type truecolor P.BMP";
 
 struct screen_case {
     const char* what;
@@ -258,7 +258,7 @@ const screen_case screens[] = {
      {bmp8, bmp8_rle, bmp24, pcx8, pcx24, tiff8, tiff24, targa24_rle, targa16, ilbm, pbm_packed,
       cut, pictor8, colorix_scf}},
     {"adapter8514_1024",
-     "-size 1024x768 plasma:fractal -seed 4 +dither -colors 240 P.GIF",
+     "-seed 4 -size 1024x768 plasma:fractal +dither -colors 240 P.GIF",
      "P.GIF",
      true,
      "8514",
@@ -268,7 +268,7 @@ const screen_case screens[] = {
      2,
      {bmp8_rle, pcx8, tiff8, ilbm_packed, pbm, cut, pictor8, colorix_sco}},
     {"ega16",
-     "-size 640x350 plasma:fractal -seed 8 +dither -colors 16 P.GIF",
+     "-seed 8 -size 640x350 plasma:fractal +dither -colors 16 P.GIF",
      "P.GIF",
      false,
      "ega",

@@ -61,19 +61,19 @@ TEST_P(GifSaveScreens, EveryGifKeyWritesTheScreenInItsOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, GifSaveScreens,
     testing::Values(screen_run{"colour256",
-                               "-size 320x200 plasma:fractal -seed 7 +dither -colors 200 P.GIF",
+                               "-seed 7 -size 320x200 plasma:fractal +dither -colors 200 P.GIF",
                                {},
                                320,
                                200},
                     screen_run{"planar",
-                               "-size 640x480 plasma:fractal -seed 8 +dither -colors 16 P.GIF",
+                               "-seed 8 -size 640x480 plasma:fractal +dither -colors 16 P.GIF",
                                {"/e"},
                                640,
                                480}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(GifSaveRun, ACancelledSaveLeavesNoFileAndTheLoopGoesOn) {
-    make("convert-im6.q16 -size 320x200 plasma:fractal -seed 9 +dither -colors 64 P.GIF");
+    make("convert-im6.q16 -seed 9 -size 320x200 plasma:fractal +dither -colors 64 P.GIF");
     ASSERT_EQ(run({"--keys", "shot:before.png G n G y Esc G y y Esc shot:after.png Enter", "/x0",
                    "/y0", "/z", "P.GIF"}),
               0);

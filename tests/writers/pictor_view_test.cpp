@@ -56,7 +56,7 @@ TEST_F(PictorView, PWritesTheScreenInTheFormAnswered) {
         {{"/e", "/z", "/x0", "/y0"}, {'Y'}, 0x31},
         {{"/e", "/z", "/x0", "/y0"}, {'N'}, 0x04},
     };
-    make("convert-im6.q16 -size 320x200 plasma:fractal -seed 5 +dither -colors 64 P.GIF");
+    make("convert-im6.q16 -seed 5 -size 320x200 plasma:fractal +dither -colors 64 P.GIF");
     for (const view_case& c : cases) {
         SCOPED_TRACE(c.switches[0] + " " + std::string(c.keys.begin(), c.keys.end()));
         restart();

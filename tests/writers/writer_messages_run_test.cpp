@@ -58,7 +58,7 @@ class WriterMessagesRun : public ZelkRuns {
     }
 };
 
-const char* const plasma = "-size 640x480 plasma:fractal -seed 3 +dither -colors 120 P.GIF";
+const char* const plasma = "-seed 3 -size 640x480 plasma:fractal +dither -colors 120 P.GIF";
 
 TEST_F(WriterMessagesRun, EveryQuestionShowsWithTheKeyTypedAfterIt) {
     const std::vector<step> colour256 = {
@@ -166,7 +166,7 @@ TEST_F(WriterMessagesRun, ThePaletteWritersRefuseThe32KColourScreen) {
         steps.push_back({"Space Up", {}});
     }
     std::vector<image> shots =
-        typed("-size 640x480 plasma:fractal -seed 3 -define bmp:format=bmp3 -type truecolor P.BMP",
+        typed("-seed 3 -size 640x480 plasma:fractal -define bmp:format=bmp3 -type truecolor P.BMP",
               {"/z", "/m24"}, steps, "P.BMP");
     expect_lines(steps, shots);
     for (size_t i = 1; i < steps.size(); i += 2)
