@@ -78,19 +78,38 @@ int16_t write_head(lbm_layout& l) {
     return 0;
 }
 
-// The lines of one row, one after the other in `row`, each padded to an even count and packed
-// on its own.
+// A line of an odd count packed with its pad byte inside its last code (a literal takes a 0
+// more, a run one copy more), so that decoders that unpack the line's own bytes and decoders
+// that unpack the padded count both end with that code.  The bytes made, at most
+// packbits_room(count + 1).
+uint16_t pack_padded(const uint8_t* line, uint16_t count, uint8_t* packed) {
+    uint16_t made = packbits_pack(line, count, packed);
+    if (count % 2 == 0) return made;
+    uint16_t last = 0;
+    for (uint16_t at = 0; at < made; at = uint16_t(at + (packed[at] < 0x80 ? packed[at] + 2 : 2)))
+        last = at;
+    if (packed[last] < 0x80) {
+        ++packed[last];
+        packed[made++] = 0;
+    } else {
+        --packed[last];
+    }
+    return made;
+}
+
+// The lines of one row, one after the other in `row`, each stored with an even count: a 0
+// after a line of an odd count, or, packed, the pad inside its last code.
 int16_t put_row(lbm_layout& l, uint8_t* row, uint8_t* packed) {
     for (uint8_t i = 0; i < l.lines; ++i) {
         uint8_t* line = row + i * l.line_bytes;
-        uint8_t stored[row_room + 1];
-        std::memcpy(stored, line, l.line_bytes);
-        stored[l.line_bytes] = 0;
         if (!l.compressed) {
+            uint8_t stored[row_room + 1];
+            std::memcpy(stored, line, l.line_bytes);
+            stored[l.line_bytes] = 0;
             if (put_bytes(l, stored, l.stored_bytes, true) < 0) return result_file_error;
             continue;
         }
-        uint16_t n = packbits_pack(stored, l.stored_bytes, packed);
+        uint16_t n = pack_padded(line, l.line_bytes, packed);
         if (put_bytes(l, packed, n, true) < 0) return result_file_error;
     }
     return 0;
@@ -107,6 +126,9 @@ int16_t write_rows(lbm_layout& l, uint8_t* planes, uint8_t* packed) {
         }
         if (put_row(l, row, packed) < 0) return result_file_error;
     }
+    // A body of an odd count ends with a 0, which its length counts.
+    const uint8_t pad = 0;
+    if (l.body % 2 && put_bytes(l, &pad, 1, true) < 0) return result_file_error;
     return 0;
 }
 

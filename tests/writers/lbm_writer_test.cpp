@@ -1,8 +1,8 @@
 // The LBM writer on every kind of screen it writes: the ILBM and PBM files, plain and packed,
 // decode with ilbmtoppm, ffmpeg and our own reader to the pixels the screen shows; the bitmap
 // header, the colour map and the chunk lengths are as decoders expect them (a PBM file says 8
-// planes); packed rows pack each plane line on its own; refusals, a cancelled save and a full
-// disk leave no file.
+// planes); packed rows pack each plane line on its own, a line of an odd count with its pad in
+// its last code; refusals, a cancelled save and a full disk leave no file.
 #include "saved_picture.h"
 
 #include "readers/packbits.h"
@@ -99,19 +99,59 @@ TEST_F(LbmWriter, AWholeSixteenColourScreenHasTheLengthsOfItsFields) {
 }
 
 TEST_F(LbmWriter, PackedRowsPackEachPlaneLineOnItsOwn) {
-    // Colour 15 all over: every plane line is 5 bytes of FFh, padded to 6 with a 0; a run across
-    // the planes of a row would be one code.
+    // Colour 15 all over: every plane line is 5 bytes of FFh, padded to 6 inside its run; a run
+    // across the planes of a row would be one code.
     start(screen_kind::planar, 40, 2);
     for (uint8_t& b : pc::vga::card().vram)
         b = 0xFF;
     std::vector<uint8_t> f = file_bytes(save(write_lbm, "RUNS", "lbm", {yes, yes}));
-    ASSERT_EQ(f.size(), 104u + 2 * 4 * 4);
-    EXPECT_EQ(be32_at(f, 100), 32u);
+    ASSERT_EQ(f.size(), 104u + 2 * 4 * 2);
+    EXPECT_EQ(be32_at(f, 100), 16u);
     for (size_t line = 0; line < 8; ++line) {
         SCOPED_TRACE(line);
-        std::vector<uint8_t> code(f.begin() + 104 + long(line) * 4,
-                                  f.begin() + 108 + long(line) * 4);
-        EXPECT_EQ(code, (std::vector<uint8_t>{0xFC, 0xFF, 0x00, 0x00}));
+        std::vector<uint8_t> code(f.begin() + 104 + long(line) * 2,
+                                  f.begin() + 106 + long(line) * 2);
+        EXPECT_EQ(code, (std::vector<uint8_t>{0xFB, 0xFF}));
+    }
+}
+
+TEST_F(LbmWriter, APackedRowOfAnOddWidthCarriesItsPadInItsLastCode) {
+    // Decoders differ on a packed PBM row of an odd width: ffmpeg unpacks the width, our reader
+    // the width rounded up to even.  With the pad inside the row's last code both end where the
+    // row does.  A body of an odd count is made even with a 0 that its length counts.
+    struct pad_case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> rows;
+        std::vector<uint8_t> body;
+    };
+    const pad_case cases[] = {
+        {"a literal takes the pad, and the body a 0",
+         {{1, 2, 3, 4, 5}},
+         {0x05, 1, 2, 3, 4, 5, 0, 0}},
+        {"a run takes one copy more, and the next row starts after it",
+         {{1, 2, 7, 7, 7}, {1, 2, 3, 4, 5}},
+         {0x01, 1, 2, 0xFD, 7, 0x05, 1, 2, 3, 4, 5, 0}},
+    };
+    for (const pad_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rows = uint16_t(c.rows.size());
+        start(screen_kind::colour256, 5, rows);
+        for (uint16_t y = 0; y < rows; ++y) {
+            std::memcpy(line_buffer, c.rows[y].data(), 5);
+            put_line(0xA000, 0, y, 0, 5, 0);
+        }
+        display_state.left = display_state.top = 0;
+        image screen = shown(picture_area());
+        fs::path file = save(write_lbm, "PAD", "lbm", {yes, yes, yes});
+        std::vector<uint8_t> f = file_bytes(file);
+        size_t body_at = 48 + 768 + 8;
+        ASSERT_EQ(f.size(), body_at + c.body.size());
+        EXPECT_EQ(be32_at(f, body_at - 4), c.body.size());
+        EXPECT_EQ(be32_at(f, 4), f.size() - 8) << "form length";
+        EXPECT_EQ(std::vector<uint8_t>(f.begin() + long(body_at), f.end()), c.body);
+        EXPECT_TRUE(six_bits(ffmpeg("pad.lbm")) == screen) << "ffmpeg sees the screen";
+        EXPECT_TRUE(viewed(file, 5, rows) == screen) << "our reader shows the screen";
+        fs::remove(file);
     }
 }
 
