@@ -33,5 +33,4 @@ void grey_palette();
 // The 16 EGA register values as 48 bytes of red, green, blue (0, 85, 170 or 255 each).
 void ega_rgb(uint8_t* destination);
 
-
 void reset_palette();
