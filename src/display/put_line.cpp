@@ -380,7 +380,7 @@ uint16_t planar_pixels(uint16_t offset, uint8_t mask, const uint8_t* pixels, uin
 // Bit 7 - i of the result is bit `plane` of pixel i of the eight: the multiplication gathers the
 // bits, one in each byte, into the top byte.
 uint8_t plane_bits(uint64_t pixels, int plane) {
-    uint64_t bits = (pixels >> plane) & 0x0101010101010101u;
+    uint64_t bits = (pixels >> plane) & low_bits;
     return uint8_t((bits * 0x8040201008040201u) >> 56);
 }
 

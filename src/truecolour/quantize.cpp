@@ -3,6 +3,7 @@
 #include "display/display_state.h"
 #include "display/palette.h"
 #include "display/put_line.h"
+#include "display/row_bytes.h"
 #include "platform/memory.h"
 #include "readers/picture_info.h"
 #include "shell/dos_calls.h"
@@ -518,7 +519,7 @@ void lookup_row(uint8_t* row, uint16_t count) {
         std::memcpy(&high, row + i * 2 + 8, 8);
         low &= colour_bits;
         high &= colour_bits;
-        uint64_t entries = index * 0x0101010101010101u; // byte k: the entry of pixel i + k
+        uint64_t entries = index * row_bytes::low_bits; // byte k: the entry of pixel i + k
         if (low != high || low != last * every_pixel) {
             entries = 0;
             for (int k = 0; k < 8; ++k) {
