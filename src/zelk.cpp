@@ -2,6 +2,7 @@
 // built from the mode table carried in this program.
 #include "display/mode_table.h"
 #include "host/host.h"
+#include "readers/refusal.h"
 #include "shell/entry.h"
 
 namespace {
@@ -19,7 +20,7 @@ const char* const exit_statuses =
 } // namespace
 
 int main(int argc, char** argv) {
-    const host::program_description zelk = {"ZELK", "1.0", zelk_main, mode_block_bytes(),
-                                            exit_statuses};
+    const host::program_description zelk = {
+        "ZELK", "1.0", zelk_main, mode_block_bytes(), exit_statuses, refusal_notes};
     return host::run_host(argc, argv, zelk);
 }

@@ -3,6 +3,7 @@
 #include "host/dos_arguments.h"
 #include "host/headless.h"
 #include "host/keep_screen.h"
+#include "host/notes.h"
 #include "host/options.h"
 #include "host/text_screen.h"
 #include "host/window.h"
@@ -214,6 +215,7 @@ int run_host(int argc, char** argv, const program_description& program) {
         }
     }
     print_what_remains(dos_output);
+    print_closing_notes(program, prefix);
     return status;
 }
 

@@ -28,6 +28,9 @@ struct program_description {
     std::span<const uint8_t> mode_block; // the program's mode table (may be empty)
     // The program's own exit statuses for --help, one "  N  meaning" line each (may be null).
     const char* exit_statuses = nullptr;
+    // Lines the host prints on standard error, each after its prefix, when the run has ended: the
+    // program's notes for the user of the host (why a file was refused).  May be empty.
+    std::function<std::vector<std::string>()> closing_notes = {};
 };
 
 // The host's own exit statuses, apart from every status the program ends with (0, 2 and 246-255

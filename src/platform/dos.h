@@ -69,6 +69,11 @@ void set_console_echo(std::function<void(char)> echo);
 // ("D:\SUNSET.GIF"); folders without a closing backslash.  Empty when no drive reaches it.
 std::string dos_path_for_host(const std::string& host_path);
 
+// The host file that an open DOS handle reads or writes, as the host user names it: relative to
+// the host's working directory when it lies below it, else from the host root.  Empty for a
+// handle that is not open on a host file.
+std::string host_name_of_handle(uint16_t handle);
+
 // The program's command tail in its PSP (80h: length, 81h: text, then CR): each argument
 // after a blank, as COMMAND.COM passes them, cut to the 126 characters a tail holds.
 void set_command_line(std::span<const std::string> arguments);

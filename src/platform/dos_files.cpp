@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -541,6 +542,24 @@ void file_date_time(regs& r) {
     file->stamp = host_moment(r.cx, r.dx);
     timespec times[2] = {{0, UTIME_OMIT}, {*file->stamp, 0}};
     futimens(file->fd, times);
+}
+
+} // namespace pc::dos
+
+namespace pc::dos {
+
+std::string host_name_of_handle(uint16_t handle) {
+    const file_record* file = file_of(handle);
+    if (!file || file->kind != file_kind::host_file) return {};
+    std::error_code failure;
+    std::filesystem::path path =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file->fd), failure);
+    if (failure) return {};
+    std::filesystem::path here = std::filesystem::current_path(failure);
+    if (failure) return path.string();
+    std::filesystem::path below = path.lexically_relative(here);
+    bool inside = !below.empty() && *below.begin() != "..";
+    return inside ? below.string() : path.string();
 }
 
 } // namespace pc::dos

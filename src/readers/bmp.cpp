@@ -4,6 +4,7 @@
 #include "readers/decode_loop.h"
 #include "readers/input.h"
 #include "readers/picture_info.h"
+#include "readers/refusal.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "truecolour/convert.h"
@@ -14,6 +15,34 @@
 
 namespace {
 
+// A component of 16- and 32-bit pixels: its bits in the pixel, and the 8-bit value of each
+// through bit replication (5 bits abcde: abcdeabc), as the pixel is shown.
+struct mask_field {
+    uint32_t mask = 0;
+    uint8_t shift = 0; // of its lowest bit
+    uint8_t width = 0; // bits
+
+    void set(uint32_t m) {
+        mask = m;
+        shift = width = 0;
+        if (m == 0) return;
+        while (!(m >> shift & 1))
+            ++shift;
+        while (shift + width < 32 && (m >> (shift + width) & 1))
+            ++width;
+    }
+
+    uint8_t of(uint32_t pixel) const {
+        if (width == 0) return 0;
+        uint32_t v = (pixel & mask) >> shift;
+        if (width >= 8) return uint8_t(v >> (width - 8));
+        uint32_t out = 0;
+        for (int at = 8 - width; at > -int(width); at -= width)
+            out |= at >= 0 ? v << at : v >> -at;
+        return uint8_t(out);
+    }
+};
+
 struct bmp_reader {
     uint32_t data_offset = 0;
     uint32_t pixel_bytes = 0; // bytes of the pixels of a plain row in the file
@@ -22,6 +51,11 @@ struct bmp_reader {
     uint16_t kept_pixels = 0; // pixels of a row `line_buffer` keeps
     uint8_t rle_bits = 0;     // 8 RLE8, 4 RLE4, 0 plain rows
     int16_t picture_ended = 0; // the end-of-picture code has come
+    int16_t top_down = 0;      // the rows come top row first (a negative height)
+    // 16- and 32-bit pixels: their bytes (2 or 4; 0 for the other depths) and their components,
+    // fetched as blue, green, red.
+    uint8_t masked_bytes = 0;
+    mask_field blue, green, red;
 };
 
 bmp_reader bmp;
@@ -37,7 +71,8 @@ int16_t read_colour_table(uint16_t colours, uint16_t entry_size) {
     for (uint32_t done = 0; done < colours;) {
         auto count = uint16_t(std::min<uint32_t>(colours - done, 256));
         auto size = uint16_t(count * entry_size);
-        if (read_direct(entries, size) != size) return result_file_error;
+        if (read_direct(entries, size) != size)
+            return refuse(result_file_error, "the BMP file ends inside its colour table");
         for (uint16_t i = 0; i < count && done + i < 256; ++i) {
             const uint8_t* e = entries + i * entry_size;
             uint8_t* p = picture_info.palette + (done + i) * 3;
@@ -62,28 +97,79 @@ void set_row_sizes(source_desc_record& s, uint16_t width, uint16_t bits) {
     bmp.kept_pixels = std::min<uint16_t>(width, line_buffer_size);
 }
 
+// The name of an information header of `size` bytes in the description; nullptr for a size the
+// reader does not take.
+const char* header_name(uint32_t size) {
+    switch (size) {
+    case bmp_os2_header: return "OS/2 PM";
+    case bmp_windows_header: return "Windows 3.0";
+    case bmp_v2_header: return "Windows V2";
+    case bmp_v3_header: return "Windows V3";
+    case bmp_v4_header: return "Windows V4";
+    case bmp_v5_header: return "Windows V5";
+    default: return nullptr;
+    }
+}
+
+// The components of 16- and 32-bit pixels: the masks of the header's fields past its first 40
+// bytes (`extra`), or those after a 40-byte header, or the fixed ones without bit fields.
+int16_t read_masks(const header_fields& h, uint32_t header_size, const uint8_t* extra) {
+    bmp_masks_record masks{};
+    const uint32_t* fixed = h.bits == 16 ? bmp_masks16 : bmp_masks32;
+    uint32_t red = fixed[0], green = fixed[1], blue = fixed[2];
+    if (h.compression == bmp_bitfields || h.compression == bmp_alpha_bitfields) {
+        if (header_size > bmp_windows_header) {
+            std::memcpy(&masks, extra, 12);
+        } else {
+            uint16_t size = h.compression == bmp_alpha_bitfields ? 16 : 12;
+            if (read_direct(&masks, size) != size)
+                return refuse(result_file_error, "the BMP file ends inside its bit-field masks");
+        }
+        red = le32(masks.red);
+        green = le32(masks.green);
+        blue = le32(masks.blue);
+    }
+    bmp.red.set(red);
+    bmp.green.set(green);
+    bmp.blue.set(blue);
+    bmp.masked_bytes = uint8_t(h.bits / 8);
+    return 0;
+}
+
 int16_t read_header() {
     bmp = bmp_reader{};
     bmp_file_record file;
-    if (read_direct(&file, sizeof file) != sizeof file) return result_file_error;
-    if (std::memcmp(file.signature, "BM", 2) != 0) return result_not_valid;
+    if (read_direct(&file, sizeof file) != sizeof file)
+        return refuse(result_file_error, "the BMP file ends inside its file header");
+    if (std::memcmp(file.signature, "BM", 2) != 0)
+        return refuse_not_valid("no \"BM\" at the start of the BMP file");
     uint32_t header_size = le32(file.header_size);
     bool os2 = header_size == bmp_os2_header;
-    if (!os2 && header_size != bmp_windows_header) return result_file_error;
+    const char* name = header_name(header_size);
+    if (!name)
+        return refuse(result_file_error, "a BMP information header of %u bytes is not read",
+                      unsigned(header_size));
 
     header_fields h;
+    uint8_t extra[bmp_largest_header - bmp_windows_header] = {};
     if (os2) {
         bmp_core_record core;
-        if (read_direct(&core, sizeof core) != sizeof core) return result_file_error;
+        if (read_direct(&core, sizeof core) != sizeof core)
+            return refuse(result_file_error, "the BMP file ends inside its information header");
         h.width = le16(core.width);
         h.height = le16(core.height);
         h.bits = le16(core.bits);
         h.colours = uint16_t(1u << (h.bits & 31));
     } else {
         bmp_info_record info;
-        if (read_direct(&info, sizeof info) != sizeof info) return result_file_error;
+        auto extra_size = uint16_t(header_size - bmp_windows_header);
+        if (read_direct(&info, sizeof info) != sizeof info ||
+            read_direct(extra, extra_size) != extra_size)
+            return refuse(result_file_error, "the BMP file ends inside its information header");
         h.width = uint16_t(le32(info.width));
-        h.height = uint16_t(le32(info.height));
+        auto height = int32_t(le32(info.height));
+        bmp.top_down = height < 0;
+        h.height = uint16_t(bmp.top_down ? 0u - uint32_t(height) : uint32_t(height));
         h.planes = le16(info.planes);
         h.bits = le16(info.bits);
         h.compression = uint16_t(le32(info.compression));
@@ -100,13 +186,33 @@ int16_t read_header() {
         // The row fetch unpacks RLE8 for 8 bits a pixel and RLE4 otherwise.
         bmp.rle_bits = h.bits == 8 ? 8 : 4;
     }
-    join_strings(picture_info.info_text,
-                 {os2 ? "OS/2 PM" : "Windows 3.0", packing, h.bits == 24 ? " 24 bit" : "", " ",
-                  planes, " plane(s) Bitmap"});
-    // Other depths (16 and 32 bits) have no row layout here, and run-length rows hold 4- or
-    // 8-bit indexes only.
-    bool plain_depth = h.bits == 1 || h.bits == 4 || h.bits == 8 || h.bits == 24;
-    if (!plain_depth || (bmp.rle_bits && h.bits != bmp.rle_bits)) return result_not_supported;
+    const char* depth = h.bits == 24   ? " 24 bit"
+                        : h.bits == 16 ? " 16 bit"
+                        : h.bits == 32 ? " 32 bit"
+                                       : "";
+    join_strings(picture_info.info_text, {name, packing, depth, " ", planes, " plane(s) Bitmap"});
+    // Run-length rows hold 4- or 8-bit indexes only, bottom row first.
+    bool masked = h.bits == 16 || h.bits == 32;
+    bool plain_depth = h.bits == 1 || h.bits == 4 || h.bits == 8 || h.bits == 24 || masked;
+    if (!plain_depth)
+        return refuse(result_not_supported, "BMP with %u bits a pixel is not read",
+                      unsigned(h.bits));
+    if (bmp.rle_bits && h.bits != bmp.rle_bits)
+        return refuse(result_not_supported, "BMP with run-length packed %u-bit pixels is not read",
+                      unsigned(h.bits));
+    if (bmp.rle_bits && bmp.top_down)
+        return refuse(result_not_supported,
+                      "BMP with run-length packed rows top row first is not read");
+    if (masked && h.compression == bmp_jpeg)
+        return refuse(result_not_supported, "BMP holding a JPEG picture is not read");
+    if (masked && h.compression == bmp_png)
+        return refuse(result_not_supported, "BMP holding a PNG picture is not read");
+    if (masked) {
+        int16_t r = read_masks(h, header_size, extra);
+        if (r < 0) return r;
+        // The fetched rows are 24-bit blue, green, red; a colour table is passed over.
+        h.colours = 0;
+    }
 
     picture_info.width = h.width;
     picture_info.height = h.height;
@@ -118,9 +224,13 @@ int16_t read_header() {
     s.planes = uint8_t(h.planes);
     s.bits = uint8_t(h.bits);
     s.depth = uint8_t(h.bits * h.planes);
-    s.bytes_pp = s.samples = uint8_t((h.bits + 7) / 8);
+    s.bytes_pp = s.samples = uint8_t(masked ? 3 : (h.bits + 7) / 8);
     s.packing = bmp.rle_bits ? 1 : 0;
     set_row_sizes(s, h.width, h.bits);
+    if (masked) {
+        bmp.kept_pixels = std::min<uint16_t>(h.width, line_buffer_size / 3);
+        s.row_pixels = uint16_t(std::min<uint32_t>(uint32_t(h.width) * 3, 0xFFFF));
+    }
 
     picture_info.palette_kind = 0;
     if (h.colours != 0) {
@@ -140,12 +250,34 @@ int16_t read_header() {
 
 // ---- row fetch ------------------------------------------------------------------------------
 
+// The reason of a row fetch that ran out of pixel data.
+int16_t pixels_ended() {
+    return refuse(result_file_error, "the BMP pixel data ends before the picture does");
+}
+
 int16_t fetch_plain(source_desc_record& s) {
-    if (!read_bytes(s.row_buffer, bmp.kept_bytes)) return result_file_error;
-    if (!skip(bmp.pixel_bytes - bmp.kept_bytes)) return result_file_error;
+    if (!read_bytes(s.row_buffer, bmp.kept_bytes)) return pixels_ended();
+    if (!skip(bmp.pixel_bytes - bmp.kept_bytes)) return pixels_ended();
     skip(bmp.padding); // a last row may go without its padding
     unpack_pixels(s.row_buffer, bmp.kept_bytes, s.pixels_per_byte);
     return int16_t(std::min<uint32_t>(uint32_t(bmp.kept_bytes) * s.pixels_per_byte, 0x7FFF));
+}
+
+// A row of 16- or 32-bit pixels, each turned into blue, green, red through the masks.
+int16_t fetch_masked(source_desc_record& s) {
+    uint8_t* out = s.row_buffer;
+    uint8_t raw[4];
+    for (uint16_t x = 0; x < bmp.kept_pixels; ++x, out += 3) {
+        if (!read_bytes(raw, bmp.masked_bytes)) return pixels_ended();
+        uint32_t pixel = bmp.masked_bytes == 2 ? le16(raw) : le32(raw);
+        out[0] = bmp.blue.of(pixel);
+        out[1] = bmp.green.of(pixel);
+        out[2] = bmp.red.of(pixel);
+    }
+    if (!skip(bmp.pixel_bytes - uint32_t(bmp.kept_pixels) * bmp.masked_bytes))
+        return pixels_ended();
+    skip(bmp.padding); // a last row may go without its padding
+    return int16_t(std::min<uint32_t>(uint32_t(bmp.kept_pixels) * 3, 0x7FFF));
 }
 
 // The run-length row being assembled: pixels go to the row buffer up to what it keeps; the
@@ -186,7 +318,7 @@ int16_t fetch_rle(source_desc_record& s) {
     for (;;) {
         int n = next_byte();
         int v = next_byte();
-        if (v < 0) return result_file_error;
+        if (v < 0) return pixels_ended();
         if (n > 0) {
             for (int i = 0; i < n; ++i)
                 r.put(bmp.rle_bits == 8 ? uint8_t(v) : i % 2 ? uint8_t(v & 0x0F) : uint8_t(v >> 4));
@@ -200,7 +332,7 @@ int16_t fetch_rle(source_desc_record& s) {
         if (v == bmp_delta) {
             int dx = next_byte();
             int dy = next_byte();
-            if (dy < 0) return result_file_error;
+            if (dy < 0) return pixels_ended();
             // The row so far is drawn now; decoding goes on dx pixels right and dy rows up.
             put_row_part(first, r.x);
             r.x = uint16_t(std::min<uint32_t>(uint32_t(r.x) + uint32_t(dx), r.width));
@@ -215,7 +347,7 @@ int16_t fetch_rle(source_desc_record& s) {
             first = r.x;
             continue;
         }
-        if (!literal_pixels(r, uint8_t(v))) return result_file_error;
+        if (!literal_pixels(r, uint8_t(v))) return pixels_ended();
     }
 }
 
@@ -224,13 +356,14 @@ int16_t fetch_bmp_row(source_desc_record& s) {
         s.first_call = 0;
         fill_buffer();
     }
+    if (bmp.masked_bytes) return fetch_masked(s);
     return bmp.rle_bits ? fetch_rle(s) : fetch_plain(s);
 }
 
 int16_t decode(uint16_t destination, int16_t to_memory) {
     source_desc_record& s = picture_info.source_desc;
-    s.current_row = uint16_t(s.height - 1);
-    s.row_step = -1;
+    s.current_row = bmp.top_down ? 0 : uint16_t(s.height - 1);
+    s.row_step = int8_t(bmp.top_down ? 1 : -1);
     bmp.picture_ended = 0;
     auto start = int32_t(std::min<uint32_t>(bmp.data_offset, INT32_MAX));
     return decode_rows(destination, to_memory, start, fetch_end::not_positive);

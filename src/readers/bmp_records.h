@@ -3,9 +3,11 @@
 // arrays in the file's order (little-endian), read with le16/le32 (readers/input.h).
 //
 // A file is the file header, one information header (Windows 3.0: 40 bytes; OS/2 Presentation
-// Manager: 12 bytes, both starting with their own size), the colour table (Windows: blue, green,
-// red, reserved; OS/2: blue, green, red) and the pixel rows at the data offset, bottom row first,
-// each plain row padded with zero bytes to a multiple of 4.
+// Manager: 12 bytes, both starting with their own size; the later Windows headers of 52, 56, 108
+// and 124 bytes begin with the 40 bytes of Windows 3.0 and go on with the bit-field masks), the
+// colour table (Windows: blue, green, red, reserved; OS/2: blue, green, red) and the pixel rows
+// at the data offset, bottom row first (top row first when the height is negative), each plain
+// row padded with zero bytes to a multiple of 4.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +71,25 @@ static_assert(offsetof(bmp_core_record, bits) == 6);
 // Information header sizes, counting their size field.
 constexpr uint32_t bmp_windows_header = 40;
 constexpr uint32_t bmp_os2_header = 12;
+constexpr uint32_t bmp_v2_header = 52;  // + red, green and blue masks
+constexpr uint32_t bmp_v3_header = 56;  // + an alpha mask
+constexpr uint32_t bmp_v4_header = 108; // + colour space and gamma
+constexpr uint32_t bmp_v5_header = 124; // + rendering intent and a colour profile
+constexpr uint32_t bmp_largest_header = bmp_v5_header;
+
+// The bit-field masks of 16- and 32-bit pixels: the bits of each component in the pixel (a 16-
+// or 32-bit little-endian value).  The headers of 52 bytes and more hold them after their first
+// 40 bytes; a 40-byte header with the compression bmp_bitfields (bmp_alpha_bitfields) is
+// followed by the first three (all four).
+struct bmp_masks_record {
+    uint8_t red[4];
+    uint8_t green[4];
+    uint8_t blue[4];
+    uint8_t alpha[4]; // not used: the picture is shown opaque
+};
+
+static_assert(sizeof(bmp_masks_record) == 16);
+static_assert(offsetof(bmp_masks_record, blue) == 8);
 static_assert(sizeof(bmp_info_record) + 4 == bmp_windows_header);
 static_assert(sizeof(bmp_core_record) + 4 == bmp_os2_header);
 
@@ -79,6 +100,14 @@ constexpr uint16_t bmp_os2_entry = 3;
 // Compression values (their low 16 bits).
 constexpr uint16_t bmp_rle8 = 1;
 constexpr uint16_t bmp_rle4 = 2;
+constexpr uint16_t bmp_bitfields = 3; // 16- and 32-bit pixels with their masks
+constexpr uint16_t bmp_jpeg = 4;      // a JPEG or PNG file as the pixel data
+constexpr uint16_t bmp_png = 5;
+constexpr uint16_t bmp_alpha_bitfields = 6; // bmp_bitfields with an alpha mask as well
+
+// The masks of 16- and 32-bit pixels without bit fields: 5 bits of red, green, blue; 8 bits.
+constexpr uint32_t bmp_masks16[3] = {0x7C00, 0x03E0, 0x001F};
+constexpr uint32_t bmp_masks32[3] = {0xFF0000, 0x00FF00, 0x0000FF};
 
 // Run-length packed rows: pairs (n, v); n > 0 is a run of n pixels from v; n = 0 is an escape
 // whose second byte is one of these, or a count of literal pixels (3 and above) that follow,

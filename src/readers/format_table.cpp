@@ -11,6 +11,7 @@
 #include "readers/macpaint.h"
 #include "readers/pcx.h"
 #include "readers/pictor.h"
+#include "readers/refusal.h"
 #include "readers/sstv.h"
 #include "readers/targa.h"
 #include "readers/tiff.h"
@@ -59,6 +60,7 @@ void release_lzw_tables() {
 std::array<format_row, format_count> format_table = built_table;
 
 void pick_format(const char* name) {
+    forget_refusal();
     const char* ext = ext_of(name);
     if (!ext) {
         format_ext[0] = 0;

@@ -20,6 +20,7 @@
 #include "readers/iff.h"
 #include "readers/input.h"
 #include "readers/pcx.h"
+#include "readers/refusal.h"
 #include "readers/pictor.h"
 #include "readers/picture_info.h"
 #include "readers/row_sink.h"
@@ -56,6 +57,7 @@ void reset_program() {
     reset_picture_info();
     reset_format();
     reset_format_table();
+    reset_refusals();
     reset_input();
     reset_get_key();
     reset_row_sink();
