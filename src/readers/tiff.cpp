@@ -7,6 +7,7 @@
 #include "readers/lzw.h"
 #include "readers/packbits.h"
 #include "readers/picture_info.h"
+#include "readers/refusal.h"
 #include "readers/tiff_records.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <zlib.h>
 
 namespace {
 
@@ -25,6 +27,7 @@ constexpr uint16_t packing_unset = 0;
 constexpr uint16_t packing_packbits = 1;
 constexpr uint16_t packing_plain = 2;
 constexpr uint16_t packing_lzw = 3;
+constexpr uint16_t packing_deflate = 4;
 
 constexpr uint16_t colour_mode_quantized = 3;
 
@@ -41,6 +44,10 @@ struct tiff_reader {
     uint16_t stored_segment = 0;
     uint8_t* stored = nullptr;
     uint16_t stored_bytes = 0;
+    int16_t tiled = 0; // the directory describes tiles, not strips
+    // The zlib stream of the current Deflate strip; its state lives in DOS blocks.
+    z_stream inflater{};
+    bool inflating = false;
 };
 
 tiff_reader tiff;
@@ -59,8 +66,14 @@ void release_stored_strip() {
     tiff.stored = nullptr;
 }
 
+void end_inflater() {
+    if (tiff.inflating) inflateEnd(&tiff.inflater);
+    tiff.inflating = false;
+}
+
 void release_tables() {
     release_stored_strip();
+    end_inflater();
     source_desc_record& s = picture_info.source_desc;
     free_memory(s.strip_offsets);
     free_memory(s.strip_byte_counts);
@@ -100,8 +113,8 @@ int16_t first_short(const tiff_entry_record& e, uint16_t& value) {
     if (get32(e.count) <= 2) {
         std::memcpy(raw, e.value, 2);
     } else {
-        if (seek_direct(int32_t(get32(e.value)), 0) < 0) return result_file_error;
-        if (read_direct(raw, 2) != 2) return result_file_error;
+        if (seek_direct(int32_t(get32(e.value)), 0) < 0 || read_direct(raw, 2) != 2)
+            return refuse(result_file_error, "a TIFF field's values lie past the end of the file");
     }
     value = get16(raw);
     return 0;
@@ -115,17 +128,44 @@ int16_t read_table(const tiff_entry_record& e, uint32_t*& table, uint16_t& count
     count = 0;
     uint32_t n = get32(e.count);
     if (n == 0) return 0;
-    if (n > 0xFFFF / 4) return result_no_memory;
+    if (n > 0xFFFF / 4)
+        return refuse(result_no_memory, "a TIFF strip table of %u entries does not fit in memory",
+                      unsigned(n));
     table = static_cast<uint32_t*>(get_memory(uint16_t(n * 4)));
-    if (!table) return result_no_memory;
+    if (!table) return refuse(result_no_memory, "no memory for a TIFF strip table");
     count = uint16_t(n);
     uint16_t size = get16(e.type) == tiff_long ? 4 : 2;
     auto* raw = reinterpret_cast<uint8_t*>(table);
-    if (!entry_values(e, raw, uint16_t(n * size))) return result_file_error;
+    if (!entry_values(e, raw, uint16_t(n * size)))
+        return refuse(result_file_error, "a TIFF strip table lies past the end of the file");
     // Widened in place from the last value to the first.
     for (uint32_t i = n; i-- > 0;)
         table[i] = size == 4 ? get32(raw + i * 4) : get16(raw + i * 2);
     return 0;
+}
+
+// -7 with its reason for a compression the reader does not decode, else 0.
+int16_t compression_refused(uint16_t compression) {
+    switch (compression) {
+    case tiff_compression_unset:
+    case tiff_plain:
+    case tiff_lzw:
+    case tiff_packbits:
+    case tiff_deflate:
+    case tiff_deflate_old: return 0;
+    case tiff_ccitt_rle:
+    case tiff_group3:
+    case tiff_group4:
+        return refuse(result_not_supported, "TIFF with CCITT fax compression (%s) is not read",
+                      compression == tiff_group4   ? "Group 4"
+                      : compression == tiff_group3 ? "Group 3"
+                                                   : "modified Huffman");
+    case tiff_old_jpeg:
+    case tiff_jpeg: return refuse(result_not_supported, "TIFF with JPEG compression is not read");
+    default:
+        return refuse(result_not_supported, "TIFF with compression %u is not read",
+                      unsigned(compression));
+    }
 }
 
 struct directory_fields {
@@ -147,10 +187,7 @@ int16_t read_entry(const tiff_entry_record& e, directory_fields& f) {
     case tiff_bits_per_sample: return first_short(e, f.bits);
     case tiff_compression:
         f.compression = entry_value(e);
-        if (f.compression != tiff_compression_unset && f.compression != tiff_plain &&
-            f.compression != tiff_lzw && f.compression != tiff_packbits)
-            return result_not_supported;
-        return 0;
+        return compression_refused(f.compression);
     case tiff_photometric: f.photometric = entry_value(e); return 0;
     case tiff_strip_offsets: return read_table(e, s.strip_offsets, tiff.offset_count);
     case tiff_samples_per_pixel: f.samples = uint8_t(entry_value(e)); return 0;
@@ -158,6 +195,8 @@ int16_t read_entry(const tiff_entry_record& e, directory_fields& f) {
     case tiff_strip_byte_counts: return read_table(e, s.strip_byte_counts, unused);
     case tiff_planar_configuration: f.planar = entry_value(e); return 0;
     case tiff_predictor: f.predictor = entry_value(e); return 0;
+    case tiff_tile_width:
+    case tiff_tile_offsets: tiff.tiled = 1; return 0;
     case tiff_colour_map:
         tiff.colour_map = 1;
         tiff.colour_map_offset = get32(e.value);
@@ -169,14 +208,18 @@ int16_t read_entry(const tiff_entry_record& e, directory_fields& f) {
 // Reads the first directory's entries into `f` (and the tables into `source_desc`).
 int16_t read_directory(uint32_t offset, directory_fields& f) {
     uint8_t raw[2];
-    if (seek_direct(int32_t(offset), 0) < 0 || read_direct(raw, 2) != 2) return result_file_error;
+    if (seek_direct(int32_t(offset), 0) < 0 || read_direct(raw, 2) != 2)
+        return refuse(result_file_error, "the TIFF directory lies past the end of the file");
     uint32_t size = uint32_t(get16(raw)) * sizeof(tiff_entry_record);
     if (size == 0) return 0;
-    if (size > 0xFFFF) return result_no_memory;
+    if (size > 0xFFFF)
+        return refuse(result_no_memory, "a TIFF directory of %u entries does not fit in memory",
+                      unsigned(get16(raw)));
     auto* entries = static_cast<tiff_entry_record*>(get_memory(uint16_t(size)));
-    if (!entries) return result_no_memory;
+    if (!entries) return refuse(result_no_memory, "no memory for the TIFF directory");
     int16_t result = 0;
-    if (read_direct(entries, uint16_t(size)) != int32_t(size)) result = result_file_error;
+    if (read_direct(entries, uint16_t(size)) != int32_t(size))
+        result = refuse(result_file_error, "the TIFF file ends inside its directory");
     for (uint32_t i = 0; result == 0 && i < size / sizeof(tiff_entry_record); ++i)
         result = read_entry(entries[i], f);
     free_memory(entries);
@@ -185,12 +228,28 @@ int16_t read_directory(uint32_t offset, directory_fields& f) {
 
 // What the decode pass can draw: one sample of 1, 2, 4 or 8 bits, or 8-bit red, green, blue
 // (and a fourth sample that is passed over); horizontal differencing of 8-bit samples only.
-bool drawable(const directory_fields& f) {
-    if (f.predictor != tiff_no_prediction &&
-        (f.predictor != tiff_horizontal_differencing || f.bits != 8))
-        return false;
-    if (f.samples == 1) return f.bits == 1 || f.bits == 2 || f.bits == 4 || f.bits == 8;
-    return (f.samples == 3 || f.samples == 4) && f.bits == 8 && f.photometric == tiff_rgb;
+// 0, or -7 with the reason.
+int16_t undrawable(const directory_fields& f) {
+    bool depth = f.bits == 1 || f.bits == 2 || f.bits == 4 || f.bits == 8;
+    if (!depth)
+        return refuse(result_not_supported, "TIFF with %u bits a sample is not read",
+                      unsigned(f.bits));
+    if (f.predictor != tiff_no_prediction && f.predictor != tiff_horizontal_differencing)
+        return refuse(result_not_supported, "TIFF with predictor %u is not read",
+                      unsigned(f.predictor));
+    if (f.predictor == tiff_horizontal_differencing && f.bits != 8)
+        return refuse(result_not_supported,
+                      "TIFF with the horizontal predictor on %u-bit samples is not read",
+                      unsigned(f.bits));
+    if (f.samples == 1) return 0;
+    if (f.samples != 3 && f.samples != 4)
+        return refuse(result_not_supported, "TIFF with %u samples a pixel is not read",
+                      unsigned(f.samples));
+    if (f.bits != 8 || f.photometric != tiff_rgb)
+        return refuse(result_not_supported,
+                      "TIFF with %u samples a pixel of photometric interpretation %u is not read",
+                      unsigned(f.samples), unsigned(f.photometric));
+    return 0;
 }
 
 // The palette from the colour map: three tables of `colours` 16-bit values, red, green, blue;
@@ -198,10 +257,10 @@ bool drawable(const directory_fields& f) {
 int16_t read_colour_map(uint16_t colours) {
     auto size = uint16_t(colours * 6);
     auto* map = static_cast<uint8_t*>(get_memory(size));
-    if (!map) return result_no_memory;
+    if (!map) return refuse(result_no_memory, "no memory for the TIFF colour map");
     int16_t result = 0;
     if (seek_direct(int32_t(tiff.colour_map_offset), 0) < 0 || read_direct(map, size) != size) {
-        result = result_file_error;
+        result = refuse(result_file_error, "the TIFF colour map lies past the end of the file");
     } else {
         for (uint16_t i = 0; i < colours; ++i)
             for (int c = 0; c < 3; ++c)
@@ -238,15 +297,18 @@ int16_t read_header() {
     release_tables();
     tiff = tiff_reader{};
     tiff_header_record h;
-    if (read_direct(&h, sizeof h) != sizeof h) return result_file_error;
+    if (read_direct(&h, sizeof h) != sizeof h)
+        return refuse(result_file_error, "the TIFF file ends inside its header");
     tiff.big_endian = std::memcmp(h.byte_order, "MM", 2) == 0;
-    if (get16(h.magic) != tiff_magic) return result_not_valid;
+    if (get16(h.magic) != tiff_magic)
+        return refuse_not_valid("no TIFF number 42 after the byte order (II or MM)");
 
     directory_fields f;
     picture_info.colours = 0;
     picture_info.palette_kind = 0;
     int16_t result = read_directory(get32(h.directory), f);
     if (result < 0) return result;
+    if (tiff.tiled) return refuse(result_not_supported, "TIFF in tiles is not read");
 
     source_desc_record& s = picture_info.source_desc;
     uint16_t height = picture_info.height;
@@ -255,7 +317,8 @@ int16_t read_header() {
     s.strips = height ? uint16_t((height + f.rows_per_strip - 1) / f.rows_per_strip) : 0;
 
     if (f.planar == tiff_chunky) {
-        if (!drawable(f)) return result_not_supported;
+        result = undrawable(f);
+        if (result < 0) return result;
         picture_info.colours = f.samples > 1 ? 0 : uint16_t(1u << f.bits);
         if (picture_info.colours && tiff.colour_map) {
             result = read_colour_map(picture_info.colours);
@@ -266,7 +329,8 @@ int16_t read_header() {
             picture_info.palette_kind = 1;
         }
     }
-    if (!set_sizes(f)) return result_not_supported;
+    if (!set_sizes(f))
+        return refuse(result_not_supported, "a TIFF row of more than 65535 bytes is not read");
 
     tiff.differenced = f.predictor == tiff_horizontal_differencing;
     picture_info.compression = f.compression;
@@ -283,17 +347,22 @@ int16_t read_header() {
     case tiff_compression_unset: s.packing = packing_unset; break;
     case tiff_packbits: s.packing = packing_packbits; break;
     case tiff_lzw: s.packing = packing_lzw; break;
+    case tiff_deflate:
+    case tiff_deflate_old: s.packing = packing_deflate; break;
     default: s.packing = packing_plain; break;
     }
 
     char planes[8];
     std::snprintf(planes, sizeof planes, "%u", unsigned(f.planar));
-    join_strings(picture_info.info_text,
-                 {"TIFF ",
-                  picture_info.colours == 0 ? "24 bit "
-                  : tiff.colour_map         ? "color map "
-                                            : "",
-                  planes, " plane", f.compression == tiff_lzw ? " LZW compressed" : "", " image "});
+    join_strings(picture_info.info_text, {"TIFF ",
+                                          picture_info.colours == 0 ? "24 bit "
+                                          : tiff.colour_map         ? "color map "
+                                                                    : "",
+                                          planes, " plane",
+                                          f.compression == tiff_lzw      ? " LZW compressed"
+                                          : s.packing == packing_deflate ? " Deflate compressed"
+                                                                         : "",
+                                          " image "});
 
     picture_info.load_palette = 1;
     s.translate = uint8_t(tiff.colour_map);
@@ -318,6 +387,62 @@ int16_t store_row(uint16_t, uint16_t y, uint16_t bytes, uint16_t) {
     return 0;
 }
 
+// zlib's memory: DOS blocks.
+voidpf dos_block(voidpf, uInt items, uInt size) {
+    uint64_t paragraphs = (uint64_t(items) * size + 15) / 16;
+    uint16_t segment = 0;
+    if (paragraphs == 0 || paragraphs > 0xFFFF || dos_allocate(uint16_t(paragraphs), segment) != 0)
+        return Z_NULL;
+    return pc::memory_view(pc::linear(segment, 0), size_t(paragraphs) * 16);
+}
+
+void free_dos_block(voidpf, voidpf block) {
+    auto offset = size_t(static_cast<uint8_t*>(block) - pc::memory_view(0, 1));
+    dos_free(uint16_t(offset / 16));
+}
+
+// The inflater for the strips of a Deflate picture: 0, or -5 without the memory it needs.
+int16_t start_inflater() {
+    end_inflater();
+    tiff.inflater = z_stream{};
+    tiff.inflater.zalloc = dos_block;
+    tiff.inflater.zfree = free_dos_block;
+    if (inflateInit(&tiff.inflater) != Z_OK)
+        return refuse(result_no_memory, "no memory for the Deflate decoder of the TIFF file");
+    tiff.inflating = true;
+    return 0;
+}
+
+// The next `count` bytes of the current strip's zlib stream into `out` (nullptr: passed over),
+// taking the stream from `input_buffer`: 0, or -3 with the reason when the stream or the file
+// ends first or the stream is damaged.
+int16_t inflate_bytes(uint8_t* out, uint16_t count) {
+    uint8_t scrap[256];
+    z_stream& z = tiff.inflater;
+    while (count > 0) {
+        if (input.count == 0 && fill_buffer() == 0)
+            return refuse(result_file_error, "the TIFF file ends inside a Deflate strip");
+        auto wanted = uint16_t(out ? count : std::min<uint16_t>(count, sizeof scrap));
+        z.next_in = input_buffer + input.cursor;
+        z.avail_in = input.count;
+        z.next_out = out ? out : scrap;
+        z.avail_out = wanted;
+        int state = inflate(&z, Z_NO_FLUSH);
+        auto used = uint16_t(input.count - z.avail_in);
+        auto made = uint16_t(wanted - z.avail_out);
+        input.cursor = uint16_t(input.cursor + used);
+        input.count = uint16_t(input.count - used);
+        count = uint16_t(count - made);
+        if (out) out += made;
+        if (state == Z_STREAM_END && count > 0)
+            return refuse(result_file_error, "a Deflate strip of the TIFF file ends inside a row");
+        if (state != Z_OK && state != Z_STREAM_END)
+            return refuse(result_file_error, "a Deflate strip of the TIFF file is damaged (%s)",
+                          z.msg ? z.msg : "no more data");
+    }
+    return 0;
+}
+
 // Puts the file at the start of strip `strip`: false when the strip table has no such strip or
 // the strip has no byte in the file.
 bool start_strip(uint16_t strip) {
@@ -325,6 +450,7 @@ bool start_strip(uint16_t strip) {
     if (strip >= tiff.offset_count) return false;
     if (seek_direct(int32_t(s.strip_offsets[strip]), 0) < 0) return false;
     tiff.packbits = packbits_stream{};
+    if (tiff.inflating) inflateReset(&tiff.inflater);
     return fill_buffer() != 0;
 }
 
@@ -353,6 +479,12 @@ bool hold_stored_strip() {
     return true;
 }
 
+// The reason of a strip the table does not have or the file does not hold.
+int16_t strip_missing(uint16_t y) {
+    return refuse(result_file_error, "the TIFF strip of row %u is missing from the file",
+                  unsigned(y));
+}
+
 // The row fetch of plain, PackBits and (for a quantized picture) LZW rows (source kind 12): the
 // next row of the strips into the row buffer, spread to a byte a pixel under 8 bits per pixel; the
 // pixels fetched, 0 when no row is left, -3 when the data ends inside a row or a strip is missing.
@@ -367,7 +499,7 @@ int16_t fetch_tiff_row(source_desc_record& s) {
     auto kept = std::min<uint16_t>(s.row_bytes, tiff_row_room());
     auto rest = uint16_t(s.row_bytes - kept);
     if (y % s.rows_per_strip == 0) {
-        if (!start_strip(uint16_t(y / s.rows_per_strip))) return result_file_error;
+        if (!start_strip(uint16_t(y / s.rows_per_strip))) return strip_missing(y);
         if (s.packing == packing_lzw) {
             int16_t decoded = decode_stored_strip(y);
             if (decoded < 0) return decoded;
@@ -376,6 +508,10 @@ int16_t fetch_tiff_row(source_desc_record& s) {
 
     if (s.packing == packing_lzw) {
         std::memcpy(s.row_buffer, tiff.stored + uint32_t(y % s.rows_per_strip) * kept, kept);
+    } else if (s.packing == packing_deflate) {
+        int16_t inflated = inflate_bytes(s.row_buffer, kept);
+        if (inflated == 0) inflated = inflate_bytes(nullptr, rest);
+        if (inflated < 0) return inflated;
     } else if (s.packing == packing_packbits) {
         // A row cut at the buffer's end goes on with the same code.
         tiff.packbits.rows = rest ? packbits_rows::carried : packbits_rows::clipped;
@@ -384,7 +520,7 @@ int16_t fetch_tiff_row(source_desc_record& s) {
         if (unpacked == 0 && rest) unpacked = packbits_unpack(tiff.packbits, nullptr, rest);
         if (unpacked < 0) return unpacked;
     } else if (!read_bytes(s.row_buffer, kept) || !skip(rest)) {
-        return result_file_error;
+        return refuse(result_file_error, "the TIFF file ends inside a strip");
     }
     if (tiff.differenced) undo_differencing(s.row_buffer, kept);
     uint16_t bytes = unpack_pixels(s.row_buffer, kept, s.pixels_per_byte);
@@ -400,8 +536,8 @@ int16_t decode_lzw(uint16_t destination, int16_t to_memory) {
     display.double_size = 0;
     picture_info.interlaced = 0;
     for (uint16_t strip = 0; strip < s.strips; ++strip) {
-        if (!start_strip(strip)) return result_file_error;
         auto y = uint16_t(strip * s.rows_per_strip);
+        if (!start_strip(strip)) return strip_missing(y);
         picture_info.image_height = std::min<uint16_t>(s.rows_per_strip, uint16_t(s.height - y));
         int16_t result = lzw_decode(0, y, picture_info.width, 1, tiff_rows());
         if (result != 0) return result;
@@ -422,6 +558,10 @@ int16_t decode(uint16_t destination, int16_t to_memory) {
                      : result_no_memory;
     else if (s.packing == packing_lzw)
         result = decode_lzw(destination, to_memory);
+    else if (s.packing == packing_deflate)
+        result = start_inflater() < 0
+                     ? result_no_memory
+                     : decode_rows(destination, to_memory, data_here, fetch_end::negative);
     else
         result = decode_rows(destination, to_memory, data_here, fetch_end::negative);
     release_tables();

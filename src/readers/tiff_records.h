@@ -53,12 +53,21 @@ constexpr uint16_t tiff_strip_byte_counts = 279;
 constexpr uint16_t tiff_planar_configuration = 284;
 constexpr uint16_t tiff_predictor = 317;
 constexpr uint16_t tiff_colour_map = 320;
+constexpr uint16_t tiff_tile_width = 322; // a picture in tiles (and their tables, 324 and 325)
+constexpr uint16_t tiff_tile_offsets = 324;
 
 // Compression values.
 constexpr uint16_t tiff_compression_unset = 0; // read as plain
 constexpr uint16_t tiff_plain = 1;
 constexpr uint16_t tiff_lzw = 5;
 constexpr uint16_t tiff_packbits = 32773;
+constexpr uint16_t tiff_deflate = 8;         // zlib streams, one a strip
+constexpr uint16_t tiff_deflate_old = 32946; // the same, under its first number
+constexpr uint16_t tiff_ccitt_rle = 2;       // the fax codings: modified Huffman, Group 3, Group 4
+constexpr uint16_t tiff_group3 = 3;
+constexpr uint16_t tiff_group4 = 4;
+constexpr uint16_t tiff_old_jpeg = 6;
+constexpr uint16_t tiff_jpeg = 7;
 
 // Photometric interpretations.
 constexpr uint16_t tiff_white_is_zero = 0;
