@@ -3,6 +3,7 @@
 #include "readers/get_key.h"
 #include "readers/input.h"
 #include "readers/picture_info.h"
+#include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
@@ -19,7 +20,7 @@ bif_reader bif;
 
 int16_t read_header() {
     uint8_t flag = 0;
-    if (read_direct(&flag, 1) != 1) return result_file_error;
+    if (read_direct(&flag, 1) != 1) return refuse(result_file_error, "the BIF file is empty");
     bool full = flag == bif_full_size;
     bif.width = full ? bif_full_width : bif_small_width;
     bif.height = full ? bif_full_height : bif_small_height;

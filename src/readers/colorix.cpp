@@ -7,6 +7,7 @@
 #include "readers/input.h"
 #include "readers/picture_info.h"
 #include "readers/planes.h"
+#include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
@@ -45,7 +46,7 @@ int16_t ega_paint(int32_t length) {
     rix.height = length == int32_t(ega_paint_length(350)) ? 350 : 480;
     copy_text(picture_info.info_text, sizeof picture_info.info_text, "EGA Paint");
     if (read_direct(ega_registers, ega_paint_registers) != ega_paint_registers)
-        return result_file_error;
+        return refuse(result_file_error, "the EGA Paint file ends inside its palette");
     ega_rgb(picture_info.palette);
     picture_info.colours = 16;
     return 1;
@@ -53,13 +54,16 @@ int16_t ega_paint(int32_t length) {
 
 int16_t colorix(bool sixteen) {
     colorix_header_record h;
-    if (read_direct(&h, sizeof h) != sizeof h) return result_file_error;
-    if (std::memcmp(h.signature, "RIX3", 4) != 0) return result_not_valid;
+    if (read_direct(&h, sizeof h) != sizeof h)
+        return refuse(result_file_error, "the ColoRIX file ends inside its header");
+    if (std::memcmp(h.signature, "RIX3", 4) != 0)
+        return refuse_not_valid("no \"RIX3\" at the start of the ColoRIX file");
     copy_text(picture_info.info_text, sizeof picture_info.info_text, "ColoRIX");
     rix.width = le16(h.width);
     rix.height = le16(h.height);
     uint16_t size = sixteen ? 48 : 768;
-    if (read_direct(picture_info.palette, size) != size) return result_file_error;
+    if (read_direct(picture_info.palette, size) != size)
+        return refuse(result_file_error, "the ColoRIX file ends inside its palette");
     for (uint16_t i = 0; i < size; ++i)
         picture_info.palette[i] = uint8_t(picture_info.palette[i] * 4);
     picture_info.colours = uint16_t(size / 3);
@@ -98,7 +102,8 @@ int16_t rows256() {
     auto count = uint16_t(std::min<size_t>(rix.width, line_buffer_size));
     int16_t last = 0;
     for (uint16_t row = 0; row < rix.height; ++row) {
-        if (read_row(rix.width) != count) return result_file_error;
+        if (read_row(rix.width) != count)
+            return refuse(result_file_error, "the ColoRIX pixel data ends before the picture does");
         if (!remember_key(emit_row(0, row, count, 1), last)) return key_esc;
     }
     return last;

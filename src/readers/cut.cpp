@@ -3,6 +3,7 @@
 #include "readers/get_key.h"
 #include "readers/input.h"
 #include "readers/picture_info.h"
+#include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
@@ -83,7 +84,8 @@ int16_t read_header() {
     read_palette_file();
 
     cut_header_record header;
-    if (read_direct(&header, sizeof header) != sizeof header) return result_file_error;
+    if (read_direct(&header, sizeof header) != sizeof header)
+        return refuse(result_file_error, "the CUT file ends inside its header");
     cut.width = le16(header.width);
     cut.height = le16(header.height);
     picture_info.width = cut.width;

@@ -12,6 +12,7 @@
 #include "readers/input.h"
 #include "readers/lzw.h"
 #include "readers/picture_info.h"
+#include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
@@ -129,12 +130,13 @@ bool has_signature() {
 }
 
 int16_t read_header() {
-    if (read_direct(&gif_header, sizeof gif_header) != sizeof gif_header) return result_file_error;
+    if (read_direct(&gif_header, sizeof gif_header) != sizeof gif_header)
+        return refuse(result_file_error, "the GIF file ends inside its header");
     if (!has_signature()) {
         seek_direct(macbinary_size, 0);
         if (read_direct(&gif_header, sizeof gif_header) != sizeof gif_header)
-            return result_file_error;
-        if (!has_signature()) return result_not_valid;
+            return refuse(result_file_error, "the GIF file ends inside its header");
+        if (!has_signature()) return refuse_not_valid("no \"GIF\" at the start of the GIF file");
         picture_info.macbinary = 1;
     }
     if (std::memcmp(gif_header.version, "87a", 3) == 0)
@@ -142,7 +144,8 @@ int16_t read_header() {
     else if (std::memcmp(gif_header.version, "89a", 3) == 0)
         gif.version89 = 1;
     else
-        return result_not_valid;
+        return refuse(result_not_valid, "GIF version %.3s is neither 87a nor 89a",
+                      gif_header.version);
 
     uint8_t flags = gif_header.flags;
     uint8_t bits = uint8_t((flags & gif_bits_mask) + 1);
@@ -154,7 +157,8 @@ int16_t read_header() {
     picture_info.palette_kind = 0;
     if (flags & gif_colour_table) {
         auto size = uint16_t(3 * picture_info.colours);
-        if (read_direct(picture_info.palette, size) != size) return result_file_error;
+        if (read_direct(picture_info.palette, size) != size)
+            return refuse(result_file_error, "the GIF file ends inside its colour table");
         picture_info.palette_kind = 1;
         picture_info.load_palette = 1;
     }
@@ -175,7 +179,8 @@ int16_t read_header() {
 int16_t read_graphic_control() {
     gif_control_record field;
     if (!read_bytes(reinterpret_cast<uint8_t*>(&field), sizeof field)) return 0;
-    if (field.size != gif_control_size || field.terminator != 0) return result_file_error;
+    if (field.size != gif_control_size || field.terminator != 0)
+        return refuse(result_file_error, "a GIF graphic control block of the wrong size");
     uint8_t packed = field.packed;
     gif.control.disposal = uint8_t((packed & 0x1C) >> 2);
     gif.control.user_input = (packed >> 1) & 1;
@@ -203,7 +208,8 @@ int16_t next_block() {
         if (gif.version89 && label == gif_text_label) {
             int size = next_byte();
             if (size < 0) return 0;
-            if (size != gif_text_size) return result_file_error;
+            if (size != gif_text_size)
+                return refuse(result_file_error, "a GIF plain text block of the wrong size");
             if (!read_bytes(reinterpret_cast<uint8_t*>(&gif.text_header), gif_text_size)) return 0;
             return block_text;
         }
@@ -288,7 +294,8 @@ int16_t read_image(block_rect& rect) {
     }
 
     gif_image_record d;
-    if (!read_bytes(reinterpret_cast<uint8_t*>(&d), sizeof d)) return result_file_error;
+    if (!read_bytes(reinterpret_cast<uint8_t*>(&d), sizeof d))
+        return refuse(result_file_error, "the GIF file ends inside an image descriptor");
     uint16_t left = le16(d.left), top = le16(d.top), width = le16(d.width), height = le16(d.height);
     uint8_t flags = d.flags;
     picture_info.image_height = height;
@@ -296,7 +303,8 @@ int16_t read_image(block_rect& rect) {
     rect.background = gif_header.background;
 
     if (uint32_t(left) + width > logical_width() || uint32_t(top) + height > logical_height()) {
-        if (row_sink.to_memory) return result_size_conflict;
+        if (row_sink.to_memory)
+            return refuse(result_size_conflict, "a GIF image reaches past the logical screen");
         show_error(result_size_conflict, entry.current_path);
     }
     if (gif.version89 && gif.control.disposal == dispose_previous && !row_sink.to_memory)
@@ -306,7 +314,8 @@ int16_t read_image(block_rect& rect) {
     uint16_t local = 0;
     if (flags & gif_colour_table) {
         local = uint16_t(1u << ((flags & gif_bits_mask) + 1));
-        if (!read_bytes(picture_info.palette, uint16_t(3 * local))) return result_file_error;
+        if (!read_bytes(picture_info.palette, uint16_t(3 * local)))
+            return refuse(result_file_error, "the GIF file ends inside a local colour table");
         picture_info.colours = std::max(picture_info.colours, local);
         picture_info.load_palette = 1;
     }
@@ -322,7 +331,7 @@ int16_t read_image(block_rect& rect) {
     }
 
     int code_size = next_byte();
-    if (code_size < 0) return result_file_error;
+    if (code_size < 0) return refuse(result_file_error, "the GIF file ends before an image's data");
     picture_info.code_size = uint16_t(code_size);
     picture_info.source_desc.bits = uint8_t(code_size);
     picture_info.samples = 1;
@@ -335,7 +344,8 @@ int16_t read_plain_text(block_rect& rect) {
     const gif_text_record& h = gif.text_header;
     uint16_t grid_width = le16(h.grid_width), grid_height = le16(h.grid_height);
     uint8_t cell_width = h.cell_width, cell_height = h.cell_height;
-    if (grid_width > logical_width()) return result_size_conflict;
+    if (grid_width > logical_width())
+        return refuse(result_size_conflict, "a GIF plain text grid wider than the logical screen");
     rect = place_block(le16(h.left), le16(h.top), grid_width, grid_height);
     rect.background = h.background;
     if (gif.control.disposal == dispose_previous && !row_sink.to_memory) save_area(rect);
@@ -469,7 +479,7 @@ int16_t decode(uint16_t destination, int16_t to_memory) {
     gif.comment_total = 0;
     gif.comment_closed = 0;
     set_row_sink(destination, to_memory);
-    if (fill_buffer() == 0) return result_file_error;
+    if (fill_buffer() == 0) return refuse(result_file_error, "the GIF file ends after its header");
 
     for (;;) {
         int16_t kind = next_block();

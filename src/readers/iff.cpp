@@ -6,6 +6,7 @@
 #include "readers/input.h"
 #include "readers/packbits.h"
 #include "readers/picture_info.h"
+#include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
@@ -60,14 +61,16 @@ int16_t scan_chunks(const uint8_t* block, uint16_t got) {
         }
         ++i;
     }
-    return result_file_error;
+    return refuse(result_file_error, "the IFF file has no BODY chunk");
 }
 
 int16_t read_header() {
     iff = iff_reader{};
     iff_header_record h;
-    if (read_direct(&h, sizeof h) != sizeof h) return result_file_error;
-    if (std::memcmp(h.form, "FORM", 4) != 0) return result_not_valid;
+    if (read_direct(&h, sizeof h) != sizeof h)
+        return refuse(result_file_error, "the IFF file ends inside its header");
+    if (std::memcmp(h.form, "FORM", 4) != 0)
+        return refuse_not_valid("no \"FORM\" at the start of the IFF file");
     // The form type and the first chunk's name.
     iff.chunky = std::memcmp(h.form_type, "PBM BMHD", 8) == 0;
     iff.packed = h.compression != 0;
@@ -79,7 +82,9 @@ int16_t read_header() {
         iff.plane_rows = 1;
         picture_info.colours = 256;
     } else {
-        if (h.planes < 1 || h.planes > 8) return result_not_supported;
+        if (h.planes < 1 || h.planes > 8)
+            return refuse(result_not_supported, "ILBM with %u planes is not read",
+                          unsigned(h.planes));
         iff.planes = h.planes;
         iff.plane_rows = uint8_t(h.planes + (h.masking == iff_masking_plane));
         picture_info.colours = uint16_t(1u << h.planes);
@@ -126,7 +131,7 @@ int16_t decode(uint16_t destination, int16_t to_memory) {
     for (uint16_t y = 0; y < picture_info.height; ++y) {
         if (iff.packed ? packbits_unpack(stream, row, uint16_t(size)) < 0
                        : !read_bytes(row, uint16_t(size))) {
-            result = result_file_error;
+            result = refuse(result_file_error, "the IFF pixel data ends before the picture does");
             break;
         }
         if (iff.chunky) {

@@ -4,6 +4,7 @@
 #include "readers/get_key.h"
 #include "readers/input.h"
 #include "readers/picture_info.h"
+#include "readers/refusal.h"
 #include "shell/line_buffer.h"
 
 #include <algorithm>
@@ -277,7 +278,8 @@ int16_t decode(decoder& d) {
         if (!d.tiff && d.old_code >= 0) fast_gif_codes(d);
         int code = read_code(d);
         if (code == blocks_ended) return 0;
-        if (code == data_ended) return lzw_data_ended;
+        if (code == data_ended)
+            return refuse(lzw_data_ended, "the LZW data ends before the picture does");
         if (code == d.end) return end_code(d);
         row_end e;
         if (code == d.clear || d.old_code < 0) {
@@ -287,15 +289,19 @@ int16_t decode(decoder& d) {
                     code = read_code(d);
                 while (code == d.clear);
                 if (code == blocks_ended) return 0;
-                if (code == data_ended) return lzw_data_ended;
+                if (code == data_ended)
+                    return refuse(lzw_data_ended, "the LZW data ends before the picture does");
                 if (code == d.end) return end_code(d);
             }
-            if (code > d.end) return lzw_bad_code;
+            if (code > d.end)
+                return refuse(lzw_bad_code, "a bad LZW code: %d after a clear code", code);
             d.old_code = code;
             d.first_byte = uint8_t(code);
             e = output(d, &d.first_byte, 1);
         } else {
-            if (code > d.next) return lzw_bad_code;
+            if (code > d.next)
+                return refuse(lzw_bad_code, "a bad LZW code: %d where the table ends at %d", code,
+                              int(d.next));
             uint8_t* sp = expand(d, uint16_t(code));
             add_entry(d);
             d.old_code = code;
@@ -335,7 +341,9 @@ int16_t lzw_decode(uint16_t x, uint16_t y, uint16_t width, int16_t tiff_mode,
 
     int16_t result;
     if (!lzw_tables || (!d.tiff && (d.root_bits < 2 || d.root_bits > 9))) {
-        result = lzw_bad_code_size;
+        result = lzw_tables ? refuse(lzw_bad_code_size, "an LZW code size of %u, not 2 to 9",
+                                     unsigned(d.root_bits))
+                            : lzw_bad_code_size;
     } else if (d.row_bytes == 0 || d.height == 0) {
         // No pixel to place: the codes are passed over.
         if (!d.tiff) pass_over_blocks(d);

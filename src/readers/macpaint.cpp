@@ -6,6 +6,7 @@
 #include "readers/macpaint_records.h"
 #include "readers/packbits.h"
 #include "readers/picture_info.h"
+#include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
@@ -22,7 +23,8 @@ bool is_macbinary(const macbinary_record& h) {
 
 int16_t read_header() {
     macbinary_record h;
-    if (read_direct(&h, sizeof h) != sizeof h) return result_file_error;
+    if (read_direct(&h, sizeof h) != sizeof h)
+        return refuse(result_file_error, "the MacPaint file ends inside its header");
     uint16_t data = is_macbinary(h) ? macbinary_size + macpaint_header_size : macpaint_header_size;
     seek_direct(data, 0);
     picture_info.width = macpaint_width;

@@ -2,6 +2,7 @@
 
 #include "readers/get_key.h"
 #include "readers/input.h"
+#include "readers/refusal.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 
@@ -64,8 +65,10 @@ bool end_row(packbits_stream& s) {
 } // namespace
 
 int16_t packbits_unpack(packbits_stream& stream, uint8_t* out, uint16_t count) {
-    if (unpack(stream, out, count) < count) return result_file_error;
-    return end_row(stream) ? 0 : result_file_error;
+    if (unpack(stream, out, count) < count)
+        return refuse(result_file_error, "the PackBits data ends inside a row");
+    return end_row(stream) ? 0
+                           : refuse(result_file_error, "a PackBits run goes past the end of a row");
 }
 
 int16_t packbits_decode(packbits_stream& stream, uint16_t y, uint16_t rows, uint16_t row_bytes,
@@ -73,10 +76,12 @@ int16_t packbits_decode(packbits_stream& stream, uint16_t y, uint16_t rows, uint
     auto kept = uint16_t(std::min<size_t>({row_bytes, hook.room, line_buffer_size}));
     int16_t last = 0;
     for (uint16_t r = 0; r < rows; ++r) {
-        if (unpack(stream, line_buffer, kept) < kept) return result_file_error;
+        if (unpack(stream, line_buffer, kept) < kept)
+            return refuse(result_file_error, "the PackBits data ends inside a row");
         if (unpack(stream, nullptr, uint16_t(row_bytes - kept)) < row_bytes - kept)
-            return result_file_error;
-        if (!end_row(stream)) return result_file_error;
+            return refuse(result_file_error, "the PackBits data ends inside a row");
+        if (!end_row(stream))
+            return refuse(result_file_error, "a PackBits run goes past the end of a row");
         int16_t answer = hook.put(0, uint16_t(y + r), kept, pixels);
         if (answer == key_esc) return key_esc;
         if (answer) last = answer;

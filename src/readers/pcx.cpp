@@ -5,6 +5,7 @@
 #include "readers/input.h"
 #include "readers/pcx_records.h"
 #include "readers/picture_info.h"
+#include "readers/refusal.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/screen_palette.h"
@@ -72,8 +73,10 @@ void append_number(unsigned n) {
 int16_t read_header() {
     pcx = pcx_reader{};
     pcx_header_record h;
-    if (read_direct(&h, pcx_header_used) != pcx_header_used) return result_file_error;
-    if (h.manufacturer != pcx_manufacturer) return result_not_valid;
+    if (read_direct(&h, pcx_header_used) != pcx_header_used)
+        return refuse(result_file_error, "the PCX file ends inside its header");
+    if (h.manufacturer != pcx_manufacturer)
+        return refuse_not_valid("no PCX mark (10) in the first byte");
     uint8_t planes = h.planes ? h.planes : 1;
 
     source_desc_record& s = picture_info.source_desc;
@@ -134,7 +137,9 @@ int16_t read_header() {
         picture_info.load_palette = 1;
         picture_info.palette_kind = picture_info.colours == 2 ? 0 : 1;
     }
-    if (!shown_layout(h.bits, planes)) return result_not_supported;
+    if (!shown_layout(h.bits, planes))
+        return refuse(result_not_supported, "PCX with %u bits a pixel in %u planes is not read",
+                      unsigned(h.bits), unsigned(planes));
     s.colour_mode = picture_info.palette_kind;
     s.palette_ref = picture_info.load_palette ? picture_info.palette : nullptr;
     return int16_t(picture_info.palette_kind);
@@ -207,7 +212,7 @@ int16_t fetch_pcx_row(source_desc_record& s) {
         whole = unpack_into(line_buffer, s.row_bytes, 1);
         unpack_pixels(line_buffer, kept, s.pixels_per_byte);
     }
-    if (!whole) return result_file_error;
+    if (!whole) return refuse(result_file_error, "the PCX pixel data ends before the picture does");
     return int16_t(std::min<uint16_t>(s.row_bytes, 0x7FFF));
 }
 

@@ -6,6 +6,7 @@
 #include "readers/input.h"
 #include "readers/picture_info.h"
 #include "readers/planes.h"
+#include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
@@ -67,22 +68,30 @@ int16_t viewpoint(uint16_t width, uint16_t height) {
 
 int16_t av_picture() {
     seek_direct(av_palette_offset, 0);
-    if (read_direct(picture_info.palette, 768) != 768) return result_file_error;
+    if (read_direct(picture_info.palette, 768) != 768)
+        return refuse(result_file_error, "the Pictor file ends inside its palette");
     return raw_picture(av_width, av_height, "");
 }
 
 // The palette of a Pictor picture by its type: the palette kind, or -3.
 int16_t read_palette(uint16_t type, uint16_t length) {
-    if (type == pictor_no_palette) return length > 0 ? result_file_error : 0;
+    if (type == pictor_no_palette)
+        return length > 0 ? refuse(result_file_error, "a Pictor palette of type 0 with %u bytes",
+                                   unsigned(length))
+                          : 0;
     if (type == pictor_ega_palette) {
-        if (length > pictor_ega_palette_limit) return result_file_error;
-        if (read_direct(ega_registers, length) != length) return result_file_error;
+        if (length > pictor_ega_palette_limit)
+            return refuse(result_file_error, "a Pictor EGA palette of %u bytes", unsigned(length));
+        if (read_direct(ega_registers, length) != length)
+            return refuse(result_file_error, "the Pictor file ends inside its palette");
         ega_rgb(picture_info.palette);
         return 1;
     }
     if (type >= pictor_rgb_palette) {
-        if (length > pictor_rgb_palette_limit) return result_file_error;
-        if (read_direct(picture_info.palette, length) != length) return result_file_error;
+        if (length > pictor_rgb_palette_limit)
+            return refuse(result_file_error, "a Pictor VGA palette of %u bytes", unsigned(length));
+        if (read_direct(picture_info.palette, length) != length)
+            return refuse(result_file_error, "the Pictor file ends inside its palette");
         for (uint16_t i = 0; i < length; ++i)
             picture_info.palette[i] = uint8_t(picture_info.palette[i] * 4);
         return 1;
@@ -126,12 +135,14 @@ int16_t pictor_picture(const pictor_header_record& h) {
 int16_t read_header() {
     picture_info.source_desc.bytes_pp = 1;
     pictor_header_record h;
-    if (read_direct(&h, sizeof h) != sizeof h) return result_file_error;
+    if (read_direct(&h, sizeof h) != sizeof h)
+        return refuse(result_file_error, "the Pictor file ends inside its header");
     uint16_t first = le16(h.signature);
     for (uint16_t width : viewpoint_widths)
         if (first == width) return viewpoint(width, le16(h.width));
     if (first == av_signature) return av_picture();
-    if (first != pictor_signature) return result_not_valid;
+    if (first != pictor_signature)
+        return refuse_not_valid("no Pictor mark (1234h) at the start of the file");
     return pictor_picture(h);
 }
 

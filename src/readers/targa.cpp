@@ -1,4 +1,5 @@
 #include "readers/targa.h"
+#include "readers/refusal.h"
 
 #include "menu/menu.h"
 #include "menu/paths.h"
@@ -67,7 +68,8 @@ int16_t read_header() {
     s.source_kind = source_targa;
     s.rgb_order = blue_first;
     targa_header_record h;
-    if (read_direct(&h, sizeof h) != sizeof h) return result_file_error;
+    if (read_direct(&h, sizeof h) != sizeof h)
+        return refuse(result_file_error, "the Targa file ends inside its header");
     targa.header = h;
     seek_direct(h.id_length, 1);
 
@@ -75,7 +77,8 @@ int16_t read_header() {
     bool packed = h.image_type >= targa_packed;
     picture_info.width = s.width = width;
     picture_info.height = s.height = s.rows_left = height;
-    if (width == 0 || h.depth == 0) return result_not_valid;
+    if (width == 0 || h.depth == 0)
+        return refuse_not_valid("a Targa header with no width or no depth");
     s.packing = packed;
     s.bits = s.depth = h.depth;
     s.pixels_per_byte = uint8_t(h.depth < 8 ? 8 / h.depth : 1);
@@ -97,7 +100,8 @@ int16_t read_header() {
             kept = std::min<uint16_t>(length, 256);
             uint8_t entries[256 * 4];
             auto bytes = uint16_t(kept * size);
-            if (read_direct(entries, bytes) != bytes) return result_file_error;
+            if (read_direct(entries, bytes) != bytes)
+                return refuse(result_file_error, "the Targa file ends inside its colour map");
             store_entries(entries, kept, size, picture_info.palette);
             picture_info.colours = kept;
             picture_info.palette_kind = 1;
@@ -125,7 +129,10 @@ int16_t read_header() {
     std::snprintf(depth, sizeof depth, "%u", unsigned(h.depth));
     join_strings(picture_info.info_text, {packed ? "" : "un", "compressed Targa ", depth,
                                           h.colour_map_type ? " with a color map" : ""});
-    if (!shown_type(h.image_type, h.depth)) return result_not_supported;
+    if (!shown_type(h.image_type, h.depth))
+        return refuse(result_not_supported,
+                      "Targa of image type %u with %u bits a pixel is not read",
+                      unsigned(h.image_type), unsigned(h.depth));
     return int16_t(picture_info.palette_kind);
 }
 
@@ -172,11 +179,14 @@ int16_t targa_fetch_row(source_desc_record& s) {
         uint32_t wanted = stored * size;
         uint32_t got = read_up_to(taken, uint16_t(wanted));
         std::memcpy(s.row_buffer, taken, got / size * size);
-        if (got < wanted || !skip((units - stored) * size)) return result_file_error;
+        if (got < wanted || !skip((units - stored) * size))
+            return refuse(result_file_error, "the Targa pixel data ends before the picture does");
     } else {
         uint8_t unit[4];
         for (uint32_t i = 0; i < units; ++i) {
-            if (!next_pixel(s.packing != 0, size, unit)) return result_file_error;
+            if (!next_pixel(s.packing != 0, size, unit))
+                return refuse(result_file_error,
+                              "the Targa pixel data ends before the picture does");
             uint32_t column = backwards ? uint32_t(s.start_column) - i : i;
             if (column < room) std::memcpy(s.row_buffer + column * size, unit, size);
         }
