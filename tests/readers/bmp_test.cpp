@@ -26,7 +26,11 @@ struct bmp_spec {
     std::vector<uint32_t> palette; // 0xRRGGBB
     bytes data;                    // the pixel rows as they stand in the file
     bool os2 = false;
-    int64_t colours_used = -1; // the field's value; -1: the palette's size
+    int64_t colours_used = -1;                 // the field's value; -1: the palette's size
+    uint32_t header_size = bmp_windows_header; // of a Windows information header
+    bool top_down = false;                     // a negative height: the top row first
+    std::vector<uint32_t> masks = {};          // red, green, blue (alpha): in a header of 52
+                                               // bytes or more, else after the 40 bytes
 };
 
 void put16(uint8_t* p, uint32_t v) {
@@ -40,9 +44,15 @@ void put32(uint8_t* p, uint32_t v) {
 }
 
 bytes bmp_file(const bmp_spec& b) {
-    uint32_t header = b.os2 ? bmp_os2_header : bmp_windows_header;
+    uint32_t header = b.os2 ? bmp_os2_header : b.header_size;
     uint32_t entry = b.os2 ? bmp_os2_entry : bmp_windows_entry;
-    uint32_t offset = bmp_file_header_size + header + uint32_t(b.palette.size()) * entry;
+    // A Windows header's bytes past its first 40, or the masks after a header of 40 bytes.
+    bytes extra(b.os2 ? 0 : header - bmp_windows_header, 0);
+    if (!b.os2 && header == bmp_windows_header) extra.resize(b.masks.size() * 4);
+    for (size_t i = 0; i < b.masks.size() && i * 4 < extra.size(); ++i)
+        put32(&extra[i * 4], b.masks[i]);
+    uint32_t offset = bmp_file_header_size + (b.os2 ? bmp_os2_header : bmp_windows_header) +
+                      uint32_t(extra.size()) + uint32_t(b.palette.size()) * entry;
     bmp_file_record f{};
     std::memcpy(f.signature, "BM", 2);
     put32(f.file_size, offset + uint32_t(b.data.size()));
@@ -60,7 +70,7 @@ bytes bmp_file(const bmp_spec& b) {
     } else {
         bmp_info_record i{};
         put32(i.width, b.width);
-        put32(i.height, b.height);
+        put32(i.height, b.top_down ? 0u - b.height : b.height);
         put16(i.planes, 1);
         put16(i.bits, b.bits);
         put32(i.compression, b.compression);
@@ -69,6 +79,7 @@ bytes bmp_file(const bmp_spec& b) {
               uint32_t(b.colours_used < 0 ? int64_t(b.palette.size()) : b.colours_used));
         out.insert(out.end(), reinterpret_cast<uint8_t*>(&i),
                    reinterpret_cast<uint8_t*>(&i) + sizeof i);
+        out.insert(out.end(), extra.begin(), extra.end());
     }
     for (uint32_t c : b.palette) {
         out.insert(out.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
@@ -216,6 +227,137 @@ TEST_F(BmpTest, TwentyFourBitsBringNoPaletteAndKeepBlueGreenRed) {
     EXPECT_EQ(frame(), (bytes{11, 12, 13, 14, 15, 16, 17, 18, 19, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
+// Rows of 16- or 32-bit pixel values (top row first in `pixels`), bottom row first unless
+// `top_down`, each padded to a multiple of 4 bytes.
+bytes masked_rows(const std::vector<uint32_t>& pixels, int width, int height, int size,
+                  bool top_down) {
+    bytes out;
+    for (int i = 0; i < height; ++i) {
+        int y = top_down ? i : height - 1 - i;
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < size; ++k)
+                out.push_back(uint8_t(pixels[size_t(y) * width + x] >> (8 * k)));
+        while (out.size() % 4)
+            out.push_back(0);
+    }
+    return out;
+}
+
+TEST_F(BmpTest, LaterHeadersAndMaskedPixelsGiveTheirColours) {
+    struct masked_case {
+        const char* what;
+        uint32_t header_size;
+        uint16_t bits, compression;
+        std::vector<uint32_t> masks;
+        std::vector<uint32_t> pixels; // 3 x 2, top row first
+        bytes shown;                  // blue, green, red per pixel, top row first
+        const char* info;
+    };
+    const masked_case cases[] = {
+        {"16 bits without bit fields: 5 bits each, replicated",
+         40,
+         16,
+         0,
+         {},
+         {0x7FFF, 0x0000, 0x7C00, 0x03E0, 0x001F, 0x8421},
+         {255, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 8, 8, 8},
+         "Windows 3.0 16 bit 1 plane(s) Bitmap"},
+        {"16 bits, 5-6-5 masks after a 40-byte header",
+         40,
+         16,
+         bmp_bitfields,
+         {0xF800, 0x07E0, 0x001F},
+         {0xFFFF, 0x0820, 0xF800, 0x07E0, 0x001F, 0x1082},
+         {255, 255, 255, 0, 4, 8, 0, 0, 255, 0, 255, 0, 255, 0, 0, 16, 16, 16},
+         "Windows 3.0 16 bit 1 plane(s) Bitmap"},
+        {"16 bits, 5-6-5 masks in a 52-byte header",
+         52,
+         16,
+         bmp_bitfields,
+         {0xF800, 0x07E0, 0x001F},
+         {0x0841, 0x0000, 0xF800, 0x07E0, 0x001F, 0xFFFF},
+         {8, 8, 8, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255},
+         "Windows V2 16 bit 1 plane(s) Bitmap"},
+        {"16 bits, 4-4-4-4 with alpha in a 56-byte header: the alpha is passed over",
+         56,
+         16,
+         bmp_bitfields,
+         {0x0F00, 0x00F0, 0x000F, 0xF000},
+         {0xF123, 0x0FFF, 0x8F00, 0x00F0, 0x000F, 0x0000},
+         {0x33, 0x22, 0x11, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0},
+         "Windows V3 16 bit 1 plane(s) Bitmap"},
+        {"32 bits without bit fields: blue, green, red and a byte passed over",
+         40,
+         32,
+         0,
+         {},
+         {0xFF102030, 0x00FFFFFF, 0x12FF0000, 0x0000FF00, 0x000000FF, 0x00010203},
+         {0x30, 0x20, 0x10, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 3, 2, 1},
+         "Windows 3.0 32 bit 1 plane(s) Bitmap"},
+        {"32 bits, red in the low byte, in a 108-byte header",
+         108,
+         32,
+         bmp_bitfields,
+         {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+         {0x00302010, 0xFFFFFFFF, 0x000000FF, 0x0000FF00, 0x00FF0000, 0x80030201},
+         {0x30, 0x20, 0x10, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 3, 2, 1},
+         "Windows V4 32 bit 1 plane(s) Bitmap"},
+        {"32 bits, 10 bits a component in a 124-byte header: their top 8 bits",
+         124,
+         32,
+         bmp_bitfields,
+         {0x3FF00000, 0x000FFC00, 0x000003FF},
+         {0x3FFFFFFF, 0x00000000, 0x3FF00000, 0x000FFC00, 0x000003FF, 0x04010040},
+         {255, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0x10, 0x10, 0x10},
+         "Windows V5 32 bit 1 plane(s) Bitmap"},
+    };
+    for (const masked_case& c : cases) {
+        for (bool top_down : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (top_down ? ", top row first" : ""));
+            bmp_spec spec{3, 2, c.bits, c.compression, {}, {}};
+            spec.header_size = c.header_size;
+            spec.masks = c.masks;
+            spec.top_down = top_down;
+            spec.data = masked_rows(c.pixels, 3, 2, c.bits / 8, top_down);
+            ASSERT_EQ(header(bmp_file(spec)), 0);
+            EXPECT_EQ(picture_info.colours, 0);
+            EXPECT_EQ(picture_info.height, 2);
+            EXPECT_STREQ(picture_info.info_text, c.info);
+            make_frame(3, 2, 0xEE, 3);
+            display_state.rgb_order = 0;
+            EXPECT_EQ(read_bmp(1, frame_segment, 1), 0);
+            EXPECT_EQ(frame(), c.shown);
+        }
+    }
+}
+
+TEST_F(BmpTest, LaterHeadersKeepTheirColourTableAndTopDownRows) {
+    // An 8-bit picture behind each header size, bottom row first and top row first: the colour
+    // table follows the header, the pixels start at the data offset.
+    bytes pixels = reader_test::pattern(5, 3, 256, 0, 0, 5);
+    for (uint32_t size : {40u, 52u, 56u, 108u, 124u})
+        for (bool top_down : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (top_down ? ", top row first" : ""));
+            bmp_spec spec{5, 3, 8, 0, ramp(256), {}};
+            spec.header_size = size;
+            spec.top_down = top_down;
+            bytes rows = plain_rows(pixels, 5, 3, 8);
+            if (top_down) {
+                // The same rows in the other order.
+                bytes flipped;
+                for (int y = 3; y-- > 0;)
+                    flipped.insert(flipped.end(), rows.begin() + y * 8, rows.begin() + y * 8 + 8);
+                rows = flipped;
+            }
+            spec.data = rows;
+            ASSERT_EQ(header(bmp_file(spec)), 1);
+            EXPECT_EQ(picture_info.colours, 256);
+            EXPECT_EQ(picture_info.palette[200 * 3 + 1], uint8_t(200 * 8 % 256));
+            EXPECT_EQ(decode(), 0);
+            EXPECT_EQ(frame(), pixels);
+        }
+}
+
 TEST_F(BmpTest, DamagedFilesGiveTheirCodes) {
     bmp_spec good{8, 4, 8, 0, ramp(256), bytes(32, 1)};
     bytes file = bmp_file(good);
@@ -242,11 +384,23 @@ TEST_F(BmpTest, DamagedFilesGiveTheirCodes) {
         {"empty", {}, -3, 0},
         {"cut inside the file header", cut(file, 10), -3, 0},
         {"no BM", poke(file, 0, {'B', 'A'}), -2, 0},
-        {"an information header of 108 bytes", poke(file, 14, {108}), -3, 0},
+        {"an information header of 64 bytes (OS/2 2.x)", poke(file, 14, {64}), -3, 0},
+        {"an information header of 124 bytes cut short", poke(cut(file, 100), 14, {124}), -3, 0},
         {"cut inside the information header", cut(file, 30), -3, 0},
         {"cut inside the colour table", cut(file, 54 + 500), -3, 0},
-        {"16 bits a pixel", depth(16, 0), -7, 0},
-        {"32 bits a pixel", depth(32, 0), -7, 0},
+        {"2 bits a pixel", depth(2, 0), -7, 0},
+        {"64 bits a pixel", depth(64, 0), -7, 0},
+        {"16 bits a pixel holding a JPEG picture", depth(16, bmp_jpeg), -7, 0},
+        {"32 bits a pixel holding a PNG picture", depth(32, bmp_png), -7, 0},
+        {"bit fields cut short after a 40-byte header", cut(depth(16, bmp_bitfields), 60), -3, 0},
+        {"run-length rows top row first",
+         with(good,
+              [](bmp_spec& b) {
+                  b.compression = bmp_rle8;
+                  b.top_down = true;
+              }),
+         -7, 0},
+        {"16-bit rows cut short", depth(16, 0), 0, -3},
         {"run-length packed 24-bit rows", depth(24, bmp_rle8), -7, 0},
         {"rows cut short", cut(file, file.size() - 20), 1, -3},
         {"a data offset past the end of the file", poke(file, 10, {0, 0, 0, 0x40}), 1, -3},
