@@ -504,6 +504,55 @@ TEST_F(BmpViewTest, TheScreenShowsThePictureTheToolWasGiven) {
         show_case(c, "P.BMP");
 }
 
+// Files as ImageMagick and Pillow write them today (the 124-byte header, bit-field masks, 32-bit
+// rows without them), shown on a VESA board's 24-bit mode: the screen is ImageMagick's decode of
+// the file, exactly (a palette picture at the DAC's 6 bits).  The 108-byte header is ImageMagick's
+// file with the header cut to it, and the rows top row first its file turned over.
+const char* const v4_from_v5 =
+    " && /usr/bin/python3 -c \"import struct; b = open('P.BMP', 'rb').read(); "
+    "h = b[18:122] + b[138:]; o = struct.unpack('<I', b[10:14])[0] - 16; "
+    "open('P.BMP', 'wb').write(b'BM' + struct.pack('<IIII', len(h) + 18, 0, o, 108) + h)\"";
+const char* const turned_over =
+    " && /usr/bin/python3 -c \"import struct; b = open('P.BMP', 'rb').read(); "
+    "o = struct.unpack('<I', b[10:14])[0]; w, h = struct.unpack('<ii', b[18:26]); "
+    "n = (w * struct.unpack('<H', b[28:30])[0] // 8 + 3) // 4 * 4; "
+    "rows = [b[o + i * n:o + i * n + n] for i in range(h)]; "
+    "open('P.BMP', 'wb').write(b[:22] + struct.pack('<i', -h) + b[26:o] + "
+    "b''.join(reversed(rows)))\"";
+
+TEST_F(BmpViewTest, TodaysFilesShowWhatImageMagickDecodes) {
+    struct today_case {
+        const char* what;
+        std::string command; // writes P.BMP from P.PPM
+        int bits = 8;        // the precision shown: a palette goes through the 6-bit DAC
+    };
+    const std::string im = "convert-im6.q16 P.PPM ";
+    const today_case cases[] = {
+        {"the 124-byte header, 24 bits", im + "P.BMP"},
+        {"the 108-byte header, 24 bits", im + "P.BMP" + v4_from_v5},
+        {"16 bits, 5-6-5", im + "-define bmp:subtype=RGB565 P.BMP"},
+        {"16 bits, 5-5-5", im + "-define bmp:subtype=RGB555 P.BMP"},
+        {"16 bits, 1-5-5-5 with alpha", im + "-alpha on -define bmp:subtype=ARGB1555 P.BMP"},
+        {"32 bits with alpha", im + "-alpha on -define bmp:subtype=ARGB32 P.BMP"},
+        {"32 bits, the alpha byte unused", im + "-alpha on -define bmp:subtype=XRGB32 P.BMP"},
+        {"32 bits without bit fields, by Pillow",
+         "/usr/bin/python3 -c \"from PIL import Image; "
+         "Image.open('P.PPM').convert('RGBA').save('P.BMP')\""},
+        {"rows top row first, 16 bits", im + "-define bmp:subtype=RGB565 P.BMP" + turned_over},
+        {"rows top row first, 8 bits", im + "-type palette -compress none BMP3:P.BMP" + turned_over,
+         6},
+    };
+    for (const today_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rgb_image picture = picture_view::run_picture(203, 97, picture_view::colour_set(150), 9);
+        picture_view::write_ppm(folder / "P.PPM", picture);
+        make(c.command);
+        rgb_image ref = tool_decode("convert-im6.q16 P.BMP -alpha off ppm:-");
+        ASSERT_EQ(ref.width, 203);
+        expect_shown(ref, {}, "P.BMP", 320, 200, "vesa", c.bits);
+    }
+}
+
 // Run-length files as the reader's tests build them, with the pixels they encode: RLE4 with
 // odd runs and literals, RLE8 with deltas over pixels left at index 0 (a fresh screen shows
 // them in colour 0).
