@@ -12,6 +12,7 @@
 
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -87,9 +88,10 @@ const source_picture sources[] = {
 
 TEST_F(TiffTest, EveryLayoutAndPackingShowsWhatTifftopnmDecodes) {
     for (const source_picture& p : sources)
-        for (const char* packing : {"none", "packbits", "lzw", "lzw:2"})
+        for (const char* packing : {"none", "packbits", "lzw", "lzw:2", "zip", "zip:2"})
             for (const char* order : {"-B", "-L"}) {
-                if (!p.eight_bit && std::string(packing) == "lzw:2") continue;
+                std::string kind = packing;
+                if (!p.eight_bit && kind.ends_with(":2")) continue;
                 std::string what = std::string(p.what) + ", " + packing + ", " + order;
                 SCOPED_TRACE(what);
                 start_machine(p.machine);
@@ -347,6 +349,35 @@ bytes ramp_with(std::vector<field> extra, std::vector<bytes> strips = {}) {
     return t.build();
 }
 
+// `data` as one zlib stream.
+bytes deflated(const bytes& data) {
+    uLongf size = compressBound(uLong(data.size()));
+    bytes out(size);
+    EXPECT_EQ(compress2(out.data(), &size, data.data(), uLong(data.size()), 9), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+TEST_F(TiffTest, DeflateStripsUnderEitherNumberShowTheirPicture) {
+    // The grey ramp with each strip a zlib stream; the second number is the one Adobe first gave.
+    for (uint32_t code : {uint32_t(tiff_deflate), uint32_t(tiff_deflate_old)}) {
+        SCOPED_TRACE(code);
+        tiff_file t = grey_ramp_file(false, tiff_long);
+        for (bytes& strip : t.strips)
+            strip = deflated(strip);
+        for (field& f : t.fields)
+            if (f.tag == tiff_compression) f.values = {code};
+        EXPECT_EQ(show(t.build()), 0);
+        EXPECT_STREQ(picture_info.info_text, "TIFF 1 plane Deflate compressed image ");
+        pc::vga::screen_image s = screen();
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x) {
+                uint32_t level = uint32_t((x + 3 * y) % 16 * 17) >> 2;
+                EXPECT_EQ((s.pixels[size_t(y) * s.width + x] & 0xFF) >> 2, level) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(TiffTest, HostileFieldsGiveTheirCode) {
     bytes good = grey_ramp_file(false, tiff_long).build();
     auto patched = [&](size_t at, std::vector<uint8_t> with) {
@@ -420,6 +451,19 @@ TEST_F(TiffTest, HostileFieldsGiveTheirCode) {
         {"PackBits data ending inside a row",
          ramp_with({{tiff_compression, tiff_short, {32773}}}, {{0x7F, 0x01}, {}, {}}), 1,
          result_file_error},
+        {"a Deflate strip ending inside a row",
+         ramp_with({{tiff_compression, tiff_short, {8}}},
+                   {deflated({0x01, 0x23}), deflated(bytes(6, 0)), deflated(bytes(3, 0))}),
+         1, result_file_error},
+        {"a Deflate strip cut short",
+         ramp_with({{tiff_compression, tiff_short, {8}}},
+                   {bytes(3, 0x78), deflated(bytes(6, 0)), deflated(bytes(3, 0))}),
+         1, result_file_error},
+        {"Deflate data that is no zlib stream",
+         ramp_with({{tiff_compression, tiff_short, {32946}}}, {bytes(6, 0xFF), {}, {}}), 1,
+         result_file_error},
+        {"tiles", ramp_with({{tiff_tile_width, tiff_short, {16}}}), result_not_supported},
+        {"JPEG", ramp_with({{tiff_compression, tiff_short, {7}}}), result_not_supported},
         {"LZW codes that are no LZW stream",
          ramp_with({{tiff_compression, tiff_short, {5}}}, {bytes(6, 0xFF), {}, {}}), 1,
          lzw_bad_code},
