@@ -2,7 +2,7 @@
 // that it does not show (16-bit, tiled, JPEG and fax TIFF, a 24-plane ILBM, PNG and JPEG files,
 // a BMP under a GIF name, a cut BMP): the screen keeps its message and the exit status its code,
 // and the host adds one line on standard error that names the host file and the reader's reason.
-#include "viewer_copy.h"
+#include "viewing/zelk_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -75,25 +75,7 @@ const refusal_case cases[] = {
      "A.BMP", 249, "This mode not supported.", "BMP with 2 bits a pixel is not read"},
 };
 
-class RefusalRun : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zrXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        zelk = configured_viewer(folder);
-        ASSERT_FALSE(zelk.empty());
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    void make(const char* command) {
-        ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + command).c_str()), 0)
-            << command;
-    }
-
-    fs::path folder;
-    fs::path zelk;
-};
+using RefusalRun = zelk_runs::ZelkRuns;
 
 TEST_F(RefusalRun, EveryRefusalKeepsItsMessageAndNamesTheHostFileAndItsReason) {
     for (const refusal_case& c : cases) {
