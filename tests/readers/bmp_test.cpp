@@ -8,6 +8,8 @@
 
 #include "readers/bmp.h"
 #include "readers/bmp_records.h"
+#include "readers/format_table.h"
+#include "readers/refusal.h"
 
 #include <cstring>
 
@@ -421,6 +423,18 @@ TEST_F(BmpTest, DamagedFilesGiveTheirCodes) {
     };
     for (const damage_case& c : cases)
         expect_codes(c);
+}
+
+TEST_F(BmpTest, TheReasonOfARefusalIsReadUntilTheNextFileIsPicked) {
+    bmp_spec two_bits{8, 4, 2, 0, ramp(4), bytes(16, 0)};
+    pick_format("PIC.BMP");
+    ASSERT_EQ(header(bmp_file(two_bits)), -7);
+    EXPECT_STREQ(refusal_reason(), "BMP with 2 bits a pixel is not read");
+    pick_format("NEXT.BMP");
+    EXPECT_STREQ(refusal_reason(), "");
+    bmp_spec good{8, 4, 8, 0, ramp(256), bytes(32, 1)};
+    ASSERT_EQ(header(bmp_file(good)), 1);
+    EXPECT_STREQ(refusal_reason(), "");
 }
 
 TEST_F(BmpTest, FieldsPastTheBuffersAreClipped) {
