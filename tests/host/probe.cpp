@@ -18,6 +18,9 @@ namespace {
 
 using args_t = std::vector<std::string>;
 
+// The notes the "note" scenario leaves for the host to print when the run has ended.
+std::vector<std::string> closing;
+
 pc::regs call(uint8_t vector, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     pc::regs r;
     r.ax = ax;
@@ -289,6 +292,11 @@ const scenario scenarios[] = {
          return 0;
      }},
     {"status", [](const args_t& args) { return number(args, 1, 0); }},
+    {"note",
+     [](const args_t& args) {
+         closing.assign(args.begin() + 1, args.end());
+         return 3;
+     }},
     {"dos-exit",
      [](const args_t& args) {
          call(0x21, uint16_t(0x4C00 | uint8_t(number(args, 1, 0))));
@@ -320,5 +328,6 @@ int probe(std::vector<std::string> args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return host::run_host(argc, argv, {"HOSTPROBE", "0.1", probe, {}});
+    return host::run_host(argc, argv,
+                          {"HOSTPROBE", "0.1", probe, {}, nullptr, [] { return closing; }});
 }

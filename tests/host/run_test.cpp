@@ -103,6 +103,15 @@ TEST_F(HostRun, ExitStatusComesFromTheProgramOrItsEndOfProcess) {
     }
 }
 
+TEST_F(HostRun, TheProgramsClosingNotesFollowTheRunOnStandardError) {
+    child_result r = probe({"--headless", "note", "x.tif: a reason", "y.gif: another"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "started\n");
+    EXPECT_EQ(r.err, "hostprobe: x.tif: a reason\nhostprobe: y.gif: another\n");
+    // No notes, no lines.
+    EXPECT_EQ(probe({"--headless", "note"}).err, "");
+}
+
 TEST_F(HostRun, MachineFaultEndsWithAMessageAndItsOwnStatus) {
     child_result r = probe({"--headless", "fault"});
     EXPECT_EQ(r.status, host::status_machine_fault);
