@@ -138,14 +138,15 @@ TEST_F(TiffTest, TrueColourGoesThroughTheQuantizerOrAHiColourMode) {
 
 TEST_F(TiffTest, AnLzwTrueColourPictureGoesThroughTheQuantizerStripByStrip) {
     // The quantizer reads the picture twice through the row fetch: each LZW strip is decoded
-    // into memory for it.  The screen is the one its plain twin gives (ImageMagick writes LZW
-    // with horizontal differencing).
+    // into memory for it (and each Deflate strip inflated again from its start).  The screen is the
+    // one its plain twin gives (ImageMagick writes LZW with horizontal differencing).
     make("convert-im6.q16 -seed 13 -size 300x190 plasma:fractal -depth 8 -compress lzw L.TIF && "
          "tiffcp -c lzw -r 9 L.TIF S.TIF && tiffcp -c none L.TIF P.TIF && "
+         "tiffcp -c zip:2 -r 9 L.TIF Z.TIF && "
          "convert-im6.q16 -seed 14 -size 640x480 plasma:fractal -depth 8 -compress lzw B.TIF");
     EXPECT_EQ(view({"/X0", "/Y0", "/Z", "/M1"}, "P.TIF"), 0);
     pc::vga::screen_image plain = screen();
-    for (const char* name : {"L.TIF", "S.TIF"}) {
+    for (const char* name : {"L.TIF", "S.TIF", "Z.TIF"}) {
         SCOPED_TRACE(name);
         start_machine();
         reset_all();
