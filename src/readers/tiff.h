@@ -1,9 +1,10 @@
 // The TIFF reader (the extensions "TI?"): the first image file directory of a file in either byte
-// order, bilevel, grey, palette and RGB pictures with chunky samples, stored plain, PackBits-packed
-// or LZW-compressed in one strip or several.  The header pass walks the directory and reads the
-// strip tables and the colour map; the decode pass draws plain and PackBits rows through the
-// row-source decode loop (its row fetch reads the strips) and hands each LZW strip to lzw_decode
-// with the row hook below.
+// order, bilevel, grey, palette and RGB pictures with chunky samples, stored plain,
+// PackBits-packed, LZW-compressed or Deflate-compressed in one strip or several.  The header pass
+// walks the directory and reads the strip tables and the colour map; the decode pass draws plain,
+// PackBits and Deflate rows through the row-source decode loop (its row fetch reads the strips,
+// inflating each Deflate strip as one zlib stream) and hands each LZW strip to lzw_decode with the
+// row hook below.
 #pragma once
 
 #include "readers/row_sink.h"
