@@ -320,5 +320,8 @@ int probe(std::vector<std::string> args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return host::run_host(argc, argv, {"HOSTPROBE", "0.1", probe, {}});
+    // Paths of at most 48 characters on its command line, as the viewer takes them.
+    host::program_description description{"HOSTPROBE", "0.1", probe, {}};
+    description.path_limit = 48;
+    return host::run_host(argc, argv, description);
 }
