@@ -75,6 +75,20 @@ TEST_F(TreeTest, records_in_tree_order_and_the_screen) {
     EXPECT_EQ(tree_bytes('D'), records({{"D:", 0}, {"A", 1}, {"X", 2}, {"B", 1}}));
 }
 
+// Links to folders (one back to the drive's root, one across to a sibling) are not followed:
+// the scan ends with each folder once.
+TEST_F(TreeTest, the_scan_follows_no_link_to_a_folder) {
+    fs::create_directory_symlink("../..", drive_d / "A" / "X" / "ROOT");
+    fs::create_directory_symlink("../A", drive_d / "B" / "TO_A");
+    fs::create_directory_symlink(".", drive_d / "SELF");
+    start_on("D:\\");
+    text_screen tree;
+    ASSERT_EQ(run({key("Alt+F9"), act([&] { tree = read_screen(); })}), -100);
+    EXPECT_EQ(lines(tree),
+              (std::vector<std::string>{"D:", branch + "A", down + branch + "X", branch + "B"}));
+    EXPECT_EQ(tree_bytes('D'), records({{"D:", 0}, {"A", 1}, {"X", 2}, {"B", 1}}));
+}
+
 TEST_F(TreeTest, enter_lists_the_directory_and_the_bar_is_kept) {
     start_on("D:\\");
     std::string path;
