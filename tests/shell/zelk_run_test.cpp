@@ -341,6 +341,20 @@ TEST_F(ZelkRun, APathThatNamesNothingEndsBeforeTheProgramAndTopFoldersAreFolders
         EXPECT_EQ(r.status, 237) << missing;
         EXPECT_EQ(r.out, "") << missing;
     }
+    // A pattern in a host folder and a name in other letters.
+    fs::create_directories(folder / "pics");
+    fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", folder / "pics" / "im_640.gif");
+    for (const std::string& pattern :
+         {(folder / "pics" / "*.gif").string(), (folder / "pics" / "Im_64?.GIF").string()}) {
+        run_result r =
+            run("/", zelk, {"--headless", "--screenshot", (folder / "m.png").string(), pattern});
+        EXPECT_EQ(r.status, 0) << pattern;
+        EXPECT_NE(r.out.find("FILES"), std::string::npos) << pattern << r.out;
+        EXPECT_NE(r.out.find("IM_640.GIF"), std::string::npos) << pattern << r.out;
+    }
+    run_result named = zelk_run({"--headless", "pics/IM_640.GIF"});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(named.out, "") << "the picture, then the end at the first wait";
     if (!fs::is_directory("/root")) GTEST_SKIP() << "no /root";
     run_result r = zelk_run({"--headless", "--screenshot", "menu.png", "/root"});
     EXPECT_EQ(r.status, 0);
