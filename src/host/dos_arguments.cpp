@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <strings.h>
 
 namespace host {
 
@@ -13,23 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = char(std::tolower(uint8_t(c)));
-    return out;
-}
-
 // The entry of `folder` (a file or a folder, through links) whose name is `name` but for the
 // letters' case, as DOS matches names; the first in byte order; empty when there is none.
 std::string same_but_case(const fs::path& folder, const std::string& name) {
-    std::string wanted = lower(name), best;
+    std::string best;
     std::error_code failure;
     for (fs::directory_iterator at(folder, failure), end; !failure && at != end;
          at.increment(failure)) {
         std::string host = at->path().filename().string();
         std::error_code missing;
-        if (lower(host) != wanted || !fs::exists(at->path(), missing)) continue;
+        if (strcasecmp(host.c_str(), name.c_str()) != 0 || !fs::exists(at->path(), missing))
+            continue;
         if (best.empty() || host < best) best = host;
     }
     return best;
@@ -45,8 +40,8 @@ bool is_switch_form(std::string_view arg) {
     if (arg.size() < 2 || arg[0] != '/') return false;
     if (arg == "/?" || arg[1] == '@') return true;
     if (!std::isalpha(uint8_t(arg[1]))) return false;
+    if (strcasecmp(std::string(arg).c_str(), "/rn") == 0) return true;
     std::string_view rest = arg.substr(2);
-    if (lower(arg) == "/rn") return true;
     return std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(uint8_t(c)); });
 }
 
