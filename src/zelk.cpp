@@ -17,10 +17,23 @@ const char* const exit_statuses =
     "           248 8514/A interface missing, 247-246 bad code in a GIF or TIFF file\n"
     "  other    with /r: the result of the program's run (27: ESC was pressed)\n";
 
+const char* const machine_notes =
+    "On the ega machine, type /a (the smallest mode that holds the picture) or /m11\n"
+    "(640x350, 16 colours) before the picture's name: ZELK's default 16-colour mode is\n"
+    "640x480, which an EGA does not have (\"This mode not supported.\").\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
     const host::program_description zelk = {
-        "ZELK", "1.0", zelk_main, mode_block_bytes(), exit_statuses, refusal_notes};
+        .name = "ZELK",
+        .version = "1.0",
+        .entry = zelk_main,
+        .mode_block = mode_block_bytes(),
+        .exit_statuses = exit_statuses,
+        .closing_notes = refusal_notes,
+        .path_limit = typed_path_limit,
+        .machine_notes = machine_notes,
+    };
     return host::run_host(argc, argv, zelk);
 }

@@ -35,10 +35,17 @@ void print_help(const program_description& program) {
         "\n"
         "Runs %s on a stand-in PC (DOS, BIOS, mouse driver, VGA/SuperVGA board).  Arguments\n"
         "that begin with \"--\" are host options; every other argument goes to %s (\"%s /?\"\n"
-        "shows its own usage).  An argument that names an existing host file or folder\n"
-        "(\"my pic.gif\", ~/Pictures/SUNSET.GIF) reaches it as the DOS path of that file\n"
-        "(MYPIC~1.GIF, C:\\HOME\\ME\\PICTURES\\SUNSET.GIF); one that begins with \"/\" and has\n"
-        "no other \"/\" (/a, /m11, /rn, /@SHOW) stays a switch even when such a file exists.\n"
+        "shows its own usage).  C: is the folder the run starts in; an argument that names\n"
+        "an existing host file or folder (\"my pic.gif\", /tmp, ~/Pictures/SUNSET.GIF)\n"
+        "reaches it as its DOS path (MYPIC~1.GIF, D:\\, D:\\SUNSET.GIF): a folder outside C:,\n"
+        "or one too deep for the 48 characters a path may have, gets a drive letter of its\n"
+        "own (D:, E:, ... after the --drive ones).  A lone letter (/a), a letter with a\n"
+        "number (/m11, /x10), /rn, /@NAME and /? stay switches even when such a file exists.\n"
+        "An argument with a \"/\" that names nothing stands for the file of its folder with\n"
+        "that name in other letters (pics/CAT.GIF for pics/cat.gif), or, with \"*\" or \"?\"\n"
+        "in its last part, for the menu on that pattern in its folder; else the run ends\n"
+        "with status %d before the program starts.  A symbolic link named here is read\n"
+        "through, in the folder that holds it.\n"
         "When the program ends in text mode, the text it left on the screen is printed here.\n"
         "\n"
         "Host options:\n"
@@ -76,16 +83,21 @@ void print_help(const program_description& program) {
         "  %d      the host: the program did what no PC survives (machine fault)\n"
         "  %d      the host: no display for the window, a screenshot not written, or a\n"
         "           --keep-screen file not read or written\n"
-        "  %d      the host: a host option was refused before the program ran\n",
-        command.c_str(), program.name, program.name, command.c_str(), command.c_str(), max_scale,
+        "  %d      the host: a host option was refused before the program ran\n"
+        "  %d      the host: a path on the command line names nothing (\"zelk: PATH: no\n"
+        "           such file or folder\"), or no drive letter is left for it\n",
+        command.c_str(), program.name, program.name, command.c_str(), status_no_such_path,
+        command.c_str(), max_scale,
         program.exit_statuses ? program.exit_statuses : "  the program's own\n", status_stopped,
-        status_time_cap, status_machine_fault, status_host_failure, status_bad_option);
+        status_time_cap, status_machine_fault, status_host_failure, status_bad_option,
+        status_no_such_path);
 }
 
-void print_machines() {
+void print_machines(const program_description& program) {
     std::printf("Machines for --machine NAME (the first is the default):\n");
     for (const pc::machine_profile& profile : pc::machine_profiles())
         std::printf("  %-9s %s\n", profile.name, profile.summary);
+    if (program.machine_notes) std::printf("\n%s", program.machine_notes);
 }
 
 // What the user sees in the terminal when the run ends, as after the program's end on a PC: the
@@ -154,8 +166,14 @@ int run_host(int argc, char** argv, const program_description& program) {
         return 0;
     }
     if (options.list_machines) {
-        print_machines();
+        print_machines(program);
         return 0;
+    }
+    std::string path_error;
+    std::vector<program_argument> arguments = host_arguments(options.program_args, path_error);
+    if (!path_error.empty()) {
+        std::fprintf(stderr, "%s%s\n", prefix.c_str(), path_error.c_str());
+        return status_no_such_path;
     }
     if (!options.headless && !have_display()) {
         std::fprintf(stderr,
@@ -173,7 +191,11 @@ int run_host(int argc, char** argv, const program_description& program) {
             return status_host_failure;
         }
     }
-    options.program_args = dos_arguments(options.program_args);
+    options.program_args = dos_arguments(arguments, program.path_limit, path_error);
+    if (!path_error.empty()) {
+        std::fprintf(stderr, "%s%s\n", prefix.c_str(), path_error.c_str());
+        return status_no_such_path;
+    }
     std::string dos_output;
     pc::dos::set_console_echo([&dos_output](char c) { dos_output.push_back(c); });
 

@@ -6,13 +6,14 @@
 //
 // Arguments that begin with "--" are host options; every other argument is handed to the
 // program in order, unchanged unless it names an existing host file or folder: that one becomes
-// the DOS path under which the stand-in PC shows it (see host_arguments.h).  When the run ends with
+// the DOS path under which the stand-in PC shows it (see dos_arguments.h).  When the run ends with
 // the screen in a text mode, the rows the program left on it are printed on standard output (as
 // a DOS user would see them); in a graphics mode, what the program wrote through DOS.  The exit
 // status is the program's return value, or the status of its end of process (int 21h AH=4Ch), or
 // one of the host's own below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -31,6 +32,11 @@ struct program_description {
     // Lines the host prints on standard error, each after its prefix, when the run has ended: the
     // program's notes for the user of the host (why a file was refused).  May be empty.
     std::function<std::vector<std::string>()> closing_notes = {};
+    // The longest path the program takes on its command line (a folder's with the "*.*" it
+    // adds); a host path whose DOS path would be longer is put on a drive of its own.  0: any.
+    size_t path_limit = 0;
+    // Printed after the list of --machine help (may be null): what the program needs on them.
+    const char* machine_notes = nullptr;
 };
 
 // The host's own exit statuses, apart from every status the program ends with (0, 2 and 246-255
@@ -38,6 +44,7 @@ struct program_description {
 constexpr int status_stopped = 130;       // the window was closed (as Ctrl-Break would stop it)
 constexpr int status_machine_fault = 235; // the program did what no PC survives
 constexpr int status_time_cap = 236;      // headless: the program waited for time too long
+constexpr int status_no_such_path = 237;  // a path on the command line names nothing it can reach
 constexpr int status_host_failure = 238;  // no display for the window; a screenshot not written
 constexpr int status_bad_option = 239;    // the command line was refused before the program ran
 

@@ -42,14 +42,16 @@ void free_list() {
     leave_program(status_fatal);
 }
 
-// Appends the matches of one search to the area.
-void search(const char* spec, file_entry* area, uint16_t& count) {
+// Appends the matches of one search to the area; those beyond its limit are only counted.
+void search(const char* spec, file_entry* area, uint16_t& count, uint32_t& left_out) {
     find_record found{};
     uint8_t attributes = options.show_hidden ? attr_hidden : 0;
-    for (bool more = find_first(spec, attributes, &found); more && count < list_limit;
-         more = find_next(&found)) {
+    for (bool more = find_first(spec, attributes, &found); more; more = find_next(&found)) {
         if (found.attribute & (attr_directory | attr_system)) continue;
-        area[count++] = make_entry(found.name, found.size);
+        if (count < list_limit)
+            area[count++] = make_entry(found.name, found.size);
+        else
+            ++left_out;
     }
 }
 
@@ -117,19 +119,21 @@ void build_list(bool reset) {
     auto* area = static_cast<file_entry*>(get_memory(list_limit * entry_size));
     if (!area) out_of_memory();
     uint16_t count = 0;
+    uint32_t left_out = 0;
     size_t length = std::strlen(menu_spec.spec);
     if (length >= 2 && std::strcmp(menu_spec.spec + length - 2, ".*") == 0) {
         char spec[spec_size + 4];
         for (const char* ext : menu_exts) {
             std::memcpy(spec, menu_spec.spec, length - 1);
             std::memcpy(spec + length - 1, ext, 4);
-            search(spec, area, count);
+            search(spec, area, count, left_out);
         }
     } else {
-        search(menu_spec.spec, area, count);
+        search(menu_spec.spec, area, count, left_out);
     }
 
     file_list.count = count;
+    file_list.left_out = left_out;
     file_list.last = count ? uint16_t(count - 1) : 0;
     file_list.cursor = std::min(file_list.cursor, file_list.last);
     file_list.previous = std::min(file_list.previous, file_list.last);

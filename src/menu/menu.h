@@ -33,7 +33,8 @@ struct list_view {
     uint16_t top = 0;      // the first and last line of the page
     uint16_t bottom = 0;
     bool bar_shown = false;
-    bool tags = false; // the file list: tagged entries in their own colour
+    bool tags = false;     // the file list: tagged entries in their own colour
+    uint32_t left_out = 0; // the file list: matches found beyond the list's limit
 };
 
 extern list_view file_list;

@@ -63,6 +63,14 @@ void message(const char* text) {
     run.message_up = true;
 }
 
+// A folder with more matches than the list holds: how many are not listed.
+void say_left_out(uint32_t count) {
+    char text[message_keep + 1];
+    std::snprintf(text, sizeof text, "%lu more file%s not listed: the list holds %u",
+                  static_cast<unsigned long>(count), count == 1 ? "" : "s", unsigned(list_limit));
+    message(text);
+}
+
 // A picture's failure while the menu's text screen stays up: on the message row.
 void text_error(int16_t code, const char* path) {
     char text[message_size];
@@ -519,6 +527,7 @@ int16_t run_menu(const char* spec) {
             draw_menu();
             run.message_up = false;
             if (file_list.count == 0) message("No files found.");
+            if (file_list.left_out) say_left_out(file_list.left_out);
             if (kept[0]) message(kept);
             if (run.error) {
                 text_error(run.error, run.error_name);

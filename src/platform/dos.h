@@ -2,8 +2,9 @@
 // host folders under 8.3 names, the current drive and directories, memory blocks, vectors,
 // console input and output, end of process, int 23h and 24h; and the COMSPEC stand-in.
 //
-// Drives.  C: is the host root "/" unless the setup maps C: elsewhere; every mapping X=DIR of
-// the setup adds or moves a drive.  A: and B: are floppy drives without a disk: every call that
+// Drives.  C: is the folder the run starts in (`setup.current_folder`, else the host's working
+// directory) unless the setup maps C: elsewhere; every mapping X=DIR of the setup adds or moves
+// a drive.  A: and B: are floppy drives without a disk: every call that
 // needs the disk asks the critical-error handler (int 24h: AH=3Ch/3Dh, AL = drive, DI = 0002h
 // "drive not ready", BP:SI the drive's device header) and fails with error 15h unless the
 // handler aborts.  A letter that is neither answers error 0Fh.  The current directory starts as
@@ -21,8 +22,10 @@
 // is NOTES with attribute 02h); setting or clearing the hidden bit (43h) renames it.  A file
 // whose owner may not write it is read-only (01h); 43h changes the owner's write permission.
 // Every file has the archive bit (20h); there are no system files.  Host entries that are
-// neither files nor folders, and symbolic links whose target lies outside the drive's folder,
-// do not exist for DOS.
+// neither files nor folders, and symbolic links whose target lies outside the drive's folder
+// (but those the host named, see dos_path_for_host), do not exist for DOS.  A directory search
+// (4Eh/4Fh) never reports a symbolic link to a folder, so that a walk of a drive's folders
+// never goes round in a loop; such a folder is still reached by its name.
 //
 // Confinement.  Every DOS path is resolved name by name against the entries of real host
 // folders, starting at the drive's folder: ".." at a drive's root stays at the root, characters
@@ -47,6 +50,7 @@
 
 #include "platform/machine.h"
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -54,7 +58,7 @@
 
 namespace pc::dos {
 
-// Installs int 20h-24h and the drives: C: the host root unless the setup maps it, A: and B:
+// Installs int 20h-24h and the drives: C: the start folder unless the setup maps it, A: and B:
 // not ready, the current directory the one of `setup.current_folder`.
 void reset(const machine_setup& setup);
 // Forgets the open searches (machine_stop).
@@ -66,8 +70,12 @@ void set_console_echo(std::function<void(char)> echo);
 
 // The DOS path under which the program finds an existing host file or folder: relative to the
 // current directory when it lies below it ("PICS\MYPIC~1.GIF"), else from a drive's root
-// ("D:\SUNSET.GIF"); folders without a closing backslash.  Empty when no drive reaches it.
-std::string dos_path_for_host(const std::string& host_path);
+// ("D:\SUNSET.GIF"); folders with their closing backslash ("PICS\", "D:\").  A file keeps the
+// name given: a symbolic link is found as itself in the folder that holds it, and read through
+// wherever its target lies.  A folder no drive reaches, or one whose full DOS path (from the
+// drive letter, the file's name included) would be longer than `limit` characters, becomes the
+// root of a drive of its own, the first free letter from D:.  Empty when no drive is left.
+std::string dos_path_for_host(const std::string& host_path, size_t limit = SIZE_MAX);
 
 // The host file that an open DOS handle reads or writes, as the host user names it: relative to
 // the host's working directory when it lies below it, else from the host root.  Empty for a

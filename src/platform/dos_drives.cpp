@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -19,6 +21,9 @@ namespace {
 
 std::array<drive_state, drive_count> drives;
 int current = drive_c;
+// Links the host named on its command line (their paths in their real folders): DOS reads
+// through them wherever their targets lie.
+std::set<std::string> named_links;
 
 constexpr size_t path_text_limit = 128;
 constexpr size_t current_directory_limit = 63; // 47h hands out 64 bytes with the NUL
@@ -92,10 +97,21 @@ bool folders_to(const drive_state& d, const std::string& real, std::vector<fcb_n
     return true;
 }
 
+// "C:\" and the folders, each followed by a backslash ("C:\PICS\CATS\").
+std::string drive_text(int drive, std::span<const fcb_name> folders) {
+    std::string text{char('A' + drive), ':', '\\'};
+    for (const fcb_name& f : folders)
+        text.append(name_text(f)).append(1, '\\');
+    return text;
+}
+
 // Where a host folder is for DOS: the drive whose folder holds it most closely, and the
-// folder names inside it.  A folder no drive reaches, or one deeper than DOS keeps as a current
-// directory, becomes the root of a drive of its own.  -1: no such folder.
-int place_folder(const std::string& folder, std::vector<fcb_name>& out) {
+// folder names inside it.  A folder no drive reaches, one deeper than DOS keeps as a current
+// directory, or one whose full DOS path ("C:\PICS\") would be longer than `text_limit`,
+// becomes the root of a drive of its own (the first free letter from D:) when `own_drive`
+// allows it.  -1: no such folder, or no drive for it.
+int place_folder(const std::string& folder, std::vector<fcb_name>& out, size_t text_limit,
+                 bool own_drive) {
     std::string real = real_folder(folder);
     if (real.empty()) return -1;
     int best = -1;
@@ -105,10 +121,12 @@ int place_folder(const std::string& folder, std::vector<fcb_name>& out) {
         if (best < 0 || d.root.size() > drives[size_t(best)].root.size()) best = i;
     }
     if (best >= 0 && folders_to(drives[size_t(best)], real, out) &&
-        folder_text(out).size() <= current_directory_limit) {
+        folder_text(out).size() <= current_directory_limit &&
+        drive_text(best, out).size() <= text_limit) {
         return best;
     }
     out.clear();
+    if (!own_drive) return -1;
     for (int i = first_free_letter; i < drive_count; ++i)
         if (drives[size_t(i)].kind == drive_kind::folder && drives[size_t(i)].root == real)
             return i;
@@ -118,6 +136,24 @@ int place_folder(const std::string& folder, std::vector<fcb_name>& out) {
         return i;
     }
     return -1;
+}
+
+// The full DOS path ("C:\PICS\CAT.GIF") of the entry `host` in folder `folders` of a drive;
+// empty when the folder holds no such entry.
+std::string entry_text(int drive, std::span<const fcb_name> folders, const std::string& host) {
+    const drive_state& d = drives[size_t(drive)];
+    std::string at = d.root;
+    for (const fcb_name& f : folders) {
+        std::vector<dir_entry> entries = list_folder(at, d.root);
+        int i = find_entry(entries, f);
+        if (i < 0) return {};
+        at = host_join(at, entries[size_t(i)].host);
+    }
+    std::vector<dir_entry> entries = list_folder(at, d.root);
+    auto found = std::find_if(entries.begin(), entries.end(),
+                              [&](const dir_entry& e) { return e.host == host; });
+    if (found == entries.end()) return {};
+    return drive_text(drive, folders).append(name_text(found->name));
 }
 
 std::string working_folder() {
@@ -162,21 +198,16 @@ void write_floppy_header() {
     poke8(at + 10, 2);      // two units
 }
 
-// "C:\" and the folders, each followed by a backslash ("C:\PICS\CATS\").
-std::string drive_text(int drive, std::span<const fcb_name> folders) {
-    std::string text{char('A' + drive), ':', '\\'};
-    for (const fcb_name& f : folders)
-        text.append(name_text(f)).append(1, '\\');
-    return text;
-}
-
 } // namespace
 
 void reset_drives(const machine_setup& setup) {
     drives = {};
+    named_links.clear();
     drives[0].kind = drive_kind::not_ready;
     drives[1].kind = drive_kind::not_ready;
-    map_folder(drive_c, "/");
+    std::string start = setup.current_folder.empty() ? working_folder() : setup.current_folder;
+    map_folder(drive_c, start);
+    if (drives[drive_c].kind == drive_kind::absent) map_folder(drive_c, "/");
     for (const drive_mapping& m : setup.drives) {
         int letter = (m.letter & ~0x20) - 'A';
         if (letter >= 0 && letter < drive_count) map_folder(letter, m.folder);
@@ -184,11 +215,10 @@ void reset_drives(const machine_setup& setup) {
     write_floppy_header();
     current = drive_c;
     std::vector<fcb_name> folders;
-    int start = place_folder(setup.current_folder.empty() ? working_folder() : setup.current_folder,
-                             folders);
-    if (start >= 0) {
-        current = start;
-        drives[size_t(start)].current = folders;
+    int at = place_folder(start, folders, SIZE_MAX, true);
+    if (at >= 0) {
+        current = at;
+        drives[size_t(at)].current = folders;
     }
 }
 
@@ -200,42 +230,46 @@ int current_drive() {
     return current;
 }
 
+bool named_link(const std::string& host_path) {
+    return named_links.contains(host_path);
+}
+
 std::string dos_path_of_file(const std::string& host_file) {
     size_t slash = host_file.rfind('/');
     std::string folder = slash == std::string::npos ? "." : host_file.substr(0, slash + 1);
-    std::string host = host_file.substr(slash + 1);
     std::vector<fcb_name> folders;
-    int drive = place_folder(folder, folders);
-    if (drive < 0) return {};
-    const drive_state& d = drives[size_t(drive)];
-    std::string at = d.root;
-    for (const fcb_name& f : folders) {
-        std::vector<dir_entry> entries = list_folder(at, d.root);
-        int i = find_entry(entries, f);
-        if (i < 0) return {};
-        at = host_join(at, entries[size_t(i)].host);
-    }
-    std::vector<dir_entry> entries = list_folder(at, d.root);
-    auto found = std::find_if(entries.begin(), entries.end(),
-                              [&](const dir_entry& e) { return e.host == host; });
-    if (found == entries.end()) return {};
-    return drive_text(drive, folders).append(name_text(found->name));
+    int drive = place_folder(folder, folders, SIZE_MAX, false);
+    return drive < 0 ? std::string{} : entry_text(drive, folders, host_file.substr(slash + 1));
 }
 
-std::string dos_path_for_host(const std::string& host_path) {
+std::string dos_path_for_host(const std::string& host_path, size_t limit) {
     std::error_code failure;
-    std::string real = std::filesystem::canonical(host_path, failure).string();
+    std::filesystem::path given = std::filesystem::absolute(host_path, failure);
     if (failure) return {};
     std::string full;
-    if (std::filesystem::is_directory(real, failure)) {
-        std::vector<fcb_name> folders;
-        int drive = place_folder(real, folders);
+    std::vector<fcb_name> folders;
+    if (std::filesystem::is_directory(given, failure)) {
+        int drive = place_folder(given.string(), folders, limit, true);
         if (drive < 0) return {};
         full = drive_text(drive, folders);
-        if (!folders.empty()) full.pop_back();
     } else {
-        full = dos_path_of_file(real);
+        // A file under the name given: a link stays itself, in the folder that holds it.
+        std::string host = given.filename().string();
+        std::string folder = real_folder(given.parent_path().string());
+        if (folder.empty() || host.empty()) return {};
+        if (std::filesystem::is_symlink(given, failure))
+            named_links.insert(host_join(folder, host));
+        int drive = place_folder(folder, folders, SIZE_MAX, true);
+        if (drive < 0) return {};
+        full = entry_text(drive, folders, host);
+        // Too long for the program: the file's folder on a drive of its own.
+        if (full.size() > limit && !folders.empty()) {
+            drive = place_folder(folder, folders, 0, true);
+            if (drive < 0) return {};
+            full = entry_text(drive, folders, host);
+        }
     }
+    if (full.empty()) return {};
     std::string here = drive_text(current, drives[size_t(current)].current);
     if (full.size() > here.size() && full.starts_with(here)) return full.substr(here.size());
     return full;

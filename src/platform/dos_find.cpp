@@ -4,10 +4,12 @@
 // search attributes, 0Dh the index of the next match, 0Fh the search slot, 11h the slot's
 // serial number), 15h the attribute, 16h the time, 18h the date, 1Ah the size (32 bits), 1Eh
 // the name (13 bytes, ASCIIZ).  A search takes its matches when it starts, so find next only
-// hands them out.
+// hands them out.  Symbolic links to folders are left out of every search.
 #include "platform/dos_internal.h"
 
 #include "platform/memory.h"
+
+#include <sys/stat.h>
 
 namespace pc::dos {
 
@@ -68,6 +70,13 @@ std::string parent_folder(const std::string& folder) {
     return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
+// A symbolic link to a folder: a search never reports one, so that a walk through the folders
+// it finds (the directory tree's scan) never goes round a loop.
+bool folder_link(const std::string& host_path) {
+    struct stat link;
+    return lstat(host_path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+}
+
 void add_if_matching(search& s, const fcb_name& pattern, uint8_t attributes, fcb_name name,
                      const std::string& host_path, bool hidden) {
     match m{name, {}};
@@ -93,8 +102,11 @@ void collect(search& s, const dos_path& path, const located& at, uint8_t attribu
         add_if_matching(s, path.name, attributes, dot_name(1), at.folder, false);
         add_if_matching(s, path.name, attributes, dot_name(2), parent_folder(at.folder), false);
     }
-    for (const dir_entry& e : at.entries)
-        add_if_matching(s, path.name, attributes, e.name, host_join(at.folder, e.host), e.hidden);
+    for (const dir_entry& e : at.entries) {
+        std::string host_path = host_join(at.folder, e.host);
+        if (e.directory && folder_link(host_path)) continue;
+        add_if_matching(s, path.name, attributes, e.name, host_path, e.hidden);
+    }
 }
 
 void report(uint32_t dta, const match& m) {

@@ -116,6 +116,9 @@ drive_state& drive_at(int drive);
 int current_drive();
 // The full DOS path of a host file ("C:\WORK\ZELK"); empty when no drive reaches it.
 std::string dos_path_of_file(const std::string& host_file);
+// Whether a symbolic link at this host path is one the host named (dos_path_for_host): DOS
+// reads through it wherever its target lies.
+bool named_link(const std::string& host_path);
 std::string folder_text(std::span<const fcb_name> folders); // "PICS\CATS"
 
 // A DOS path taken apart: its drive, the folders from the root after "." and "..", and the

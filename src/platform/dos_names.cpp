@@ -178,7 +178,7 @@ std::string real_path(const std::string& path) {
 }
 
 // Whether a host entry exists for DOS, and as what: regular files and folders only, and
-// symbolic links only when they lead to one inside the drive.
+// symbolic links only when they lead to one inside the drive or the host named them.
 bool visible_kind(const std::string& path, unsigned char type, const std::string& root,
                   bool& directory) {
     if (type == DT_REG || type == DT_DIR) {
@@ -189,7 +189,7 @@ bool visible_kind(const std::string& path, unsigned char type, const std::string
     if (lstat(path.c_str(), &link) != 0) return false;
     if (S_ISLNK(link.st_mode)) {
         std::string target = real_path(path);
-        if (target.empty() || !inside_root(root, target)) return false;
+        if (target.empty() || (!inside_root(root, target) && !named_link(path))) return false;
     }
     struct stat target;
     if (stat(path.c_str(), &target) != 0) return false;

@@ -80,7 +80,8 @@ void file_argument(const char* arg) {
     auto* found = reinterpret_cast<find_record*>(line_buffer);
     bool exists = find_first(search, search_attributes, found);
     if (exists && entry.pattern[0] != '*') {
-        entry.run_mode = std::strchr(entry.pattern, '*') ? mode_menu : mode_file;
+        // A pattern with "?" and no "*" that matches is a menu too: no file has that name.
+        entry.run_mode = std::strpbrk(entry.pattern, "*?") ? mode_menu : mode_file;
     } else {
         entry.run_mode = mode_menu;
         if (std::strcmp(entry.pattern, "*") == 0) {

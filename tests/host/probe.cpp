@@ -328,6 +328,9 @@ int probe(std::vector<std::string> args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return host::run_host(argc, argv,
-                          {"HOSTPROBE", "0.1", probe, {}, nullptr, [] { return closing; }});
+    // Paths of at most 48 characters on its command line, as the viewer takes them.
+    host::program_description description{"HOSTPROBE", "0.1", probe, {}};
+    description.closing_notes = [] { return closing; };
+    description.path_limit = 48;
+    return host::run_host(argc, argv, description);
 }

@@ -230,6 +230,11 @@ TEST_F(HostRun, CurrentDirectoryIsTheHostsCurrentFolder) {
     child_result r = probe({"--headless", "file", "HERE.TXT"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "started\nread \"found\"\n");
+    // It is the root of drive C:, and nothing above it is.
+    r = probe({"--headless", "file", "C:\\HERE.TXT"});
+    EXPECT_EQ(r.out, "started\nread \"found\"\n") << r.err;
+    r = probe({"--headless", "file", "..\\HERE.TXT"});
+    EXPECT_EQ(r.out, "started\nread \"found\"\n") << r.err;
 }
 
 TEST_F(HostRun, MachineOptionChoosesTheProfile) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +90,7 @@ TEST_F(HostTerminal, HostFileNamesReachTheProgramAsDosPaths) {
     touch("long folder name/x.gif");
     touch(".hidden.gif");
     fs::create_directories(folder / "pics");
-    // Run in sub/, with the test's folder as drive Q:.
+    // Run in sub/ (drive C:), with the test's folder as drive Q:.
     const name_case cases[] = {
         {"deep name.gif", "DEEPNA~1.GIF"},
         {"../my pic.gif", "Q:\\MYPIC~1.GIF"},
@@ -97,17 +98,19 @@ TEST_F(HostTerminal, HostFileNamesReachTheProgramAsDosPaths) {
         {(folder / "SUNSET.GIF").string(), "Q:\\SUNSET.GIF"},
         {"../long folder name/x.gif", "Q:\\LONGFO~1\\X.GIF"},
         {"../.hidden.gif", "Q:\\HIDDEN.GIF"},
-        {"../pics", "Q:\\PICS"},
-        {"../pics/", "Q:\\PICS"},
+        // A folder with its closing backslash: the program lists it, whatever files beside it
+        // are called.
+        {"../pics", "Q:\\PICS\\"},
+        {"../pics/", "Q:\\PICS\\"},
         {"..", "Q:\\"},
-        // Switch forms stay switches; what names no host file passes unchanged.
+        {".", "C:\\"},
+        // Switch forms stay switches; what names no host file and has no "/" passes unchanged.
         {"/a", "/a"},
         {"/m11", "/m11"},
         {"/rn", "/rn"},
         {"/@SHOW", "/@SHOW"},
         {"nosuch.gif", "nosuch.gif"},
         {"C:\\PICS\\CAT.GIF", "C:\\PICS\\CAT.GIF"},
-        {"../sub/nosuch.gif", "../sub/nosuch.gif"},
     };
     std::vector<std::string> line = {"--headless", "--drive", "Q=" + folder.string(), "args"};
     std::string expected = "started\narg [args]\n";
@@ -120,11 +123,149 @@ TEST_F(HostTerminal, HostFileNamesReachTheProgramAsDosPaths) {
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(HostSwitchForms, ASlashWithNoOtherSlashIsASwitch) {
-    for (const char* arg : {"/a", "/m11", "/rn", "/@SHOW", "/?", "/", "/x10"})
+TEST(HostSwitchForms, OnlyTheProgramsSwitchFormsAreSwitches) {
+    for (const char* arg : {"/a", "/R", "/m11", "/x10", "/y", "/rn", "/RN", "/@SHOW", "/@", "/?"})
         EXPECT_TRUE(host::is_switch_form(arg)) << arg;
-    for (const char* arg : {"/tmp/a.gif", "a/b", "pic.gif", "", "//"})
+    for (const char* arg : {"/tmp", "/opt", "/root", "/ab", "/m1x", "/", "//", "/1", "/tmp/a.gif",
+                            "a/b", "pic.gif", ""})
         EXPECT_FALSE(host::is_switch_form(arg)) << arg;
+}
+
+// Top-level folders are folders, each on a drive of its own after the --drive ones; a switch
+// form stays a switch even when a host path of that name exists.
+TEST_F(HostTerminal, TopLevelFoldersAreFoldersAndSwitchesStaySwitches) {
+    touch("a");
+    fs::create_directories(folder / "e");
+    child_result r = probe({"--headless", "--drive", "D=" + (folder / "e").string(), "args", "/tmp",
+                            "/usr", "/tmp/", "/", "./a", "/a"});
+    EXPECT_EQ(r.out, "started\narg [args]\narg [E:\\]\narg [F:\\]\narg [E:\\]\narg [G:\\]\n"
+                     "arg [A]\narg [/a]\n")
+        << r.err;
+    EXPECT_EQ(r.status, 0);
+}
+
+struct deep_case {
+    std::string start; // the folder the run starts in
+    std::string arg;
+    std::string seen; // by the program; empty: not checked, only read
+};
+
+// A file at any depth opens from any folder: C: is the start folder, and a file whose DOS path
+// would pass the 48 characters a path may have is named on a drive of its own.
+TEST_F(HostTerminal, FilesAtAnyDepthOpenFromEveryFolder) {
+    const std::string deep = "home/alice/Pictures/retro/1993/bbs-downloads";
+    fs::create_directories(folder / deep);
+    fs::create_directories(folder / "other");
+    std::ofstream(folder / deep / "SUNSET.GIF") << "the sunset";
+    const std::string file = (folder / deep / "SUNSET.GIF").string();
+    const std::string in = folder.string();
+    const deep_case cases[] = {
+        {"/", file, "D:\\SUNSET.GIF"},
+        {"/tmp", file, "D:\\SUNSET.GIF"},
+        {in, file, "D:\\SUNSET.GIF"},
+        {in, deep + "/SUNSET.GIF", "D:\\SUNSET.GIF"},
+        {in + "/home/alice", "Pictures/retro/1993/bbs-downloads/SUNSET.GIF",
+         "PICTURES\\RETRO\\1993\\BBS-DO~1\\SUNSET.GIF"},
+        {in + "/home/alice/Pictures/retro", "1993/bbs-downloads/SUNSET.GIF",
+         "1993\\BBS-DO~1\\SUNSET.GIF"},
+        {in + "/" + deep, "SUNSET.GIF", "SUNSET.GIF"},
+        {in + "/" + deep, "./SUNSET.GIF", "SUNSET.GIF"},
+        {in + "/" + deep, "../../../../../../" + deep + "/SUNSET.GIF", "SUNSET.GIF"},
+        {in + "/home", "../" + deep + "/SUNSET.GIF",
+         "ALICE\\PICTURES\\RETRO\\1993\\BBS-DO~1\\SUNSET.GIF"}, // 48 with "C:\\"
+        {in + "/other", "../" + deep + "/SUNSET.GIF", "D:\\SUNSET.GIF"},
+    };
+    for (const deep_case& c : cases) {
+        SCOPED_TRACE(c.start + " " + c.arg);
+        child_result seen = probe({"--headless", "args", c.arg}, c.start);
+        EXPECT_EQ(seen.out, "started\narg [args]\narg [" + c.seen + "]\n") << seen.err;
+        child_result read = probe({"--headless", "file", c.arg}, c.start);
+        EXPECT_EQ(read.out, "started\nread \"the sunset\"\n") << read.err;
+        EXPECT_EQ(read.status, 0);
+    }
+    // A folder too deep for the "*.*" the program adds is a drive of its own too.
+    child_result r = probe({"--headless", "args", folder / deep, folder / "home"}, "/");
+    std::string alias = folder.filename().string().substr(0, 6) + "~1";
+    for (char& c : alias)
+        c = char(std::toupper(uint8_t(c)));
+    EXPECT_EQ(r.out, "started\narg [args]\narg [D:\\]\narg [TMP\\" + alias + "\\HOME\\]\n")
+        << r.err;
+}
+
+// An argument with a "/" that names nothing: a file of its folder with the name in other
+// letters, or a pattern in its folder; else the host's message and its own status, before the
+// program starts.
+TEST_F(HostTerminal, APathThatNamesNothing) {
+    touch("pics/im_640.gif");
+    touch("pics/CAT.GIF");
+    touch("pics/cat.gif");
+    touch("pics/Sunset at the Lake.gif");
+    fs::create_directories(folder / "pics" / "Old");
+    const std::string pics = (folder / "pics").string();
+    const name_case found[] = {
+        {"pics/IM_640.GIF", "PICS\\IM_640.GIF"},
+        {pics + "/Im_640.Gif", "PICS\\IM_640.GIF"},
+        // Two names differ only in case: the first in byte order, the one DOS finds by name.
+        {"pics/Cat.gif", "PICS\\CAT.GIF"},
+        {"pics/SUNSET AT THE LAKE.GIF", "PICS\\SUNSET~1.GIF"},
+        {"pics/OLD", "PICS\\OLD\\"},
+        // A pattern: the menu on its folder.
+        {pics + "/*.gif", "PICS\\*.gif"},
+        {"pics/Im_64?.GIF", "PICS\\Im_64?.GIF"},
+        {"/tmp/*.tif", "D:\\*.tif"},
+        // After /s the name of the file it writes.
+        {"/s", "/s"},
+        {"pics/NEW.PCX", "PICS\\NEW.PCX"},
+        // Without "/": the program's own rules.
+        {"NOSUCH.GIF", "NOSUCH.GIF"},
+    };
+    std::vector<std::string> line = {"--headless", "args"};
+    std::string expected = "started\narg [args]\n";
+    for (const name_case& c : found) {
+        line.push_back(c.arg);
+        expected += "arg [" + c.seen + "]\n";
+    }
+    child_result r = probe(line);
+    EXPECT_EQ(r.out, expected) << r.err;
+    EXPECT_EQ(r.status, 0);
+
+    for (const std::string& missing :
+         {(folder / "nowhere" / "missing.gif").string(), std::string("pics/nosuch.gif"),
+          std::string("nowhere/*.gif"), std::string("/nosuch"), std::string("pics/im_640.gif/")}) {
+        SCOPED_TRACE(missing);
+        child_result m = probe({"--headless", "args", "pics/CAT.GIF", missing});
+        EXPECT_EQ(m.status, host::status_no_such_path);
+        EXPECT_EQ(m.out, "") << "the program never started";
+        EXPECT_EQ(m.err, "hostprobe: " + missing + ": no such file or folder\n");
+    }
+}
+
+// A link named on the command line is the name the user gave: its folder is the one that holds
+// the link, on the drive that folder is on, and DOS reads through it.
+TEST_F(HostTerminal, ALinkNamedOnTheCommandLineStaysInItsFolder) {
+    fs::create_directories(folder / "out");
+    fs::create_directories(folder / "pics");
+    std::ofstream(folder / "out" / "OUT.GIF") << "outside";
+    fs::create_symlink("../out/OUT.GIF", folder / "pics" / "LINK.GIF");
+    const std::string drive = "C=" + (folder / "pics").string();
+    const name_case cases[] = {
+        {"LINK.GIF", "LINK.GIF"},
+        {"./LINK.GIF", "LINK.GIF"},
+        {(folder / "pics" / "LINK.GIF").string(), "LINK.GIF"},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        child_result seen = probe({"--headless", "--drive", drive, "args", c.arg}, folder / "pics");
+        EXPECT_EQ(seen.out, "started\narg [args]\narg [" + c.seen + "]\n") << seen.err;
+        child_result read = probe({"--headless", "--drive", drive, "file", c.arg}, folder / "pics");
+        EXPECT_EQ(read.out, "started\nread \"outside\"\n") << read.err;
+    }
+    // From the folder above, C: is still pics/ and the start folder is D:.
+    child_result seen = probe({"--headless", "--drive", drive, "args", "pics/LINK.GIF"});
+    EXPECT_EQ(seen.out, "started\narg [args]\narg [C:\\LINK.GIF]\n") << seen.err;
+    // A link no argument names stays outside the drive.
+    child_result other = probe({"--headless", "--drive", drive, "file", "C:\\LINK.GIF"});
+    EXPECT_EQ(other.out, "started\nopen failed 2\n");
 }
 
 struct refused_shot {
@@ -162,9 +303,9 @@ TEST_F(HostTerminal, AScreenshotNameThatIsNotPngIsRefusedBeforeTheRun) {
 }
 
 TEST_F(HostTerminal, TheHostsStatusesAreApartFromTheProgramsAndListedInHelp) {
-    const int host_statuses[] = {host::status_stopped, host::status_machine_fault,
-                                 host::status_time_cap, host::status_host_failure,
-                                 host::status_bad_option};
+    const int host_statuses[] = {host::status_stopped,    host::status_machine_fault,
+                                 host::status_time_cap,   host::status_host_failure,
+                                 host::status_bad_option, host::status_no_such_path};
     child_result help = probe({"--help"});
     for (int status : host_statuses) {
         // Apart from the program's failures (246-255), its critical error (2) and its results.

@@ -113,7 +113,10 @@ TEST_P(HostWindow, ShowsTheScreenTakesKeysAndMouseAndClosesAsCtrlBreak) {
     options.unset_env = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     std::vector<std::string> line{HOST_PROBE};
     line.insert(line.end(), GetParam().options.begin(), GetParam().options.end());
-    line.insert(line.end(), {"window", path("screen.png")});
+    // The scan-out's file is new: named in the probe's folder (a path with a "/" must name
+    // something that exists).
+    line.insert(line.end(), {"window", "screen.png"});
+    options.folder = folder.string();
     top_level_windows windows(display);
     ASSERT_TRUE(windows.watching());
     program = spawn_child(line, options, path("probe.log"));

@@ -75,6 +75,34 @@ TEST_F(TreeTest, records_in_tree_order_and_the_screen) {
     EXPECT_EQ(tree_bytes('D'), records({{"D:", 0}, {"A", 1}, {"X", 2}, {"B", 1}}));
 }
 
+// Links to folders (one back to the drive's root, one across to a sibling) are not followed:
+// the scan ends with each folder once.
+TEST_F(TreeTest, the_scan_follows_no_link_to_a_folder) {
+    fs::create_directory_symlink("../..", drive_d / "A" / "X" / "ROOT");
+    fs::create_directory_symlink("../A", drive_d / "B" / "TO_A");
+    fs::create_directory_symlink(".", drive_d / "SELF");
+    start_on("D:\\");
+    text_screen tree;
+    ASSERT_EQ(run({key("Alt+F9"), act([&] { tree = read_screen(); })}), -100);
+    EXPECT_EQ(lines(tree),
+              (std::vector<std::string>{"D:", branch + "A", down + branch + "X", branch + "B"}));
+    EXPECT_EQ(tree_bytes('D'), records({{"D:", 0}, {"A", 1}, {"X", 2}, {"B", 1}}));
+}
+
+// Without --drive, C: is the folder the run starts in: its tree is that folder's, and a link in
+// it back to the folder above or to itself is not walked.
+TEST_F(TreeTest, the_tree_of_drive_c_is_the_start_folder) {
+    fs::create_directories(pics / "CATS" / "SMALL");
+    fs::create_directory_symlink("..", pics / "UP");
+    fs::create_directory_symlink("../..", pics / "CATS" / "HOME");
+    start({});
+    text_screen tree;
+    ASSERT_EQ(run({key("Alt+F9"), act([&] { tree = read_screen(); })}), -100);
+    EXPECT_EQ(lines(tree),
+              (std::vector<std::string>{"C:", branch + "CATS", down + branch + "SMALL"}));
+    EXPECT_EQ(tree.text(1), "A: B: C:");
+}
+
 TEST_F(TreeTest, enter_lists_the_directory_and_the_bar_is_kept) {
     start_on("D:\\");
     std::string path;

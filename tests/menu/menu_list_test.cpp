@@ -109,6 +109,16 @@ TEST_F(ListTest, at_most_2000_entries) {
     EXPECT_EQ(names.front(), "F1920.GIF");
     EXPECT_EQ(names.back(), "F1999.GIF");
     EXPECT_EQ(find_entry("F2000.GIF"), -1);
+    // The message row says how many are left out, of every extension the menu lists.
+    start();
+    ASSERT_EQ(run(keys({})), -100);
+    EXPECT_EQ(read_screen().text(22, 0, 60), "1 more file not listed: the list holds 2000");
+    file("LAST.BMP", 0);
+    file("LAST.PCX", 0);
+    start();
+    ASSERT_EQ(run(keys({})), -100);
+    EXPECT_EQ(file_list.count, 2000);
+    EXPECT_EQ(read_screen().text(22, 0, 60), "3 more files not listed: the list holds 2000");
     // Alt_T tags as many as the tag list holds: the first 500.
     start();
     ASSERT_EQ(run(keys({"Alt+T"})), -100);

@@ -1,6 +1,8 @@
 // No DOS path, however it is built, reaches outside its drive's folder.
 #include "dos_test_fixture.h"
 
+#include <algorithm>
+
 namespace dos_test {
 namespace {
 
@@ -124,6 +126,21 @@ TEST_F(confinement, the_current_directory_stops_at_the_root) {
     EXPECT_EQ(error_of(call(named(0x3B, "LINK"))), 3);
     EXPECT_EQ(names_found("*.*", 0x10).size(), names_found("C:\\*.*", 0x10).size());
     EXPECT_TRUE(names_found("C:\\LINK\\*.*", 0x10).empty());
+}
+
+// A link to a folder is reached by its name but never found by a search, so that a walk of the
+// drive's folders cannot go round a loop; links to files are found as files.
+TEST_F(confinement, searches_leave_out_links_to_folders) {
+    fs::create_directory_symlink("..", drive / "sub" / "up");
+    std::vector<std::string> root = names_found("C:\\*.*", 0x10);
+    EXPECT_EQ(std::count(root.begin(), root.end(), "ETC"), 1);
+    EXPECT_EQ(std::count(root.begin(), root.end(), "INLINK"), 0);
+    EXPECT_EQ(names_found("C:\\SUB\\*.*", 0x10), (std::vector<std::string>{".", "..", "DEEPER"}));
+    EXPECT_EQ(dos_content("C:\\INLINK\\PASSWD"), "decoy");
+    EXPECT_EQ(dos_content("C:\\SUB\\UP\\ETC\\PASSWD"), "decoy");
+    EXPECT_EQ(error_of(call(named(0x3B, "C:\\SUB\\UP\\SUB"))), carry_error);
+    fs::create_symlink("etc/passwd", drive / "pw.txt");
+    EXPECT_EQ(names_found("C:\\PW.TXT", 0), (std::vector<std::string>{"PW.TXT"}));
 }
 
 TEST_F(confinement, a_start_folder_outside_every_drive_gets_a_drive_of_its_own) {

@@ -280,6 +280,11 @@ TEST_F(ZelkRun, OnAnEgaAPictureShowsOrTheRunSaysWhyNot) {
         }
         fs::remove(folder / "ega.png");
     }
+    // --machine help says what to type on an EGA.
+    run_result help = zelk_run({"--machine", "help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("On the ega machine, type /a"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("or /m11"), std::string::npos) << help.out;
 }
 
 TEST_F(ZelkRun, AnOverlongPathEndsWith255) {
@@ -287,6 +292,93 @@ TEST_F(ZelkRun, AnOverlongPathEndsWith255) {
         zelk_run({"--headless", "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCD"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "Filespec too long\n");
+}
+
+// A picture named by its host path opens at any depth, from any folder (the root among them);
+// the same picture through a relative path, and its folder as the menu.
+TEST_F(ZelkRun, AHostPathOpensAtAnyDepthFromAnyFolder) {
+    const fs::path deep = folder / "home/alice/Pictures/retro/1993/bbs-downloads";
+    fs::create_directories(deep);
+    fs::create_directories(folder / "elsewhere");
+    fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", deep / "Sunset at the Lake.GIF");
+    const std::string file = (deep / "Sunset at the Lake.GIF").string();
+    std::optional<image> reference;
+    struct start_case {
+        fs::path start;
+        std::string arg;
+    };
+    for (const start_case& c :
+         {start_case{"/", file}, start_case{folder, file}, start_case{folder / "elsewhere", file},
+          start_case{folder / "home", "alice/Pictures/retro/1993/"
+                                      "bbs-downloads/Sunset at the Lake.GIF"},
+          start_case{folder / "elsewhere", "../home/alice/Pictures/retro/"
+                                           "1993/bbs-downloads/sunset AT "
+                                           "the lake.gif"}}) {
+        SCOPED_TRACE(c.start.string() + " " + c.arg);
+        run_result r = run(c.start, zelk,
+                           {"--headless", "--screenshot", (folder / "shot.png").string(), c.arg});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        std::optional<image> shot = read_png(folder / "shot.png");
+        ASSERT_TRUE(shot.has_value());
+        EXPECT_GE(shot->width, 320);
+        if (!reference) reference = shot;
+        EXPECT_EQ(shot->pixels, reference->pixels) << "the same picture each time";
+        fs::remove(folder / "shot.png");
+    }
+    run_result menu = run(
+        "/", zelk, {"--headless", "--screenshot", (folder / "menu.png").string(), deep.string()});
+    EXPECT_EQ(menu.status, 0);
+    EXPECT_NE(menu.out.find("SUNSET~1.GIF"), std::string::npos) << menu.out;
+}
+
+// Paths that name nothing end before the program runs; a top-level folder is a folder, not a
+// switch (/root was /r, which ended with "Can't open *.*").
+TEST_F(ZelkRun, APathThatNamesNothingEndsBeforeTheProgramAndTopFoldersAreFolders) {
+    for (const std::string& missing :
+         {(folder / "nowhere" / "missing.gif").string(), (folder / "NOSUCH.GIF").string()}) {
+        run_result r = zelk_run({"--headless", missing});
+        EXPECT_EQ(r.status, 237) << missing;
+        EXPECT_EQ(r.out, "") << missing;
+    }
+    // A pattern in a host folder and a name in other letters.
+    fs::create_directories(folder / "pics");
+    fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", folder / "pics" / "im_640.gif");
+    for (const std::string& pattern :
+         {(folder / "pics" / "*.gif").string(), (folder / "pics" / "Im_64?.GIF").string()}) {
+        run_result r =
+            run("/", zelk, {"--headless", "--screenshot", (folder / "m.png").string(), pattern});
+        EXPECT_EQ(r.status, 0) << pattern;
+        EXPECT_NE(r.out.find("FILES"), std::string::npos) << pattern << r.out;
+        EXPECT_NE(r.out.find("IM_640.GIF"), std::string::npos) << pattern << r.out;
+    }
+    run_result named = zelk_run({"--headless", "pics/IM_640.GIF"});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(named.out, "") << "the picture, then the end at the first wait";
+    if (!fs::is_directory("/root")) GTEST_SKIP() << "no /root";
+    run_result r = zelk_run({"--headless", "--screenshot", "menu.png", "/root"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("*.* FILES"), std::string::npos) << r.out;
+}
+
+// A link named on the command line is a picture of the folder that holds it: a save goes beside
+// the link, never into the folder of its target.
+TEST_F(ZelkRun, ALinkNamedOnTheCommandLineIsSavedBesideTheLink) {
+    fs::create_directories(folder / "pics");
+    fs::create_directories(folder / "out");
+    fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", folder / "out" / "OUT.GIF");
+    fs::create_symlink("../out/OUT.GIF", folder / "pics" / "LINK.GIF");
+    for (const fs::path& start : {folder, folder / "pics"}) {
+        run_result r = run(start, zelk,
+                           {"--headless", "--drive", "C=" + (folder / "pics").string(), "--keys",
+                            "W y n n", (folder / "pics" / "LINK.GIF").string()});
+        EXPECT_EQ(r.status, 0) << start;
+        EXPECT_TRUE(fs::is_regular_file(folder / "pics" / "link.bmp")) << start;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()),
+                  1)
+            << "out/ holds OUT.GIF alone";
+        fs::remove(folder / "pics" / "link.bmp");
+    }
 }
 
 TEST_F(ZelkRun, WithReturnModeAFailureIsALineAndTheStatus) {

@@ -266,7 +266,9 @@ TEST_F(SlidesTest, f2_plays_the_tagged_files) {
 TEST_F(SlidesTest, alt_s_writes_a_script_that_plays_the_same_pictures) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
-    start();
+    // C: holds the pictures' folder and the other one the script is played from.
+    const std::vector<pc::drive_mapping> c_above = {{'C', root.string()}};
+    start({}, c_above);
     // Tagged B, A with delay 7.
     ASSERT_EQ(run(keys({"Down", "Space", "Up", "Space", "Alt+D"}) + typed("7") + key("Alt+S") +
                   typed("TRIP")),
@@ -277,14 +279,14 @@ TEST_F(SlidesTest, alt_s_writes_a_script_that_plays_the_same_pictures) {
     std::string pictures = entry.picture_dir; // C:\...\PICS\ in full
     EXPECT_EQ(text, "d 7\np " + pictures + "\nB.GIF\r\nA.GIF\r\n");
     // A menu on "C:*.GIF" (the drive's current directory) names that directory in full too.
-    start({"*.GIF"});
+    start({"*.GIF"}, c_above);
     ASSERT_EQ(run(keys({"Space", "Alt+S"}) + typed("ONE")), -100);
     bytes = shell_test::read_host_file(pics / "one.sld");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "d 5\np " + pictures + "\nA.GIF\r\n");
     // Played from another directory, it shows B then A, 7 seconds each.
     fs::create_directories(root / "other");
     fs::copy_file(pics / "trip.sld", root / "other" / "trip.sld");
-    start();
+    start({}, c_above);
     watch_pictures();
     ASSERT_TRUE(change_directory("..\\OTHER"));
     EXPECT_EQ(slides("TRIP", {wait_ms(20000), key("Esc")}), 27);

@@ -4,6 +4,7 @@
 #include "../display/display_fixture.h"
 
 #include "display/palette.h"
+#include "platform/dos.h"
 #include "platform/vga/vga.h"
 #include "shell/dos_calls.h"
 #include "shell/screen_palette.h"
@@ -287,8 +288,7 @@ TEST_F(Quantize, the_picture_file_is_put_back_after_the_first_pass) {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     fs::path file = fs::path(pattern) / "picture.tga";
     std::ofstream(file, std::ios::binary) << std::string(2000, 'x');
-    std::string dos_name = "C:" + file.string();
-    std::replace(dos_name.begin(), dos_name.end(), '/', '\\');
+    std::string dos_name = pc::dos::dos_path_for_host(file.string());
     picture_file = open_file(dos_name.c_str(), 0);
     ASSERT_NE(picture_file, 0);
     ASSERT_EQ(seek_file(picture_file, 300, 0), 300);
