@@ -201,6 +201,7 @@ int run_host(int argc, char** argv, const program_description& program) {
         pc::set_poll_handler([&window] { window_poll(window); });
         status = run_program(program, options, prefix);
         if (window.close_requests > 0 && status == 0) status = status_stopped;
+        window_keep_last_screen(window);
         window_close(window);
     }
     pc::set_idle_handler({});
