@@ -49,11 +49,14 @@ int opening_scale(const window_run& w) {
     return scale;
 }
 
+// The program's name, and what the screen shows as the host names it: the folder listed in
+// full, the file shown by its own name (not the 8.3 alias of the DOS screens).
 std::string title_of(const window_run& w) {
     const pc::screen_subject& shown = pc::screen_title();
-    std::string name = shown.host_path.empty() ? shown.text
-                       : shown.folder          ? shown.host_path
-                                      : shown.host_path.substr(shown.host_path.rfind('/') + 1);
+    std::string name = shown.text;
+    if (!shown.host_path.empty())
+        name =
+            shown.folder ? shown.host_path : shown.host_path.substr(shown.host_path.rfind('/') + 1);
     return name.empty() ? w.program_name : w.program_name + " - " + name;
 }
 
