@@ -39,7 +39,8 @@ constexpr uint32_t timed_sleep_ms = 1;
 const sdl_library* sdl = nullptr;
 
 // The window's first size: --scale or the largest whole multiple of 640 x 480 up to max_scale,
-// made smaller when it would not fit on the display.
+// made smaller when it would not fit on the display (twice 640 x 480 when the display does not
+// tell its size).
 int opening_scale(const window_run& w) {
     int scale = w.fixed_scale ? w.fixed_scale : max_scale;
     SDL_Rect usable;

@@ -1,7 +1,8 @@
 // The window: the stand-in PC's screen in an SDL2 window, in real time.  The window opens once,
 // at a size that fits the desktop, and keeps the size the user gives it; every mode is drawn
 // into it as a PC monitor shows it, as a 4:3 picture, at a whole multiple when one fits, with
-// black bars around it.  F11 toggles full screen (no PC key is F11 there).
+// black bars around it.  F11 toggles full screen: the program never gets that key from the
+// window (none of its commands uses it).
 // At every wait of the program it takes the host's events (keys into the BIOS buffer as the PC
 // delivers them, the mouse to the mouse driver, closing the window as Ctrl-Break), shows the
 // screen when the stand-in PC's display may have changed since it last showed it (and when the
