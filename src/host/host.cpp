@@ -48,6 +48,14 @@ void print_help(const program_description& program) {
         "through, in the folder that holds it.\n"
         "When the program ends in text mode, the text it left on the screen is printed here.\n"
         "\n"
+        "The window opens at a size that fits the desktop and keeps the size it is given:\n"
+        "every screen mode fills it as a 4:3 picture, as on a PC monitor (320 x 200 and\n"
+        "640 x 350 too), at a whole multiple when one fits, with black bars around.  F11\n"
+        "toggles full screen (the window keeps that key from the program).  Its title names\n"
+        "the host file shown, or the host folder of the menu.  Started without a terminal\n"
+        "(from the desktop), a run that ends with text on its text screen keeps the window\n"
+        "showing it until a key or the close button.\n"
+        "\n"
         "Host options:\n"
         "  --headless            no window; keys only from --keys; virtual time\n"
         "  --keys \"K K ...\"      keys typed, one each time the program waits (headless)\n"
@@ -63,8 +71,9 @@ void print_help(const program_description& program) {
         "                        \"%s --keep-screen s.bin /r PIC.GIF\" leaves the picture and\n"
         "                        the state file \"picdata\", and a later run with /c looks\n"
         "                        at it again (/l draws a new picture over it)\n"
-        "  --scale N             window scale, 1 to %d (default: 2 up to 640 pixels wide, 1 "
-        "above)\n"
+        "  --scale N             open the window at N times 640 x 480, 1 to %d (default: the\n"
+        "                        largest that fits the desktop; made smaller when it would\n"
+        "                        not fit)\n"
         "  --help, --version\n"
         "\n"
         "Key tokens for --keys, separated by blanks:\n"
@@ -224,6 +233,7 @@ int run_host(int argc, char** argv, const program_description& program) {
         pc::set_poll_handler([&window] { window_poll(window); });
         status = run_program(program, options, prefix);
         if (window.close_requests > 0 && status == 0) status = status_stopped;
+        window_keep_last_screen(window);
         window_close(window);
     }
     pc::set_idle_handler({});

@@ -20,7 +20,7 @@ struct host_options {
     std::string keep_screen;       // --keep-screen: the adapter's state between runs
     const pc::machine_profile* profile = nullptr;
     std::vector<pc::drive_mapping> drives; // --drive, folders made absolute
-    int scale = 0;                         // --scale; 0: chosen by the screen's width
+    int scale = 0;                         // --scale; 0: the largest that fits the desktop
     std::vector<std::string> program_args;
     std::string error; // why the command line cannot run
 };

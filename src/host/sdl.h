@@ -23,7 +23,7 @@ namespace host {
     F(GetError)                                                                                    \
     F(GetModState)                                                                                 \
     F(GetTicks)                                                                                    \
-    F(GetWindowPosition)                                                                           \
+    F(GetWindowFlags)                                                                              \
     F(GetWindowSurface)                                                                            \
     F(GetWindowWMInfo)                                                                             \
     F(InitSubSystem)                                                                               \
@@ -32,8 +32,7 @@ namespace host {
     F(PumpEvents)                                                                                  \
     F(Quit)                                                                                        \
     F(SetHint)                                                                                     \
-    F(SetWindowPosition)                                                                           \
-    F(SetWindowSize)                                                                               \
+    F(SetWindowFullscreen)                                                                         \
     F(SetWindowTitle)                                                                              \
     F(ShowCursor)                                                                                  \
     F(StartTextInput)                                                                              \

@@ -1,8 +1,10 @@
 #include "host/window.h"
 
 #include "host/host.h"
+#include "host/options.h"
 #include "host/pc_keys.h"
 #include "host/sdl.h"
+#include "host/text_screen.h"
 #include "host/x_errors.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
@@ -10,6 +12,9 @@
 #include "platform/memory.h"
 #include "platform/mouse.h"
 #include "platform/vga/scan_out.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,50 +38,59 @@ constexpr uint32_t timed_sleep_ms = 1;
 // Loaded by window_open.
 const sdl_library* sdl = nullptr;
 
-// The scale for a screen: --scale, or 2 up to 640 pixels wide and 1 above; made smaller when
-// the window would not fit on the display.
-int scale_for(const window_run& w, int width, int height) {
-    int scale = w.fixed_scale ? w.fixed_scale : width <= 640 ? 2 : 1;
+// The window's first size: --scale or the largest whole multiple of 640 x 480 up to max_scale,
+// made smaller when it would not fit on the display (twice 640 x 480 when the display does not
+// tell its size).
+int opening_scale(const window_run& w) {
+    int scale = w.fixed_scale ? w.fixed_scale : max_scale;
     SDL_Rect usable;
-    if (sdl->GetDisplayUsableBounds(0, &usable) == 0)
-        while (scale > 1 && (width * scale > usable.w || height * scale > usable.h))
-            --scale;
+    if (sdl->GetDisplayUsableBounds(0, &usable) != 0) return w.fixed_scale ? w.fixed_scale : 2;
+    while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h))
+        --scale;
     return scale;
 }
 
+// The program's name, and what the screen shows as the host names it: the folder listed in
+// full, the file shown by its own name (not the 8.3 alias of the DOS screens).
 std::string title_of(const window_run& w) {
-    const std::string& shown = pc::screen_title();
-    return shown.empty() ? w.program_name : w.program_name + " - " + shown;
+    const pc::screen_subject& shown = pc::screen_title();
+    std::string name = shown.text;
+    if (!shown.host_path.empty())
+        name =
+            shown.folder ? shown.host_path : shown.host_path.substr(shown.host_path.rfind('/') + 1);
+    return name.empty() ? w.program_name : w.program_name + " - " + name;
 }
 
-// A new screen size: the window takes the size of the screen at its scale and moves back onto
-// the display when it would reach past its edges.
-void fit_window(window_run& w, int width, int height) {
+// A new window size or screen size: the frame, the column of the screen each of its columns
+// shows, and black everywhere until the frame is drawn.
+void place_frame(window_run& w, int window_width, int window_height, int width, int height) {
+    w.window_width = window_width;
+    w.window_height = window_height;
     w.width = width;
     w.height = height;
-    w.scale = scale_for(w, width, height);
-    w.pixels.assign(size_t(width * w.scale) * size_t(height * w.scale), 0);
-    sdl->SetWindowSize(w.window, width * w.scale, height * w.scale);
-    SDL_Rect usable;
-    int x = 0, y = 0;
-    sdl->GetWindowPosition(w.window, &x, &y);
-    if (sdl->GetDisplayUsableBounds(0, &usable) == 0 &&
-        (x < usable.x || y < usable.y || x + width * w.scale > usable.x + usable.w ||
-         y + height * w.scale > usable.y + usable.h))
-        sdl->SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    w.frame = screen_frame(window_width, window_height, width, height);
+    w.pixels.assign(size_t(window_width) * size_t(window_height), 0);
+    w.columns.resize(size_t(w.frame.width));
+    for (int x = 0; x < w.frame.width; ++x)
+        w.columns[size_t(x)] = int(int64_t(x) * width / w.frame.width);
 }
 
-// Each screen pixel as a square of scale x scale window pixels.
-void enlarge(window_run& w, const pc::vga::screen_image& image) {
-    size_t row = size_t(image.width * w.scale);
-    for (int y = 0; y < image.height; ++y) {
-        uint32_t* out = w.pixels.data() + size_t(y * w.scale) * row;
-        const uint32_t* in = image.pixels.data() + size_t(y * image.width);
-        for (int x = 0; x < image.width; ++x)
-            for (int i = 0; i < w.scale; ++i)
-                *out++ = in[x];
-        for (int i = 1; i < w.scale; ++i)
-            std::copy_n(out - row, row, out + (i - 1) * row);
+// The screen into its frame, each window pixel the screen pixel under it.
+void draw_frame(window_run& w, const pc::vga::screen_image& image) {
+    const frame_rect& f = w.frame;
+    size_t row = size_t(w.window_width);
+    int previous = -1;
+    for (int y = 0; y < f.height; ++y) {
+        uint32_t* out = w.pixels.data() + size_t(f.y + y) * row + size_t(f.x);
+        int source = int(int64_t(y) * image.height / f.height);
+        if (source == previous) {
+            std::copy_n(out - row, size_t(f.width), out);
+            continue;
+        }
+        previous = source;
+        const uint32_t* in = image.pixels.data() + size_t(source) * size_t(image.width);
+        for (int x = 0; x < f.width; ++x)
+            out[x] = in[w.columns[size_t(x)]];
     }
 }
 
@@ -84,19 +98,20 @@ void show(window_run& w) {
     w.shown_generation = pc::display_generation();
     pc::vga::screen_image image = pc::vga::scan_out();
     w.last_shown = sdl->GetTicks();
-    if (image.width <= 0 || image.height <= 0) return;
-    if (image.width != w.width || image.height != w.height)
-        fit_window(w, image.width, image.height);
+    SDL_Surface* target = sdl->GetWindowSurface(w.window);
+    if (!target || image.width <= 0 || image.height <= 0) return;
+    if (target->w != w.window_width || target->h != w.window_height || image.width != w.width ||
+        image.height != w.height)
+        place_frame(w, target->w, target->h, image.width, image.height);
     if (std::string title = title_of(w); title != w.title) {
         w.title = title;
         sdl->SetWindowTitle(w.window, w.title.c_str());
     }
-    enlarge(w, image);
-    int width = image.width * w.scale, height = image.height * w.scale;
-    SDL_Surface* target = sdl->GetWindowSurface(w.window);
-    SDL_Surface* source = sdl->CreateRGBSurfaceWithFormatFrom(w.pixels.data(), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGB888);
-    if (target && source) {
+    draw_frame(w, image);
+    SDL_Surface* source =
+        sdl->CreateRGBSurfaceWithFormatFrom(w.pixels.data(), w.window_width, w.window_height, 32,
+                                            w.window_width * 4, SDL_PIXELFORMAT_RGB888);
+    if (source) {
         sdl->UpperBlit(source, nullptr, target, nullptr);
         sdl->UpdateWindowSurface(w.window);
     }
@@ -108,6 +123,28 @@ void show(window_run& w) {
 void show_changes(window_run& w) {
     if (pc::display_generation() == w.shown_generation) return;
     if (sdl->GetTicks() - w.last_shown >= show_interval_ms) show(w);
+}
+
+void toggle_full_screen(window_run& w) {
+    bool full = sdl->GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
+    sdl->SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    show(w);
+}
+
+// The host's own events, in the program's run and after it: F11, and the desktop asking for the
+// window to be drawn.  False for every other event.
+bool window_event(window_run& w, const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
+        if (!event.key.repeat) toggle_full_screen(w);
+        return true;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            show(w);
+        return true;
+    }
+    return false;
 }
 
 key_shift shift_of(uint16_t mod) {
@@ -145,11 +182,13 @@ void text_input(const char* text) {
         if (auto key = character_key(*c, key_shift::none)) type(*key);
 }
 
-// Window pixels to screen pixels of the current mode.
+// Window pixels to screen pixels of the current mode, through the frame; a point on a bar is at
+// the nearest edge of the screen.
 void move_mouse(const window_run& w, int x, int y) {
-    if (w.width <= 0 || w.height <= 0) return;
-    pc::mouse::move_to(std::clamp(x / w.scale, 0, w.width - 1),
-                       std::clamp(y / w.scale, 0, w.height - 1));
+    const frame_rect& f = w.frame;
+    if (f.width <= 0 || f.height <= 0) return;
+    pc::mouse::move_to(std::clamp(int(int64_t(x - f.x) * w.width / f.width), 0, w.width - 1),
+                       std::clamp(int(int64_t(y - f.y) * w.height / f.height), 0, w.height - 1));
 }
 
 uint8_t button_bit(uint8_t button) {
@@ -179,6 +218,7 @@ void close_request(window_run& w) {
 }
 
 void handle(window_run& w, const SDL_Event& event) {
+    if (window_event(w, event)) return;
     switch (event.type) {
     case SDL_KEYDOWN: key_down(event.key.keysym); break;
     case SDL_TEXTINPUT: text_input(event.text.text); break;
@@ -186,14 +226,45 @@ void handle(window_run& w, const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN: press_button(w, event.button, true); break;
     case SDL_MOUSEBUTTONUP: press_button(w, event.button, false); break;
     case SDL_QUIT: close_request(w); break;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) show(w);
-        break;
     default: break;
     }
 }
 
+// Whether the process has a terminal of its own: a desktop starts it without one.
+bool has_terminal() {
+    int terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) return false;
+    close(terminal);
+    return true;
+}
+
 } // namespace
+
+frame_rect screen_frame(int window_width, int window_height, int screen_width, int screen_height) {
+    if (window_width <= 0 || window_height <= 0 || screen_width <= 0 || screen_height <= 0)
+        return {};
+    // The 4:3 frame of the screen at its smallest whole size.
+    int unit_width = screen_width, unit_height = (screen_width * 3 + 2) / 4;
+    if (screen_height > unit_height) {
+        unit_height = screen_height;
+        unit_width = (screen_height * 4 + 1) / 3;
+    }
+    int times = std::min(window_width / unit_width, window_height / unit_height);
+    frame_rect f;
+    if (times >= 1) {
+        f.width = unit_width * times;
+        f.height = unit_height * times;
+    } else if (window_width * 3 <= window_height * 4) {
+        f.width = window_width;
+        f.height = window_width * 3 / 4;
+    } else {
+        f.width = window_height * 4 / 3;
+        f.height = window_height;
+    }
+    f.x = (window_width - f.width) / 2;
+    f.y = (window_height - f.height) / 2;
+    return f;
+}
 
 bool window_open(window_run& w, std::string& error) {
     sdl = load_sdl(error);
@@ -217,9 +288,10 @@ bool window_open(window_run& w, std::string& error) {
         unwatch_x_errors();
         return false;
     }
+    int scale = opening_scale(w);
     w.window =
         sdl->CreateWindow(w.program_name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                          640 * scale_for(w, 640, 400), 400 * scale_for(w, 640, 400), 0);
+                          640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
     if (!w.window) {
         error = sdl->GetError();
         sdl->Quit();
@@ -258,6 +330,18 @@ void window_poll(window_run& w) {
     while (sdl->PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_MOUSEMOTION - 1) > 0)
         handle(w, event);
     show_changes(w);
+}
+
+void window_keep_last_screen(window_run& w) {
+    if (w.close_requests > 0 || has_terminal()) return;
+    std::optional<std::string> rows = text_screen_rows();
+    if (!rows || rows->empty()) return;
+    show(w);
+    SDL_Event event;
+    for (;;) {
+        if (!sdl->WaitEventTimeout(&event, input_sleep_ms) || window_event(w, event)) continue;
+        if ((event.type == SDL_KEYDOWN && !event.key.repeat) || event.type == SDL_QUIT) return;
+    }
 }
 
 void window_close(window_run& w) {

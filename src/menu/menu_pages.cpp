@@ -7,6 +7,7 @@
 #include "input/clicks.h"
 #include "input/mouse.h"
 #include "menu/menu.h"
+#include "platform/machine.h"
 #include "readers/get_key.h"
 #include "readers/gif.h"
 #include "shell/messages.h"
@@ -98,6 +99,7 @@ void draw_resolution_row() {
 } // namespace
 
 void draw_menu() {
+    pc::set_screen_title(menu_spec.directory); // the window names the folder listed
     begin_screen();
     draw_settings_row();
     draw_resolution_row();

@@ -82,6 +82,11 @@ std::string dos_path_for_host(const std::string& host_path, size_t limit = SIZE_
 // handle that is not open on a host file.
 std::string host_name_of_handle(uint16_t handle);
 
+// The other way: the host file or folder that a DOS path names as the program would open or list
+// it (relative to the current directory, aliases and any case resolved), with `folder` telling
+// which; empty when it names nothing or a drive without a disk (no critical-error call is made).
+std::string host_path_for_dos(std::string_view dos_path, bool& folder);
+
 // The program's command tail in its PSP (80h: length, 81h: text, then CR): each argument
 // after a blank, as COMMAND.COM passes them, cut to the 126 characters a tail holds.
 void set_command_line(std::span<const std::string> arguments);

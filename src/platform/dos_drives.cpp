@@ -371,6 +371,22 @@ uint16_t locate_name(uint16_t segment, uint16_t offset, bool writing, dos_path& 
     return locate(path, writing, out);
 }
 
+std::string host_path_for_dos(std::string_view text, bool& folder) {
+    folder = false;
+    dos_path path;
+    located at;
+    if (parse_path(text, false, path) != 0 ||
+        drives[size_t(path.drive)].kind != drive_kind::folder || locate(path, false, at) != 0)
+        return {};
+    if (!path.has_name) {
+        folder = true;
+        return at.folder;
+    }
+    if (at.index < 0) return {};
+    folder = at.entry().directory;
+    return at.host_path();
+}
+
 // 0Eh: select drive DL (0 = A); AL = the number of drive letters.
 void select_disk(regs& r) {
     if (r.dl() < drive_count && drives[r.dl()].kind != drive_kind::absent) current = r.dl();

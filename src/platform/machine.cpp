@@ -44,7 +44,7 @@ constexpr std::array<machine_profile, 7> profiles{{
 
 const machine_profile* active_profile = &profiles[0];
 board_description active_board;
-std::string active_title;
+screen_subject active_title;
 
 uint16_t word_at(std::span<const uint8_t> b, size_t at) {
     return uint16_t(b[at] | b[at + 1] << 8);
@@ -121,7 +121,7 @@ board_description board_from_mode_block(std::span<const uint8_t> block) {
 void machine_start(const machine_setup& setup) {
     const machine_profile& profile = setup.profile ? *setup.profile : profiles[0];
     active_profile = &profile;
-    active_title.clear();
+    active_title = {};
 
     active_board =
         profile.modes_from_table ? board_from_mode_block(setup.mode_block) : board_description{};
@@ -160,13 +160,14 @@ void machine_stop() {
     vesa::stop();
     dos::stop();
     active_board = {};
-    active_title = std::string{};
+    active_title = {};
 }
 
-void set_screen_title(std::string title) {
-    active_title = std::move(title);
+void set_screen_title(std::string dos_path) {
+    active_title.host_path = dos::host_path_for_dos(dos_path, active_title.folder);
+    active_title.text = std::move(dos_path);
 }
-const std::string& screen_title() {
+const screen_subject& screen_title() {
     return active_title;
 }
 

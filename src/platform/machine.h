@@ -84,9 +84,16 @@ void machine_start(const machine_setup& setup);
 // title), as at the end of a run; the next machine_start builds it again.
 void machine_stop();
 
-// What the screen shows, for the window's title (the program names the file it shows).
-void set_screen_title(std::string title);
-const std::string& screen_title();
+// What the screen shows, for the window's title.  The program names the DOS path of the file it
+// shows or of the folder it lists; the host file or folder behind that path is found at once,
+// while the path means what it meant to the program (the current directory may change later).
+struct screen_subject {
+    std::string text;      // the path as the program named it
+    std::string host_path; // empty when DOS finds nothing there
+    bool folder = false;
+};
+void set_screen_title(std::string dos_path);
+const screen_subject& screen_title();
 
 const machine_profile& current_profile();
 const board_description& current_board();

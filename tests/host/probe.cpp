@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,38 @@ int window(const args_t& args) {
     }
 }
 
+// modes PREFIX: text mode 3, then modes 13h, 12h and 10h, each with a pattern drawn and its
+// scan-out written to PREFIX-N.png, N counting from 0; the next mode at each key.
+int modes(const args_t& args) {
+    const uint8_t numbers[] = {0x03, 0x13, 0x12, 0x10};
+    for (size_t n = 0; n < std::size(numbers); ++n) {
+        call(0x10, numbers[n]);
+        if (numbers[n] == 0x03) {
+            for (uint16_t i = 0; i < 2000; ++i) {
+                pc::poke8(pc::linear(0xB800, uint16_t(i * 2)), uint8_t('A' + i % 26));
+                pc::poke8(pc::linear(0xB800, uint16_t(i * 2 + 1)), uint8_t(1 + i % 127));
+            }
+        } else if (numbers[n] == 0x13) {
+            draw_bands();
+        } else {
+            // All four planes take each byte: colour 15 where its bits are set, 0 elsewhere.
+            int rows = numbers[n] == 0x12 ? 480 : 350;
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < 80; ++x)
+                    pc::poke8(pc::linear(0xA000, uint16_t(y * 80 + x)), uint8_t(y * 7 + x * 13));
+        }
+        std::string error;
+        if (!host::write_png(args.at(1) + "-" + std::to_string(n) + ".png", pc::vga::scan_out(),
+                             error)) {
+            report("%s\n", error.c_str());
+            return 1;
+        }
+        report("mode %zu\n", n);
+        read_key();
+    }
+    return 0;
+}
+
 struct scenario {
     const char* name;
     int (*run)(const args_t&);
@@ -285,6 +318,7 @@ const scenario scenarios[] = {
     {"graphics-print", graphics_print},
     {"file", file},
     {"window", window},
+    {"modes", modes},
     {"args",
      [](const args_t& args) {
          for (const std::string& a : args)

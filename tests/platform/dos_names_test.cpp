@@ -198,5 +198,52 @@ TEST_F(dos_machine, the_root_has_the_folder_name_as_volume_label) {
     EXPECT_EQ(label[0].attribute, 0x08);
 }
 
+// The host file or folder behind a DOS path, as the window's title names it.
+TEST_F(dos_machine, a_dos_path_leads_back_to_its_host_name) {
+    fs::create_directories(drive / "My Pictures");
+    write_host(drive / "Sunset at the Lake.gif", "");
+    write_host(drive / "Coucher \u00e0 Montr\u00e9al.gif", "");
+    write_host(drive / "My Pictures" / "deep.gif", "");
+    write_host(other / "far.gif", "");
+    const fs::path c = fs::canonical(drive), d = fs::canonical(other);
+    int critical_calls = 0;
+    pc::set_vector(0x24, pc::install_routine(
+                             [&](pc::regs& r) {
+                                 ++critical_calls;
+                                 r.set_al(3);
+                             },
+                             true));
+    struct row {
+        const char* dos;
+        fs::path host; // empty: none
+        bool folder;
+    };
+    const row rows[] = {
+        {"SUNSET~1.GIF", c / "Sunset at the Lake.gif", false},
+        {"c:\\sunset~1.gif", c / "Sunset at the Lake.gif", false},
+        {"COUCHE~1.GIF", c / "Coucher \u00e0 Montr\u00e9al.gif", false},
+        {"MYPICT~1\\DEEP.GIF", c / "My Pictures" / "deep.gif", false},
+        {"MYPICT~1\\..\\SUNSET~1.GIF", c / "Sunset at the Lake.gif", false},
+        {"MYPICT~1", c / "My Pictures", true},
+        {"MYPICT~1\\", c / "My Pictures", true},
+        {"", c, true},
+        {"C:", c, true},
+        {"D:\\FAR.GIF", d / "far.gif", false},
+        {"D:\\", d, true},
+        {"NOSUCH.GIF", {}, false},
+        {"NOSUCH\\", {}, false},
+        {"*.GIF", {}, false},
+        {"Q:\\X.GIF", {}, false},
+        // A floppy drive without a disk: nothing, and the critical-error handler is not asked.
+        {"A:\\X.GIF", {}, false},
+    };
+    for (const row& r : rows) {
+        bool folder = !r.folder;
+        EXPECT_EQ(pc::dos::host_path_for_dos(r.dos, folder), r.host.string()) << r.dos;
+        EXPECT_EQ(folder, r.folder) << r.dos;
+    }
+    EXPECT_EQ(critical_calls, 0);
+}
+
 } // namespace
 } // namespace dos_test
