@@ -323,7 +323,7 @@ TEST(ScreenFrame, EveryModeIsA43PictureAtAWholeMultipleWithBarsAround) {
 // The window keeps the size it opened at, and then the size the user gives it, whatever mode the
 // program sets; each mode fills its 4:3 frame in it.
 TEST_F(HostWindowEnd, TheWindowKeepsItsSizeThroughModeSetsAndShowsEachAt43) {
-    program = spawn_child({HOST_PROBE, "modes", path("mode")}, window_options(), path("probe.log"));
+    program = spawn_child({HOST_PROBE, "modes", "mode"}, window_options(), path("probe.log"));
     unsigned long window = find_window("^HOSTPROBE$");
     ASSERT_NE(window, 0u) << log();
     std::string id = std::to_string(window);
@@ -365,8 +365,8 @@ TEST_F(HostWindowEnd, F11TogglesFullScreen) {
     start_window_manager();
     if (IsSkipped() || HasFatalFailure()) return;
     // 640 x 480: the window manager's frame around it stays on the display.
-    program = spawn_child({HOST_PROBE, "--scale", "1", "window", "screen.png"},
-                          window_options(), path("probe.log"));
+    program = spawn_child({HOST_PROBE, "--scale", "1", "window", "screen.png"}, window_options(),
+                          path("probe.log"));
     unsigned long window = find_window("^HOSTPROBE - BANDS$");
     ASSERT_NE(window, 0u) << log();
     std::string id = std::to_string(window);
