@@ -19,7 +19,7 @@ const char* const exit_statuses =
 } // namespace
 
 int main(int argc, char** argv) {
-    const host::program_description zelk = {"ZELK", "1.0", zelk_main, mode_block_bytes(),
-                                            exit_statuses};
+    const host::program_description zelk = {"ZELK",        "1.0",    zelk_main, mode_block_bytes(),
+                                            exit_statuses, "$$DRIVE"};
     return host::run_host(argc, argv, zelk);
 }

@@ -28,6 +28,9 @@ struct program_description {
     std::span<const uint8_t> mode_block; // the program's mode table (may be empty)
     // The program's own exit statuses for --help, one "  N  meaning" line each (may be null).
     const char* exit_statuses = nullptr;
+    // The base of the names of the files the program keeps of each drive ("$$DRIVE"; null: none),
+    // kept in the user's cache folder (`$XDG_CACHE_HOME/zelk`, else `~/.cache/zelk`).
+    const char* drive_file_base = nullptr;
 };
 
 // The host's own exit statuses, apart from every status the program ends with (0, 2 and 246-255

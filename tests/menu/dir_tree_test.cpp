@@ -29,8 +29,17 @@ class TreeTest : public MenuTest {
         drives.insert(drives.end(), more.begin(), more.end());
         start({spec}, drives);
     }
+    // The tree file of a drive in the cache folder, in the folder named by the drive's host
+    // folder.
     fs::path tree_file(char drive) const {
-        return root / (std::string("$$drive") + char(std::tolower(drive)));
+        std::string folder;
+        for (char c : fs::canonical(drive == 'D' ? drive_d : root).string())
+            folder += c == '/' ? "%2F" : c == '%' ? "%25" : std::string(1, c);
+        return root / "cache" / folder / (std::string("$$drive") + char(std::tolower(drive)));
+    }
+    void write_tree_file(char drive, const std::vector<uint8_t>& bytes) const {
+        fs::create_directories(tree_file(drive).parent_path());
+        shell_test::write_host_file(tree_file(drive), bytes);
     }
     static std::vector<uint8_t>
     records(std::initializer_list<std::pair<const char*, uint8_t>> list) {
@@ -138,7 +147,7 @@ TEST_F(TreeTest, tree_files_are_checked_before_use) {
              row{"a depth that jumps", records({{"D:", 0}, {"A", 3}}), scanned},
              row{"a name without its end", unended, scanned},
          }) {
-        shell_test::write_host_file(tree_file('D'), r.bytes);
+        write_tree_file('D', r.bytes);
         start_on("D:\\");
         text_screen s;
         ASSERT_EQ(run({key("Alt+F9"), act([&] { s = read_screen(); })}), -100) << r.what;
@@ -152,7 +161,7 @@ TEST_F(TreeTest, tree_files_are_checked_before_use) {
         std::snprintf(reinterpret_cast<char*>(r), 13, "N%04d", i);
         r[13] = 1;
     }
-    shell_test::write_host_file(tree_file('D'), many);
+    write_tree_file('D', many);
     start_on("D:\\");
     std::vector<step> steps = {key("Alt+F9")};
     for (int i = 0; i < 20; ++i)

@@ -114,14 +114,19 @@ TEST_F(dos_machine, reads_give_the_bytes_the_file_holds_now) {
     EXPECT_EQ(read_some(reader, 11),
               content.substr(20098, 2) + "changed" + content.substr(20107, 2));
 
-    int cutter = create_file("BIG.BIN"); // cut to nothing
+    // A file created over it takes the name when it is closed, and a new opening reads it.
+    int cutter = create_file("BIG.BIN");
     ASSERT_GE(cutter, 0);
-    seek_to(reader, 0);
-    EXPECT_EQ(read_some(reader, 10), "");
     EXPECT_EQ(write_file(cutter, "short"), 5);
-    EXPECT_EQ(read_some(reader, 10), "short");
+    seek_to(reader, 20098);
+    EXPECT_EQ(read_some(reader, 11),
+              content.substr(20098, 2) + "changed" + content.substr(20107, 2));
     for (int handle : {reader, writer, cutter})
         close_file(handle);
+    int again = open_file("BIG.BIN", 0);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(read_some(again, 10), "short");
+    close_file(again);
 }
 
 TEST_F(dos_machine, file_calls_fail_with_the_errors_dos_gives) {

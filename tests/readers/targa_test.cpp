@@ -8,9 +8,9 @@
 #include "reader_fixture.h"
 
 #include "readers/targa.h"
+#include "readers/targa_expand.h"
 #include "readers/targa_records.h"
 #include "shell/messages.h"
-#include "viewing/targa_expand.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 // output, the report, and the file that replaces an existing one only when it is complete.
 #include "screen_fixture.h"
 
+#include "readers/targa_expand.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "viewing/targa_expand.h"
 
 #include <gtest/gtest.h>
 
@@ -299,13 +299,13 @@ TEST_F(save_dialog, a_file_replaces_the_old_one_only_when_it_is_complete) {
     EXPECT_EQ(host_text(folder / "out.bin"), std::string(20000, 'n'));
     EXPECT_EQ(files(), std::vector<std::string>({"out.bin"}));
 
-    // A read-only file is not written over.
+    // A read-only file is not written over: DOS does not create the file over it.
     reset_writers();
     clear_text(0x07);
     fs::permissions(folder / "out.bin", fs::perms::owner_read);
     type({{'y', 0}, {'n', 0}, enter});
     copy_text(name, sizeof name, "OUT");
-    EXPECT_EQ(save_bytes(name, 300), 0);
+    EXPECT_EQ(save_bytes(name, 300), result_no_output);
     EXPECT_EQ(text_at(0, 0, 18), "Can't open OUT.BIN");
     EXPECT_EQ(host_text(folder / "out.bin"), std::string(20000, 'n'));
     EXPECT_EQ(files(), std::vector<std::string>({"out.bin"}));
