@@ -109,6 +109,25 @@ TEST_F(TreeTest, enter_lists_the_directory_and_the_bar_is_kept) {
     EXPECT_EQ(second.attribute(2, 0), menu_attr());
 }
 
+TEST_F(TreeTest, each_host_folder_of_a_drive_has_its_own_tree_file_in_the_cache) {
+    start_on("D:\\");
+    ASSERT_EQ(run(keys({"Alt+F9", "Esc"})), -100);
+    EXPECT_EQ(tree_bytes('D'), records({{"D:", 0}, {"A", 1}, {"X", 2}, {"B", 1}}));
+    // Another host folder as D: is scanned; the first folder's tree is never shown for it.
+    fs::path first = drive_d;
+    drive_d = root / "other";
+    fs::create_directories(drive_d / "Q");
+    start_on("D:\\");
+    std::vector<std::string> shown;
+    ASSERT_EQ(run({key("Alt+F9"), act([&] { shown = lines(read_screen()); })}), -100);
+    EXPECT_EQ(shown, (std::vector<std::string>{"D:", branch + "Q"}));
+    EXPECT_EQ(tree_bytes('D'), records({{"D:", 0}, {"Q", 1}}));
+    // Nothing among the pictures, on the drives or beside the program.
+    for (const fs::path& place : {root, pics, first, drive_d})
+        for (const auto& e : fs::directory_iterator(place))
+            EXPECT_NE(e.path().filename().string().substr(0, 2), "$$") << e.path();
+}
+
 TEST_F(TreeTest, tree_file_is_reused_until_alt_s) {
     start_on("D:\\");
     ASSERT_EQ(run(keys({"Alt+F9", "Esc"})), -100);

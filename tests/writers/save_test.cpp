@@ -322,6 +322,29 @@ TEST_F(save_dialog, a_file_replaces_the_old_one_only_when_it_is_complete) {
     EXPECT_EQ(open_boxes, 0);
 }
 
+TEST_F(save_dialog, a_replaced_file_keeps_its_host_name_and_permission_bits) {
+    struct row {
+        const char* host;
+        fs::perms bits;
+    };
+    using p = fs::perms;
+    for (const row& r : {row{"OUT.BIN", p::owner_read | p::owner_write},
+                         row{"Out.Bin", p::owner_all | p::group_read},
+                         row{"out.bin", p::owner_read | p::owner_write | p::others_read}}) {
+        for (const std::string& old : files())
+            fs::remove(folder / old);
+        host_write(folder / r.host, "the old file");
+        fs::permissions(folder / r.host, r.bits);
+        reset_writers();
+        type({{'y', 0}, {'n', 0}});
+        copy_text(name, sizeof name, "OUT");
+        EXPECT_EQ(save_bytes(name, 300), 0) << r.host;
+        EXPECT_EQ(files(), std::vector<std::string>({r.host})) << r.host;
+        EXPECT_EQ(host_text(folder / r.host), std::string(300, 'n')) << r.host;
+        EXPECT_EQ(fs::status(folder / r.host).permissions(), r.bits) << r.host;
+    }
+}
+
 TEST_F(save_dialog, report_save_says_what_happened) {
     struct report_case {
         int16_t result;
