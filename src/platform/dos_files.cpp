@@ -432,12 +432,12 @@ void write_handle(regs& r) {
         return;
     }
     r.ax = 0;
+    ssize_t n = file->position > largest_position - r.cx
+                    ? 0
+                    : pwrite(file->fd, bytes.data(), bytes.size(), off_t(file->position));
     // A file 3Ch made that misses bytes never takes its name.
-    file->pending.failed |= file->position > largest_position - r.cx;
-    if (file->position > largest_position - r.cx) return;
-    ssize_t n = pwrite(file->fd, bytes.data(), bytes.size(), off_t(file->position));
-    file->pending.failed |= n < ssize_t(bytes.size());
-    if (n < 0) return;
+    if (n < ssize_t(bytes.size()) && file->replacing) file->pending.failed = true;
+    if (n <= 0) return;
     file->position += uint32_t(n);
     r.ax = uint16_t(n);
 }
