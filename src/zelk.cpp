@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         .closing_notes = refusal_notes,
         .path_limit = typed_path_limit,
         .machine_notes = machine_notes,
+        .drive_file_base = "$$DRIVE",
     };
     return host::run_host(argc, argv, zelk);
 }

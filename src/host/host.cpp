@@ -129,6 +129,16 @@ bool have_display() {
     return false;
 }
 
+// The user's cache folder for the program's own files: `$XDG_CACHE_HOME/zelk` (an absolute
+// path), else `~/.cache/zelk`; empty when neither is known.
+std::string cache_folder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') return std::string(cache) + "/zelk";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/zelk";
+    return {};
+}
+
 pc::machine_setup setup_for(const host_options& options, const program_description& program) {
     pc::machine_setup setup;
     setup.profile = options.profile;
@@ -137,6 +147,10 @@ pc::machine_setup setup_for(const host_options& options, const program_descripti
     std::error_code failure;
     setup.current_folder = std::filesystem::current_path(failure).string();
     setup.program_file = std::filesystem::read_symlink("/proc/self/exe", failure).string();
+    if (program.drive_file_base) {
+        setup.drive_file_base = program.drive_file_base;
+        setup.drive_file_folder = cache_folder();
+    }
     setup.time = options.headless ? pc::time_source::virtual_time : pc::time_source::real;
     return setup;
 }

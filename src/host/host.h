@@ -37,6 +37,9 @@ struct program_description {
     size_t path_limit = 0;
     // Printed after the list of --machine help (may be null): what the program needs on them.
     const char* machine_notes = nullptr;
+    // The base of the names of the files the program keeps of each drive ("$$DRIVE"; null: none),
+    // kept in the user's cache folder (`$XDG_CACHE_HOME/zelk`, else `~/.cache/zelk`).
+    const char* drive_file_base = nullptr;
 };
 
 // The host's own exit statuses, apart from every status the program ends with (0, 2 and 246-255

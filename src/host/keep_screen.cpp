@@ -1,6 +1,7 @@
 #include "host/keep_screen.h"
 
 #include "platform/adapter_state.h"
+#include "platform/replace_file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,27 +31,9 @@ bool restore_screen(const std::string& file, std::string& error) {
 }
 
 bool keep_screen(const std::string& file, std::string& error) {
-    std::vector<uint8_t> bytes = pc::save_adapter_state();
-    std::string temporary = file + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            error = "--keep-screen " + file + ": cannot be written";
-            return false;
-        }
-    }
-    std::error_code failure;
-    std::filesystem::rename(temporary, file, failure);
-    if (failure) {
-        std::filesystem::remove(temporary, failure);
-        error = "--keep-screen " + file + ": cannot be written";
-        return false;
-    }
-    return true;
+    if (pc::replace_file(file, pc::save_adapter_state())) return true;
+    error = "--keep-screen " + file + ": cannot be written";
+    return false;
 }
 
 } // namespace host

@@ -11,7 +11,8 @@ namespace host {
 // reason in `error`, when it exists but cannot be read or is not a state of this machine.
 bool restore_screen(const std::string& file, std::string& error);
 
-// Writes the adapter's state to `file` (replacing it only once the whole state is written).
+// Writes the adapter's state to `file` through a temporary beside it, which takes its name
+// only once the whole state is written.
 // False, with the reason, when it cannot be written.
 bool keep_screen(const std::string& file, std::string& error);
 

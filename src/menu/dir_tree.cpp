@@ -150,10 +150,10 @@ void write_tree_file() {
     if (!handle) return; // the tree is used from memory
     uint16_t bytes = uint16_t(tree.count * sizeof(dir_record));
     bool whole = write_file(handle, tree.records, bytes) == bytes;
-    close_file(handle);
-    if (whole) return;
-    // A short tree file would be taken for the whole drive next time.
-    delete_file(name);
+    // A short tree file would be taken for the whole drive next time: deleting the name before
+    // the close calls it off, and an old tree file stays as it was.
+    if (!whole) delete_file(name);
+    if (close_file(handle) && whole) return;
     copy_text(tree.notice, sizeof tree.notice, "Can't write ");
     append_text(tree.notice, sizeof tree.notice, name);
 }

@@ -14,6 +14,7 @@
 #include "readers/gif.h"
 #include "readers/picture_info.h"
 #include "shell/dos_calls.h"
+#include "shell/entry.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/options.h"
@@ -488,10 +489,12 @@ next slide_script() {
         join_strings(line, {tag_list.name[t], "\r\n"});
         put(line);
     }
-    close_file(handle);
-    if (!whole) {
-        // Half a script would play other pictures than the ones tagged.
-        delete_file(name);
+    // Half a script would play other pictures than the ones tagged: deleting the name before
+    // the close calls the new script off, and an old script of that name stays as it was.
+    if (!whole) delete_file(name);
+    if (!close_file(handle) || !whole) {
+        // The end of the run names the script.
+        copy_text(entry.current_path, sizeof entry.current_path, name);
         run.result = result_file_error;
         return next::leave;
     }

@@ -134,24 +134,22 @@ uint8_t copy_command(std::span<const std::string_view> names, const command_outp
         close(in);
         return out.failed("File cannot be copied onto itself");
     }
+    // The copy goes to a temporary beside the target, which keeps its old bytes until the copy
+    // is complete.
     uint16_t error = 0;
-    int copy = create_host_file(to, target.name, 0, error);
-    if (copy < 0) {
+    replacement copy;
+    if (!create_host_file(to, target.name, 0, copy, error)) {
         close(in);
         return out.failed("File creation error");
     }
-    bool copied = copy_bytes(in, copy);
+    bool copied = copy_bytes(in, copy.fd);
     if (copied) {
         timespec times[2] = {{0, UTIME_OMIT}, source_stat.st_mtim};
-        futimens(copy, times);
+        futimens(copy.fd, times);
     }
     close(in);
-    close(copy);
-    if (!copied) {
-        located made;
-        if (locate(target, true, made) == 0 && made.index >= 0) unlink(made.host_path().c_str());
-        return out.failed("Insufficient disk space");
-    }
+    copy.failed = !copied;
+    if (!finish_replacement(copy)) return out.failed("Insufficient disk space");
     out.say("        1 file(s) copied\r\n");
     return command_done;
 }

@@ -65,6 +65,7 @@ void write_environment(const machine_setup& setup) {
         if (!setup.program_file.empty() && parse_path(program, false, unreached_path) == 0)
             unreached_file = setup.program_file;
     }
+    keep_drive_files(setup, program);
     std::string block;
     block += "COMSPEC=C:\\COMMAND.COM";
     block += '\0';

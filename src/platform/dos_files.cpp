@@ -4,6 +4,7 @@
 #include "platform/dos_internal.h"
 
 #include "platform/memory.h"
+#include "platform/replace_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +39,13 @@ struct file_record {
     uint32_t ahead_at = 0;
     uint32_t ahead_size = 0;
     bool ahead_to_end = false;
+    // A file 3Ch made: its bytes go to a temporary that takes the name `name` in `folder` when
+    // the file is closed after writes that all succeeded.  Until then the name keeps what it
+    // held; 41h of the name calls the new file off.
+    bool replacing = false;
+    pc::replacement pending;
+    std::string folder;
+    fcb_name name{};
 };
 
 // A read from the host takes at least this much, as DOS fills its buffers a cluster at a time.
@@ -139,18 +147,22 @@ void open_device(regs& r, device unit, uint8_t access) {
     hand_out(r, device_record(unit, access));
 }
 
-void hand_out_host_file(regs& r, int fd, uint8_t access, int drive) {
+file_record host_file_record(int fd, uint8_t access, int drive) {
     file_record file;
     file.kind = file_kind::host_file;
     file.fd = fd;
     file.access = access;
     file.drive = uint8_t(drive);
-    hand_out(r, file);
+    return file;
+}
+
+void hand_out_host_file(regs& r, int fd, uint8_t access, int drive) {
+    hand_out(r, host_file_record(fd, access, drive));
 }
 
 // Opens a host file, never waiting on what is not a regular file.
-int open_regular(const std::string& path, int flags, mode_t mode = 0) {
-    int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+int open_regular(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -161,22 +173,31 @@ int open_regular(const std::string& path, int flags, mode_t mode = 0) {
     return fd;
 }
 
-void release(file_record& file) {
-    if (--file.users > 0) return;
+// Drops a handle's hold on its file; the last one closes it, and a file 3Ch made then takes its
+// name: false when it could not (the name keeps what it held).
+bool release(file_record& file) {
+    if (--file.users > 0) return true;
+    bool done = true;
     if (file.kind == file_kind::host_file) {
         if (file.stamp) {
             timespec times[2] = {{0, UTIME_OMIT}, {*file.stamp, 0}};
             futimens(file.fd, times);
         }
-        close(file.fd);
+        if (file.replacing) {
+            done = pc::finish_replacement(file.pending);
+            forget_read_ahead(); // the name now holds other bytes
+        } else {
+            close(file.fd);
+        }
     }
     file = {};
+    return done;
 }
 
-void free_handle_slot(uint16_t handle) {
+bool free_handle_slot(uint16_t handle) {
     file_record* file = file_of(handle);
     poke8(handle_slot(handle), no_file);
-    if (file) release(*file);
+    return file ? release(*file) : true;
 }
 
 uint16_t device_info(const file_record& file) {
@@ -194,6 +215,16 @@ std::string with_hidden_mark(const dir_entry& entry, bool hidden) {
 
 bool rename_keeping(const std::string& from, const std::string& to) {
     return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+// read_path and locate for a file call's name: a drive file of the program is found in its own
+// host folder.
+uint16_t locate_file(const regs& r, bool writing, dos_path& path, located& at) {
+    if (uint16_t error = read_path(r.ds, r.dx, false, path)) return error;
+    if (!path.has_name) return error_path_not_found;
+    bool found = false;
+    uint16_t error = locate_drive_file(path, writing, at, found);
+    return found ? error : locate(path, writing, at);
 }
 
 // The next `count` bytes of the file at its pointer (fewer at its end), from the bytes read
@@ -234,8 +265,12 @@ void forget_read_ahead() {
 }
 
 void reset_files() {
-    for (file_record& file : files)
-        if (file.kind == file_kind::host_file) close(file.fd);
+    for (file_record& file : files) {
+        if (file.replacing)
+            pc::abandon_replacement(file.pending);
+        else if (file.kind == file_kind::host_file)
+            close(file.fd);
+    }
     files = {};
     files[con_entry] = device_record(device::con, access_both);
     files[con_entry].users = 3;
@@ -256,45 +291,47 @@ void close_process_files() {
         if (peek8(handle_slot(h)) != no_file) free_handle_slot(h);
 }
 
-int create_host_file(const located& at, const fcb_name& name, uint8_t attributes, uint16_t& error) {
+bool create_host_file(const located& at, const fcb_name& name, uint8_t attributes,
+                      pc::replacement& out, uint16_t& error) {
     error = error_access_denied;
-    if (attributes & (attr_volume | attr_directory)) return -1;
-    int fd = -1;
+    if (attributes & (attr_volume | attr_directory)) return false;
+    std::string target;
     if (at.index >= 0) {
         const dir_entry& e = at.entry();
         entry_info info;
         if (e.directory || e.hidden || !read_entry_info(at.host_path(), e.hidden, info) ||
             (info.attributes & attr_read_only)) {
-            return -1;
+            return false;
         }
-        fd = open_regular(at.host_path(), O_RDWR | O_TRUNC | O_NOFOLLOW);
+        target = at.host_path(); // the host name as it stands
     } else {
-        std::string host = host_spelling(name, attributes & attr_hidden);
-        fd = open_regular(host_join(at.folder, host), O_RDWR | O_CREAT | O_EXCL, 0666);
+        target = host_join(at.folder, host_spelling(name, attributes & attr_hidden));
     }
-    if (fd < 0) {
+    if (!pc::begin_replacement(target, out)) {
         error = host_error(errno);
-        return -1;
+        return false;
     }
-    struct stat st;
-    if ((attributes & attr_read_only) && fstat(fd, &st) == 0) fchmod(fd, st.st_mode & ~0222);
-    return fd;
+    if (attributes & attr_read_only) out.mode &= ~0222;
+    return true;
 }
 
 // 3Ch: create or truncate the file DS:DX with the attributes CX; AX = handle.
 void create_handle(regs& r) {
     dos_path path;
     located at;
-    if (uint16_t error = locate_name(r.ds, r.dx, true, path, at)) return fail(r, error);
+    if (uint16_t error = locate_file(r, true, path, at)) return fail(r, error);
     if (device unit = device_named(path.name); unit != device::none) {
         return open_device(r, unit, access_both);
     }
-    if (free_handle() < 0) return fail(r, error_too_many_open_files);
+    if (free_handle() < 0 || free_entry() < 0) return fail(r, error_too_many_open_files);
+    file_record file = host_file_record(-1, access_both, path.drive);
     uint16_t error = 0;
-    int fd = create_host_file(at, path.name, r.cl(), error);
-    if (fd < 0) return fail(r, error);
-    forget_read_ahead(); // a file open on another handle may just have been cut
-    hand_out_host_file(r, fd, access_both, path.drive);
+    if (!create_host_file(at, path.name, r.cl(), file.pending, error)) return fail(r, error);
+    file.fd = file.pending.fd;
+    file.replacing = true;
+    file.folder = at.folder;
+    file.name = path.name;
+    hand_out(r, file);
 }
 
 namespace {
@@ -320,7 +357,7 @@ void open_handle(regs& r) {
     if (access > access_both) return fail(r, error_invalid_access_code);
     dos_path path;
     located at;
-    if (uint16_t error = locate_name(r.ds, r.dx, access != access_read, path, at)) {
+    if (uint16_t error = locate_file(r, access != access_read, path, at)) {
         return fail(r, error);
     }
     if (device unit = device_named(path.name); unit != device::none) {
@@ -342,10 +379,11 @@ void open_handle(regs& r) {
     hand_out_host_file(r, fd, access, path.drive);
 }
 
-// 3Eh: close handle BX.
+// 3Eh: close handle BX; a file 3Ch made that cannot take its name (a write failed, the disk is
+// full) fails with error 5 and leaves the name as it was.
 void close_handle(regs& r) {
     if (!file_of(r.bx)) return fail(r, error_invalid_handle);
-    free_handle_slot(r.bx);
+    if (!free_handle_slot(r.bx)) fail(r, error_access_denied);
 }
 
 // 3Fh: read CX bytes from handle BX to DS:DX; AX = bytes read (0 at the end of the file).
@@ -395,19 +433,31 @@ void write_handle(regs& r) {
         return;
     }
     r.ax = 0;
-    if (file->position > largest_position - r.cx) return;
-    ssize_t n = pwrite(file->fd, bytes.data(), bytes.size(), off_t(file->position));
-    if (n < 0) return;
+    ssize_t n = file->position > largest_position - r.cx
+                    ? 0
+                    : pwrite(file->fd, bytes.data(), bytes.size(), off_t(file->position));
+    // A file 3Ch made that misses bytes never takes its name.
+    if (n < ssize_t(bytes.size()) && file->replacing) file->pending.failed = true;
+    if (n <= 0) return;
     file->position += uint32_t(n);
     r.ax = uint16_t(n);
 }
 
-// 41h: delete the file DS:DX.
+// 41h: delete the file DS:DX.  The name of a file 3Ch made and no close has ended yet is the
+// new file's: deleting it calls the new file off, and the name keeps what it held before.
 void delete_file(regs& r) {
     dos_path path;
     located at;
-    if (uint16_t error = locate_name(r.ds, r.dx, true, path, at)) return fail(r, error);
+    if (uint16_t error = locate_file(r, true, path, at)) return fail(r, error);
     if (device_named(path.name) != device::none) return fail(r, error_access_denied);
+    bool called_off = false;
+    for (file_record& file : files) {
+        if (file.replacing && file.folder == at.folder && file.name == path.name) {
+            file.pending.failed = true;
+            called_off = true;
+        }
+    }
+    if (called_off) return;
     if (at.index < 0 || at.entry().directory) return fail(r, error_file_not_found);
     entry_info info;
     if (!read_entry_info(at.host_path(), at.entry().hidden, info) ||

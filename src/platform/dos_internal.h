@@ -4,6 +4,7 @@
 
 #include "platform/interrupts.h"
 #include "platform/machine.h"
+#include "platform/replace_file.h"
 
 #include <array>
 #include <cstdint>
@@ -154,6 +155,15 @@ uint16_t locate(const dos_path& path, bool writing, located& out);
 // read_path and locate for a path that must end in a name.
 uint16_t locate_name(uint16_t segment, uint16_t offset, bool writing, dos_path& path, located& out);
 
+// ---- the program's files of each drive (dos_drive_files.cpp) ----------------------------------
+
+// Takes the base and the host folder of the drive files, for the program at the DOS path
+// `program` (its directory is where their names lie).
+void keep_drive_files(const machine_setup& setup, const std::string& program);
+// Sets `found` when `path` names a drive file, and then locates it in its host folder (made
+// when `writing`): 0, or error 3 when no folder keeps drive files or the letter maps no folder.
+uint16_t locate_drive_file(const dos_path& path, bool writing, located& out, bool& found);
+
 void select_disk(regs& r);       // 0Eh
 void current_disk(regs& r);      // 19h
 void free_space(regs& r);        // 36h
@@ -189,9 +199,11 @@ void reset_files();
 // Drops every open file's bytes read ahead: files may have changed under them.
 void forget_read_ahead();
 void close_process_files();
-// Creates or truncates the file `name` in a located folder as 3Ch does: a host descriptor open
-// for reading and writing, or -1 with the DOS error in `error`.
-int create_host_file(const located& at, const fcb_name& name, uint8_t attributes, uint16_t& error);
+// Starts the file `name` of a located folder as 3Ch does: the replacement of an existing file
+// (its host name as it stands) or a new one, open for reading and writing; false with the DOS
+// error in `error`.
+bool create_host_file(const located& at, const fcb_name& name, uint8_t attributes,
+                      pc::replacement& out, uint16_t& error);
 
 void create_handle(regs& r);   // 3Ch
 void open_handle(regs& r);     // 3Dh

@@ -75,6 +75,12 @@ struct machine_setup {
     std::vector<drive_mapping> drives;        // added to or replacing the defaults
     std::string current_folder;               // host folder the current directory starts in
     std::string program_file;                 // host path of the program file
+    // The files the program keeps of each drive: the name `drive_file_base` with a drive letter
+    // after it (no extension) in the program's own directory is a file of the host folder that
+    // letter maps, kept in the host folder `drive_file_folder` and never on a drive; with no
+    // such folder the name can be neither created nor opened.  An empty base: none.
+    std::string drive_file_base;
+    std::string drive_file_folder;
     time_source time = time_source::virtual_time;
 };
 

@@ -1,23 +1,17 @@
 #include "readers/targa.h"
 #include "readers/refusal.h"
 
-#include "menu/menu.h"
-#include "menu/paths.h"
 #include "readers/decode_loop.h"
 #include "readers/input.h"
+#include "readers/targa_expand.h"
 #include "readers/targa_records.h"
-#include "shell/dos_calls.h"
-#include "shell/entry.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "truecolour/convert.h"
-#include "viewing/targa_expand.h"
-#include "writers/writers.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -216,95 +210,9 @@ int16_t targa_fetch_row(source_desc_record& s) {
 
 namespace {
 
-// ---- expansion ------------------------------------------------------------------------------
-
-// The folder a DOS name lies in, as DOS resolves it ("C:P.TGA" in the current folder of C:), and
-// the name after it.
-bool resolve(const char* path, char* folder, const char*& name) {
-    name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == ':') name = p + 1;
-    char directory[path_text_size];
-    copy_text(directory, std::min<size_t>(sizeof directory, size_t(name - path) + 1), path);
-    return full_directory(directory, folder);
-}
-
-// Whether two DOS names (relative to the current drive and folder, or not) name one file.
-bool same_file(const char* a, const char* b) {
-    char fa[path_text_size], fb[path_text_size];
-    const char *na, *nb;
-    if (!resolve(a, fa, na) || !resolve(b, fb, nb)) return false;
-    return std::strcmp(fa, fb) == 0 && strcasecmp(na, nb) == 0;
-}
-
-// Every row of the packed file, as 15-bit pixels, into the open output file: 0, or -3 when the
-// data ended early or a write came back short.
-int16_t write_rows(uint16_t file) {
-    source_desc_record& s = picture_info.source_desc;
-    s.row_buffer = line_buffer;
-    s.source_class = source_class_of(s.bytes_pp);
-    s.first_call = 1;
-    s.rows_left = s.height;
-    s.colour_mode = 3;
-    s.current_row = 0;
-    // The pixels stay in the file's order within their rows too, as the descriptor says.
-    s.start_column = 0;
-    s.column_step = 1;
-    mark_image_start();
-    auto bytes = uint16_t(s.width * 2);
-    while (s.rows_left > 0) {
-        if (fetch_row(s) < 0) return result_file_error;
-        if (write_file(file, line_buffer, bytes) != bytes) return result_file_error;
-    }
-    return 0;
-}
-
-// The packed file written as a plain copy of 15-bit pixels under a name the user chooses: 0,
-// 27 when the name was refused (ESC, or the name of the file being read), -2 for rows too wide
-// for the row buffer, -3 for a write that failed (the copy is deleted), -4 when the output
-// cannot be created.
-int16_t expand() {
-    source_desc_record& s = picture_info.source_desc;
-    if (s.width > line_buffer_size / 2) return result_not_valid;
-    targa_header_record h = targa.header;
-    h.id_length = 0;
-    h.colour_map_type = 0;
-    h.image_type = targa_true_colour;
-    std::memset(h.map_first, 0, sizeof h.map_first);
-    std::memset(h.map_length, 0, sizeof h.map_length);
-    h.map_entry_bits = 0;
-    h.depth = 16;
-
-    char* name = targa_expand.name;
-    if (choose_output_name(name, "TGA") == result_esc || same_file(name, entry.current_path)) {
-        close_all_boxes();
-        return result_esc;
-    }
-    uint16_t file = open_file(name, 1);
-    if (file == 0) {
-        close_all_boxes();
-        return result_no_output;
-    }
-    char text[message_size];
-    show_box(int16_t(box_row + 3), 0,
-             join_strings(text, {"Expanding ", base_name(entry.current_path), " into ", name}));
-    // DOS writes from the program's memory: the header goes out of the row buffer.
-    std::memcpy(line_buffer, &h, sizeof h);
-    int16_t result =
-        write_file(file, line_buffer, sizeof h) == sizeof h ? write_rows(file) : result_file_error;
-    if (!close_file(file) && result == 0) result = result_file_error;
-    if (result < 0) {
-        delete_file(name);
-        close_all_boxes();
-        return result;
-    }
-    put_message(uint8_t(box_row + 2), 0, box_text_colour(), "Press Enter to continue");
-    close_all_boxes();
-    return 0;
-}
-
 int16_t decode(uint16_t destination, int16_t to_memory) {
-    if (targa_expand.request && picture_info.rle_targa) return expand();
+    if (targa_expand.request && picture_info.rle_targa && write_targa_copy)
+        return write_targa_copy();
     source_desc_record& s = picture_info.source_desc;
     s.current_row = s.start_row;
     return decode_rows(destination, to_memory, data_here, fetch_end::negative);
@@ -316,6 +224,10 @@ int16_t read_targa(int16_t pass, uint16_t destination, int16_t to_memory) {
     register_row_fetch(source_targa, targa_fetch_row);
     if (pass == 0) return read_header();
     return decode(destination, to_memory);
+}
+
+const targa_header_record& targa_file_header() {
+    return targa.header;
 }
 
 void reset_targa() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "readers/picture_info.h"
+#include "readers/targa_records.h"
 
 #include <cstdint>
 
@@ -17,9 +18,13 @@
 // pixels instead of showing the picture (the header's sizes and pixel order kept, the rows in
 // the file's order), under a name from the output-name dialog: 0; 27 when the name was refused
 // (ESC, or the name of the file being read); -2 for rows too wide for the row buffer (more than
-// 2048 pixels); -3 when the data ended early or a write failed (the copy is deleted); -4 when
-// the copy cannot be created.
+// 2048 pixels); -3 when the data ended early or a write failed (an existing file of that name
+// stays as it was); -4 when the copy cannot be created.  The copy is written by the writer the
+// hook `write_targa_copy` names.
 int16_t read_targa(int16_t pass, uint16_t destination, int16_t to_memory);
+
+// The header of the Targa file the header pass read last.
+const targa_header_record& targa_file_header();
 
 // The row fetch of source kind 7 (Targa and SSTV): the next file row from the buffered input
 // into the row buffer, plain or packed by `source.packing` (a packet goes on across rows), each

@@ -124,7 +124,8 @@ void write_state() {
     uint16_t handle = open_file(state_file_name, 1);
     if (!handle) return;
     std::memcpy(line_buffer, &s, sizeof s);
-    int32_t n = write_file(handle, line_buffer, sizeof s);
+    // A short write must not leave half a state: deleting the name before the close calls the
+    // new file off, and an old state file stays as it was.
+    if (write_file(handle, line_buffer, sizeof s) < int32_t(sizeof s)) delete_file(state_file_name);
     close_file(handle);
-    if (n < int32_t(sizeof s)) delete_file(state_file_name);
 }

@@ -4,7 +4,7 @@
 // and the overlay of a second file (overlay.cpp).
 #pragma once
 
-#include "viewing/targa_expand.h"
+#include "readers/targa_expand.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The course of a save that every writer shares: the work buffer and the output-name dialog,
-// the notice while the picture is packed, buffered output, and the final report.  The output is
-// written to a temporary file in the folder of the output name; only when its last byte is
-// written and the file closed does it take the name, so that a failed save over an existing
-// file leaves that file as it was, and a failed or cancelled save leaves no file behind.
+// the notice while the picture is packed, buffered output, and the final report.  DOS keeps the
+// bytes of a file it creates apart until the file is closed after writes that all succeeded:
+// only then does the output take its name, so that a failed save over an existing file leaves
+// that file as it was, and a failed or cancelled save leaves no file behind.
 
 #include "writers/writers.h"
 
@@ -10,12 +10,12 @@
 #include "menu/menu_flags.h"
 #include "menu/paths.h"
 #include "readers/get_key.h"
+#include "readers/targa_expand.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
 #include "shell/messages.h"
 #include "shell/options.h"
 #include "shell/work.h"
-#include "viewing/targa_expand.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,12 +38,13 @@ void release_work_buffer() {
     save.work_size = 0;
 }
 
-// An output file still open is an unfinished one: it goes.
+// An output file still open is an unfinished one: deleting its name before the close calls it
+// off, and the name keeps what it held.
 void discard_output() {
     if (save.output_file == 0) return;
+    delete_file(output_name);
     close_file(save.output_file);
     save.output_file = 0;
-    delete_file(save.temporary_name);
 }
 
 // The attributes of the normal file of that name, or -1 when there is none.  The search record
@@ -65,58 +66,14 @@ bool file_exists(const char* name) {
     return file_attributes(name) >= 0;
 }
 
-// The directory part of a path (up to its last backslash or colon) into `out`.
-void directory_of(const char* path, char* out, size_t size) {
-    const char* end = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == ':') end = p + 1;
-    copy_text(out, std::min<size_t>(size, size_t(end - path) + 1), path);
-}
-
-// A name in the folder of `path` that no file has yet: ZELK$nnn with the extension given.
-bool free_name_beside(const char* path, const char* extension, char* out, size_t size) {
-    char directory[save_base_size];
-    directory_of(path, directory, sizeof directory);
-    for (int n = 0; n < 1000; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "ZELK$%03d.%s", n, extension);
-        if (std::strlen(directory) + std::strlen(name) >= size) return false;
-        join_strings(out, {directory, name});
-        if (!file_exists(out)) return true;
-    }
-    return false;
-}
-
 } // namespace
 
-// The complete file takes its name: an existing file of that name steps aside first and is
-// deleted only once the new one is in its place.
+// The complete file takes its name as it is closed: a write that failed keeps it from doing so.
 int16_t complete_output() {
     if (save.output_file == 0) return 0;
     bool closed = close_file(save.output_file);
     save.output_file = 0;
-    if (!closed) {
-        delete_file(save.temporary_name);
-        return result_file_error;
-    }
-    char old_copy[sizeof save.temporary_name] = {};
-    int16_t attributes = file_attributes(output_name);
-    if (attributes >= 0) {
-        // A read-only file is not written over, as DOS would not create the file over it.
-        if ((attributes & attr_read_only) ||
-            !free_name_beside(output_name, "OLD", old_copy, sizeof old_copy) ||
-            !rename_file(output_name, old_copy)) {
-            delete_file(save.temporary_name);
-            return result_no_output;
-        }
-    }
-    if (!rename_file(save.temporary_name, output_name)) {
-        if (old_copy[0]) rename_file(old_copy, output_name);
-        delete_file(save.temporary_name);
-        return result_no_output;
-    }
-    if (old_copy[0]) delete_file(old_copy);
-    return 0;
+    return closed ? 0 : result_file_error;
 }
 
 namespace {
@@ -224,10 +181,8 @@ void packing_notice(const char* label) {
 int16_t create_output(const char* name) {
     discard_output();
     copy_text(output_name, sizeof output_name, name);
-    if (!free_name_beside(name, "$$$", save.temporary_name, sizeof save.temporary_name))
-        return result_no_output;
     register_release(work_save, discard_output);
-    save.output_file = open_file(save.temporary_name, 1);
+    save.output_file = open_file(output_name, 1);
     return save.output_file ? 0 : result_no_output;
 }
 
@@ -318,6 +273,7 @@ bool refuse_direct_colours(const char* name) {
 }
 
 void reset_writers() {
+    register_targa_expansion();
     reset_boxes();
     save = save_record{};
     output_name[0] = 0;

@@ -1,18 +1,28 @@
 // The Targa writer: the picture on the screen as a true-colour Targa file of 16 or 24 bits a
 // pixel, plain or run-length packed, bottom row first; palette indexes become the colours the
-// screen shows for them.
+// screen shows for them.  And the expansion of a packed Targa file into a plain 16-bit copy,
+// which the Targa reader's decode pass hands its rows to.
 
 #include "writers/writers.h"
 
 #include "display/display_state.h"
+#include "menu/menu.h"
+#include "menu/paths.h"
+#include "readers/decode_loop.h"
 #include "readers/picture_info.h"
+#include "readers/targa.h"
+#include "readers/targa_expand.h"
 #include "readers/targa_records.h"
+#include "shell/dos_calls.h"
+#include "shell/entry.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/work.h"
 #include "truecolour/convert.h"
 
+#include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -102,4 +112,98 @@ int16_t write_targa(char* name) {
     release_work(work_all & ~work_file_list);
     report_save(save_targa(name), name);
     return 0;
+}
+
+// ---- the expansion of a packed file ("E") --------------------------------------------------
+
+namespace {
+
+// The folder a DOS name lies in, as DOS resolves it ("C:P.TGA" in the current folder of C:), and
+// the name after it.
+bool resolve(const char* path, char* folder, const char*& name) {
+    name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == ':') name = p + 1;
+    char directory[path_text_size];
+    copy_text(directory, std::min<size_t>(sizeof directory, size_t(name - path) + 1), path);
+    return full_directory(directory, folder);
+}
+
+// Whether two DOS names (relative to the current drive and folder, or not) name one file.
+bool same_file(const char* a, const char* b) {
+    char fa[path_text_size], fb[path_text_size];
+    const char *na, *nb;
+    if (!resolve(a, fa, na) || !resolve(b, fb, nb)) return false;
+    return std::strcmp(fa, fb) == 0 && strcasecmp(na, nb) == 0;
+}
+
+// Every row of the packed file, as 15-bit pixels, into the output file: 0, or -3 when the data
+// ended early or a write came back short.
+int16_t write_rows() {
+    source_desc_record& s = picture_info.source_desc;
+    s.row_buffer = line_buffer;
+    s.source_class = source_class_of(s.bytes_pp);
+    s.first_call = 1;
+    s.rows_left = s.height;
+    s.colour_mode = 3;
+    s.current_row = 0;
+    // The pixels stay in the file's order within their rows too, as the descriptor says.
+    s.start_column = 0;
+    s.column_step = 1;
+    mark_image_start();
+    auto bytes = uint16_t(s.width * 2);
+    while (s.rows_left > 0) {
+        if (fetch_row(s) < 0) return result_file_error;
+        if (write_file(save.output_file, line_buffer, bytes) != bytes) return result_file_error;
+    }
+    return 0;
+}
+
+// The packed file being read, as a plain copy of 15-bit pixels under a name the user chooses:
+// 0, 27 when the name was refused (ESC, or the name of the file being read), -2 for rows too
+// wide for the row buffer, -3 for a write that failed (an existing file of that name stays as it
+// was), -4 when the output cannot be created.
+int16_t expand_targa() {
+    source_desc_record& s = picture_info.source_desc;
+    if (s.width > line_buffer_size / 2) return result_not_valid;
+    targa_header_record h = targa_file_header();
+    h.id_length = 0;
+    h.colour_map_type = 0;
+    h.image_type = targa_true_colour;
+    std::memset(h.map_first, 0, sizeof h.map_first);
+    std::memset(h.map_length, 0, sizeof h.map_length);
+    h.map_entry_bits = 0;
+    h.depth = 16;
+
+    char* name = targa_expand.name;
+    if (choose_output_name(name, "TGA") == result_esc || same_file(name, entry.current_path)) {
+        close_all_boxes();
+        return result_esc;
+    }
+    if (create_output(name) != 0) {
+        close_all_boxes();
+        return result_no_output;
+    }
+    char text[message_size];
+    show_box(int16_t(box_row + 3), 0,
+             join_strings(text, {"Expanding ", base_name(entry.current_path), " into ", name}));
+    // DOS writes from the program's memory: the header goes out of the row buffer.
+    std::memcpy(line_buffer, &h, sizeof h);
+    int16_t result = write_file(save.output_file, line_buffer, sizeof h) == sizeof h
+                         ? write_rows()
+                         : result_file_error;
+    result = settle_output(result);
+    if (result < 0) {
+        close_all_boxes();
+        return result;
+    }
+    put_message(uint8_t(box_row + 2), 0, box_text_colour(), "Press Enter to continue");
+    close_all_boxes();
+    return 0;
+}
+
+} // namespace
+
+void register_targa_expansion() {
+    write_targa_copy = expand_targa;
 }

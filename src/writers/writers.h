@@ -77,9 +77,6 @@ struct save_record {
     char format_label[40] = {};
     int16_t buffered_used = 0; // write_buffered has run since begin_save
     uint16_t fill = 0;         // bytes in the work buffer
-    // The file is written under a temporary name in the output's folder and takes the output
-    // name only when it is complete.
-    char temporary_name[save_base_size + 16] = {};
 };
 
 extern save_record save;
@@ -105,14 +102,14 @@ void report_save(int16_t result, const char* name);
 // takes its name (the result, or the failure of that: -3, -4); otherwise the file is deleted
 // and the result returned.
 int16_t settle_output(int16_t result);
-// The complete output file takes its name (an existing file of that name is replaced only
-// now): 0, -3 when it could not be closed, -4 when the name could not be taken (the file is
-// deleted then).  report_save does this for the file of a save; a writer of two files does it
-// for the first.
+// The complete output file takes its name as it is closed (an existing file of that name is
+// replaced only now): 0, or -3 when it could not (a write failed; the name keeps what it held).
+// report_save does this for the file of a save; a writer of two files does it for the first.
 int16_t complete_output();
 // "Packing data into " label " format", "Please stand by." for a second.
 void packing_notice(const char* label);
-// Creates the output file for `name` (under its temporary name): 0, or -4.
+// Creates the output file for `name` (the name keeps what it holds until the file is complete):
+// 0, or -4.
 int16_t create_output(const char* name);
 // Appends `count` bytes to the work buffer, writing the buffer to the output file first when
 // `flush` is set or the bytes would pass the usable limit (the smaller of `limit` and the
@@ -230,6 +227,8 @@ int16_t write_pcx(char* name);
 int16_t write_pcx_direct(char* name);
 int16_t write_tiff(char* name);
 int16_t write_targa(char* name);
+// Sets the Targa reader's hook `write_targa_copy` to the expansion of a packed file.
+void register_targa_expansion();
 int16_t write_lbm(char* name);
 int16_t write_cut(char* name);
 int16_t write_pictor(char* name);
@@ -244,5 +243,5 @@ constexpr int16_t order_mirror = 4;
 
 // The box table as at start-up: no box open (their DOS blocks go with the machine's memory).
 void reset_boxes();
-// The boxes and the save state as at start-up.
+// The boxes and the save state as at start-up, and the writers' hooks set.
 void reset_writers();

@@ -29,8 +29,17 @@ class TreeTest : public MenuTest {
         drives.insert(drives.end(), more.begin(), more.end());
         start({spec}, drives);
     }
+    // The tree file of a drive in the cache folder, in the folder named by the drive's host
+    // folder.
     fs::path tree_file(char drive) const {
-        return root / (std::string("$$drive") + char(std::tolower(drive)));
+        std::string folder;
+        for (char c : fs::canonical(drive == 'D' ? drive_d : root).string())
+            folder += c == '/' ? "%2F" : c == '%' ? "%25" : std::string(1, c);
+        return root / "cache" / folder / (std::string("$$drive") + char(std::tolower(drive)));
+    }
+    void write_tree_file(char drive, const std::vector<uint8_t>& bytes) const {
+        fs::create_directories(tree_file(drive).parent_path());
+        shell_test::write_host_file(tree_file(drive), bytes);
     }
     static std::vector<uint8_t>
     records(std::initializer_list<std::pair<const char*, uint8_t>> list) {
@@ -128,6 +137,25 @@ TEST_F(TreeTest, enter_lists_the_directory_and_the_bar_is_kept) {
     EXPECT_EQ(second.attribute(2, 0), menu_attr());
 }
 
+TEST_F(TreeTest, each_host_folder_of_a_drive_has_its_own_tree_file_in_the_cache) {
+    start_on("D:\\");
+    ASSERT_EQ(run(keys({"Alt+F9", "Esc"})), -100);
+    EXPECT_EQ(tree_bytes('D'), records({{"D:", 0}, {"A", 1}, {"X", 2}, {"B", 1}}));
+    // Another host folder as D: is scanned; the first folder's tree is never shown for it.
+    fs::path first = drive_d;
+    drive_d = root / "other";
+    fs::create_directories(drive_d / "Q");
+    start_on("D:\\");
+    std::vector<std::string> shown;
+    ASSERT_EQ(run({key("Alt+F9"), act([&] { shown = lines(read_screen()); })}), -100);
+    EXPECT_EQ(shown, (std::vector<std::string>{"D:", branch + "Q"}));
+    EXPECT_EQ(tree_bytes('D'), records({{"D:", 0}, {"Q", 1}}));
+    // Nothing among the pictures, on the drives or beside the program.
+    for (const fs::path& place : {root, pics, first, drive_d})
+        for (const auto& e : fs::directory_iterator(place))
+            EXPECT_NE(e.path().filename().string().substr(0, 2), "$$") << e.path();
+}
+
 TEST_F(TreeTest, tree_file_is_reused_until_alt_s) {
     start_on("D:\\");
     ASSERT_EQ(run(keys({"Alt+F9", "Esc"})), -100);
@@ -166,7 +194,7 @@ TEST_F(TreeTest, tree_files_are_checked_before_use) {
              row{"a depth that jumps", records({{"D:", 0}, {"A", 3}}), scanned},
              row{"a name without its end", unended, scanned},
          }) {
-        shell_test::write_host_file(tree_file('D'), r.bytes);
+        write_tree_file('D', r.bytes);
         start_on("D:\\");
         text_screen s;
         ASSERT_EQ(run({key("Alt+F9"), act([&] { s = read_screen(); })}), -100) << r.what;
@@ -180,7 +208,7 @@ TEST_F(TreeTest, tree_files_are_checked_before_use) {
         std::snprintf(reinterpret_cast<char*>(r), 13, "N%04d", i);
         r[13] = 1;
     }
-    shell_test::write_host_file(tree_file('D'), many);
+    write_tree_file('D', many);
     start_on("D:\\");
     std::vector<step> steps = {key("Alt+F9")};
     for (int i = 0; i < 20; ++i)

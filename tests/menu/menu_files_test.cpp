@@ -157,15 +157,28 @@ TEST_F(FilesTest, move_deletes_only_sources_whose_copy_was_made) {
     EXPECT_EQ(tag_list.count, 0);
     EXPECT_EQ(page_names(read_screen()), (std::vector<std::string>{"B.GIF"}));
 
-    // A full disk: nothing arrives, the source stays, even over a file that was there before.
+    // A full disk: nothing arrives, the source stays, and so does the file that was there
+    // before, whole, for a copy as for a move.
     fs::remove_all(pics);
     file("BIG.GIF", 20000);
-    file("big.gif", 20000, dest / "pics");
-    start_d();
-    disk_full_after(5000);
-    ASSERT_EQ(run(key("Alt+M") + typed("D:\\PICS") + key("Y") + message_into(closing)), -100);
-    EXPECT_EQ(closing, "File error; disk probably full");
-    EXPECT_EQ(fs::file_size(pics / "BIG.GIF"), 20000u);
+    text_file(dest / "pics" / "big.gif", "the old copy");
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dest / "pics"))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> there = names();
+    for (const char* command : {"Alt+C", "Alt+M"}) {
+        start_d();
+        disk_full_after(5000);
+        ASSERT_EQ(run(key(command) + typed("D:\\PICS") + key("Y") + message_into(closing)), -100);
+        EXPECT_EQ(closing, "File error; disk probably full") << command;
+        EXPECT_EQ(fs::file_size(pics / "BIG.GIF"), 20000u) << command;
+        EXPECT_EQ(content(dest / "pics" / "big.gif"), "the old copy") << command;
+        EXPECT_EQ(names(), there) << command << ": no temporary left";
+    }
 }
 
 TEST_F(FilesTest, bare_drive_destination_is_its_current_directory) {

@@ -189,6 +189,8 @@ class MenuTest : public testing::Test {
         setup.mode_block = mode_block_bytes();
         setup.current_folder = pics.string();
         setup.program_file = program_file.string();
+        setup.drive_file_base = "$$DRIVE";
+        setup.drive_file_folder = (root / "cache").string();
         setup.drives = std::move(drives);
         pc::machine_start(setup);
         console.clear();

@@ -62,6 +62,30 @@ TEST_F(MenuRun, slide_script_of_ten_five_second_delays_runs_in_virtual_time) {
     EXPECT_EQ(s.at(10, 10), 0x00FF00u);
 }
 
+TEST_F(MenuRun, the_tree_file_lies_in_the_users_cache_folder) {
+    fs::create_directories(folder / "pics" / "SUB");
+    std::string escaped;
+    for (char c : fs::canonical(folder / "pics").string())
+        escaped += c == '/' ? "%2F" : c == '%' ? "%25" : std::string(1, c);
+    struct row {
+        std::string environment;
+        fs::path cache;
+    };
+    for (const row& r :
+         {row{"export XDG_CACHE_HOME=" + quoted((folder / "xdg").string()),
+              folder / "xdg" / "zelk"},
+          row{"unset XDG_CACHE_HOME; export HOME=" + quoted((folder / "home").string()),
+              folder / "home" / ".cache" / "zelk"}}) {
+        limits = r.environment + "; ";
+        ASSERT_EQ(run({"--drive", "C=pics", "--keys", "Alt+F9 Esc Esc", "C:\\"}), 0)
+            << r.environment;
+        EXPECT_EQ(fs::file_size(r.cache / escaped / "$$drivec"), 2u * 14) << r.environment;
+    }
+    for (const fs::path& place : {folder, folder / "pics"})
+        for (const auto& e : fs::directory_iterator(place))
+            EXPECT_NE(e.path().filename().string().substr(0, 2), "$$") << e.path();
+}
+
 TEST_F(MenuRun, slide_script_that_cannot_be_opened) {
     std::string out;
     EXPECT_EQ(run({"/@NOWHERE"}, &out), 255);

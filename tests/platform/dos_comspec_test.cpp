@@ -2,6 +2,8 @@
 // host shell.
 #include "dos_test_fixture.h"
 
+#include "../disk_limit.h"
+
 #include <unistd.h>
 
 namespace dos_test {
@@ -118,6 +120,32 @@ TEST_F(command_interpreter, a_copy_that_cannot_be_made_returns_1) {
     EXPECT_FALSE(fs::exists(drive / "secret.txt"));
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
     EXPECT_TRUE(console.empty());
+}
+
+TEST_F(command_interpreter, a_copy_over_a_file_replaces_it_only_when_complete) {
+    write_host(drive / "big.gif", std::string(20000, 'b'));
+    fs::create_directories(other / "pics");
+    write_host(other / "pics" / "Big.Gif", "the old copy");
+    const fs::perms bits = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(other / "pics" / "Big.Gif", bits);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(other / "pics"))
+            out.push_back(e.path().filename().string());
+        return out;
+    };
+    {
+        test_support::disk_limit full(5000);
+        EXPECT_EQ(execute("C:\\COMMAND.COM", "/C COPY C:\\BIG.GIF D:\\PICS"), 1);
+    }
+    EXPECT_NE(console.find("Insufficient disk space"), std::string::npos) << console;
+    EXPECT_EQ(read_host(other / "pics" / "Big.Gif"), "the old copy");
+    EXPECT_EQ(names(), std::vector<std::string>{"Big.Gif"}) << "no temporary left";
+    // The copy that succeeds takes the old file's host name and permission bits.
+    EXPECT_EQ(copy("COPY C:\\BIG.GIF D:\\PICS"), 0);
+    EXPECT_EQ(read_host(other / "pics" / "Big.Gif"), std::string(20000, 'b'));
+    EXPECT_EQ(names(), std::vector<std::string>{"Big.Gif"});
+    EXPECT_EQ(fs::status(other / "pics" / "Big.Gif").permissions(), bits);
 }
 
 TEST_F(command_interpreter, a_command_line_it_does_not_understand_returns_1) {

@@ -2,6 +2,8 @@
 // blocks, the process, and the console.
 #include "dos_test_fixture.h"
 
+#include "../disk_limit.h"
+
 #include "platform/clock.h"
 #include "platform/machine.h"
 
@@ -114,14 +116,74 @@ TEST_F(dos_machine, reads_give_the_bytes_the_file_holds_now) {
     EXPECT_EQ(read_some(reader, 11),
               content.substr(20098, 2) + "changed" + content.substr(20107, 2));
 
-    int cutter = create_file("BIG.BIN"); // cut to nothing
+    // A file created over it takes the name when it is closed, and a new opening reads it.
+    int cutter = create_file("BIG.BIN");
     ASSERT_GE(cutter, 0);
-    seek_to(reader, 0);
-    EXPECT_EQ(read_some(reader, 10), "");
     EXPECT_EQ(write_file(cutter, "short"), 5);
-    EXPECT_EQ(read_some(reader, 10), "short");
+    seek_to(reader, 20098);
+    EXPECT_EQ(read_some(reader, 11),
+              content.substr(20098, 2) + "changed" + content.substr(20107, 2));
     for (int handle : {reader, writer, cutter})
         close_file(handle);
+    int again = open_file("BIG.BIN", 0);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(read_some(again, 10), "short");
+    close_file(again);
+}
+
+// A file 3Ch creates takes its name only when it is closed after writes that all succeeded; until
+// then the name keeps what it held, and a replaced file keeps its host name and permission bits.
+TEST_F(dos_machine, a_created_file_takes_its_name_only_when_it_is_complete) {
+    struct row {
+        const char* what;
+        bool old_file;  // "Old.Gif" is there before
+        bool full_disk; // the writes fail
+        bool deleted;   // 41h of the name before the close
+        uint16_t close_error;
+        const char* after; // the file's bytes after the close; nullptr: no file
+    };
+    const row rows[] = {
+        {"complete, over a file", true, false, false, carry_error, "the new bytes"},
+        {"complete, a new name", false, false, false, carry_error, "the new bytes"},
+        {"a full disk, over a file", true, true, false, 5, "old"},
+        {"a full disk, a new name", false, true, false, 5, nullptr},
+        {"deleted before the close, over a file", true, false, true, 5, "old"},
+        {"deleted before the close, a new name", false, false, true, 5, nullptr},
+    };
+    const fs::perms bits = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    for (const row& r : rows) {
+        fs::remove_all(drive);
+        fs::create_directories(drive);
+        if (r.old_file) {
+            write_host(drive / "Old.Gif", "old");
+            fs::permissions(drive / "Old.Gif", bits);
+        }
+        int handle = create_file("OLD.GIF");
+        ASSERT_GE(handle, 0) << r.what;
+        {
+            test_support::disk_limit full(r.full_disk ? 4 : RLIM_INFINITY);
+            EXPECT_EQ(write_file(handle, "the new bytes"), r.full_disk ? 4 : 13) << r.what;
+        }
+        EXPECT_EQ(read_host(drive / "Old.Gif"), r.old_file ? "old" : "") << r.what << ": not yet";
+        if (r.deleted) {
+            EXPECT_EQ(error_of(call(named(0x41, "OLD.GIF"))), carry_error) << r.what;
+        }
+        pc::regs close;
+        close.set_ah(0x3E);
+        close.bx = uint16_t(handle);
+        EXPECT_EQ(error_of(call(close)), r.close_error) << r.what;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(drive))
+            names.push_back(e.path().filename().string());
+        std::string host = r.old_file ? "Old.Gif" : "old.gif";
+        EXPECT_EQ(names, r.after ? std::vector<std::string>{host} : std::vector<std::string>{})
+            << r.what << ": the host name as it stood, and no temporary left";
+        if (!r.after) continue;
+        EXPECT_EQ(read_host(drive / host), r.after) << r.what;
+        if (r.old_file) {
+            EXPECT_EQ(fs::status(drive / host).permissions(), bits) << r.what;
+        }
+    }
 }
 
 TEST_F(dos_machine, file_calls_fail_with_the_errors_dos_gives) {

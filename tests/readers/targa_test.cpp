@@ -8,9 +8,9 @@
 #include "reader_fixture.h"
 
 #include "readers/targa.h"
+#include "readers/targa_expand.h"
 #include "readers/targa_records.h"
 #include "shell/messages.h"
-#include "viewing/targa_expand.h"
 
 #include <algorithm>
 #include <cstring>
@@ -505,6 +505,29 @@ TEST_F(TargaExpandTest, RefusedNamesAndFailedWritesLeaveNoCopy) {
     }
     EXPECT_EQ(files(), std::vector<std::string>{"P.TGA"});
     EXPECT_EQ(reader_test::read_host_file(folder / "P.TGA"), original);
+}
+
+TEST_F(TargaExpandTest, AFailedCopyOverAnExistingFileLeavesThatFile) {
+    show_packed(40, 20);
+    bytes old(3000, 'o');
+    write_file("OUT.TGA", old);
+    // The name typed, then N to "C:OUT.TGA exists. Change name?": written over.
+    std::vector<std::pair<char, uint8_t>> over = yes_and_name("OUT");
+    over.push_back(no);
+    {
+        screen_fixture::disk_limit full(500);
+        EXPECT_EQ(expand("P", over), result_file_error);
+    }
+    EXPECT_EQ(reader_test::read_host_file(folder / "OUT.TGA"), old);
+    std::vector<std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        all.push_back(e.path().filename().string());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"OUT.TGA", "P.TGA", "zelk.exe"}))
+        << "no temporary left";
+    // The copy that succeeds takes the name.
+    EXPECT_EQ(expand("P", over), 0);
+    EXPECT_EQ(reader_test::read_host_file(folder / "OUT.TGA").size(), 18u + 40 * 20 * 2);
 }
 
 TEST_F(TargaExpandTest, RowsTooWideForTheRowBufferAreRefused) {

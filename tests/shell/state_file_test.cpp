@@ -1,6 +1,8 @@
 // The state file: what a /r run records, and what /c, /l and /s restore from it.
 #include "shell_fixture.h"
 
+#include "../writers/screen_fixture.h"
+
 #include "platform/ports.h"
 #include "shell/messages.h"
 #include "shell/state_file.h"
@@ -88,6 +90,20 @@ TEST_F(StateFile, TheRecordLaysOutEveryField) {
         EXPECT_EQ(b[at], value) << "offset " << at;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 52)), "C:\\PICS\\CAT.GIF");
     EXPECT_EQ(b[101], 0);
+}
+
+TEST_F(StateFile, AShortWriteLeavesTheOldStateFile) {
+    picture_on_screen();
+    write_state();
+    std::vector<uint8_t> old = state_bytes();
+    std::strcpy(entry.current_path, "C:\\PICS\\DOG.GIF");
+    {
+        screen_fixture::disk_limit full(50);
+        write_state();
+    }
+    EXPECT_EQ(state_bytes(), old);
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary left: " << e.path();
 }
 
 TEST_F(StateFile, FullFrameRecordsTheWholeScreen) {

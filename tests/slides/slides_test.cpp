@@ -3,6 +3,8 @@
 // shown, F2 on the menu's tagged files and the scripts Alt_S writes.
 #include "../menu/menu_fixture.h"
 
+#include "shell/messages.h"
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -319,6 +321,20 @@ TEST_F(SlidesTest, alt_s_asks_before_replacing_and_leaves_no_half_script) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     EXPECT_EQ(run(keys({"Space", "Alt+S"}) + typed("HALF")), -3);
     EXPECT_FALSE(fs::exists(pics / "half.sld"));
+    // The same over the script that is there: it stays as it was, and the end of the run names
+    // the script.
+    std::vector<uint8_t> before = shell_test::read_host_file(pics / "KEEP.SLD");
+    start();
+    EXPECT_EQ(run(keys({"Space", "Alt+S"}) + typed("KEEP") + key("Y")), -3);
+    EXPECT_EQ(shell_test::read_host_file(pics / "KEEP.SLD"), before);
+    char message[80];
+    EXPECT_STREQ(error_message(result_file_error, entry.current_path, message),
+                 "File error in KEEP.SLD");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(pics))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A.GIF", "KEEP.SLD"})) << "no temporary left";
 }
 
 } // namespace

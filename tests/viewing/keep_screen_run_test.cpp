@@ -2,6 +2,9 @@
 // looks at the same screen, and /l draws a second picture over it in the same mode.
 #include "zelk_runs.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using namespace zelk_runs;
@@ -47,6 +50,40 @@ TEST_F(KeepScreenRun, SlashCContinuesOnThePictureAndSlashLDrawsOverIt) {
         }
     EXPECT_EQ(outside_changed, 0u) << "the first picture stays around the second";
     EXPECT_EQ(inside_wrong, 0u) << "red and white found in the screen's palette";
+}
+
+TEST_F(KeepScreenRun, TheKeptScreenIsReplacedThroughATemporaryOfItsOwn) {
+    make("convert-im6.q16 -size 100x60 xc:red P.GIF");
+    // A link planted where a fixed temporary name would be, and a file of the user's there.
+    fs::create_directories(folder / "outside");
+    std::ofstream(folder / "outside" / "target") << "not to be touched";
+    fs::create_symlink(folder / "outside" / "target", folder / "s.bin.new");
+    std::ofstream(folder / "notes.new") << "the user's notes";
+    auto text = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_EQ(run({"--keep-screen", "s.bin", "/r", "/z", "P.GIF"}), 0);
+    ASSERT_EQ(run({"--keep-screen", "notes", "/r", "/z", "P.GIF"}), 0);
+    EXPECT_EQ(text(folder / "outside" / "target"), "not to be touched");
+    EXPECT_TRUE(fs::is_symlink(folder / "s.bin.new"));
+    EXPECT_EQ(text(folder / "notes.new"), "the user's notes");
+    std::string kept = text(folder / "s.bin");
+    EXPECT_GT(kept.size(), 100000u);
+    EXPECT_EQ(text(folder / "notes"), kept);
+    // The kept screen keeps its permission bits; on a full disk it stays as it was.
+    const fs::perms bits = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(folder / "s.bin", bits);
+    make("convert-im6.q16 -size 100x60 xc:blue B.GIF");
+    ASSERT_EQ(run({"--keep-screen", "s.bin", "/r", "/z", "B.GIF"}), 0);
+    EXPECT_EQ(fs::status(folder / "s.bin").permissions(), bits);
+    std::string blue = text(folder / "s.bin");
+    EXPECT_NE(blue, kept);
+    limits = "trap '' XFSZ; ulimit -f 100; ";
+    EXPECT_EQ(run({"--keep-screen", "s.bin", "/r", "/z", "P.GIF"}), 238) << "the host's failure";
+    EXPECT_EQ(text(folder / "s.bin"), blue);
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_NE(e.path().filename().string().substr(0, 5), ".zelk") << "a temporary left";
 }
 
 TEST_F(KeepScreenRun, AFileThatIsNoKeptScreenEndsTheRunBeforeItStarts) {

@@ -2,9 +2,9 @@
 // output, the report, and the file that replaces an existing one only when it is complete.
 #include "screen_fixture.h"
 
+#include "readers/targa_expand.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "viewing/targa_expand.h"
 
 #include <gtest/gtest.h>
 
@@ -299,13 +299,13 @@ TEST_F(save_dialog, a_file_replaces_the_old_one_only_when_it_is_complete) {
     EXPECT_EQ(host_text(folder / "out.bin"), std::string(20000, 'n'));
     EXPECT_EQ(files(), std::vector<std::string>({"out.bin"}));
 
-    // A read-only file is not written over.
+    // A read-only file is not written over: DOS does not create the file over it.
     reset_writers();
     clear_text(0x07);
     fs::permissions(folder / "out.bin", fs::perms::owner_read);
     type({{'y', 0}, {'n', 0}, enter});
     copy_text(name, sizeof name, "OUT");
-    EXPECT_EQ(save_bytes(name, 300), 0);
+    EXPECT_EQ(save_bytes(name, 300), result_no_output);
     EXPECT_EQ(text_at(0, 0, 18), "Can't open OUT.BIN");
     EXPECT_EQ(host_text(folder / "out.bin"), std::string(20000, 'n'));
     EXPECT_EQ(files(), std::vector<std::string>({"out.bin"}));
@@ -320,6 +320,29 @@ TEST_F(save_dialog, a_file_replaces_the_old_one_only_when_it_is_complete) {
     EXPECT_EQ(files(), std::vector<std::string>({"out.bin"}));
     EXPECT_EQ(text_at(0, 0, 40), std::string(40, ' '));
     EXPECT_EQ(open_boxes, 0);
+}
+
+TEST_F(save_dialog, a_replaced_file_keeps_its_host_name_and_permission_bits) {
+    struct row {
+        const char* host;
+        fs::perms bits;
+    };
+    using p = fs::perms;
+    for (const row& r : {row{"OUT.BIN", p::owner_read | p::owner_write},
+                         row{"Out.Bin", p::owner_all | p::group_read},
+                         row{"out.bin", p::owner_read | p::owner_write | p::others_read}}) {
+        for (const std::string& old : files())
+            fs::remove(folder / old);
+        host_write(folder / r.host, "the old file");
+        fs::permissions(folder / r.host, r.bits);
+        reset_writers();
+        type({{'y', 0}, {'n', 0}});
+        copy_text(name, sizeof name, "OUT");
+        EXPECT_EQ(save_bytes(name, 300), 0) << r.host;
+        EXPECT_EQ(files(), std::vector<std::string>({r.host})) << r.host;
+        EXPECT_EQ(host_text(folder / r.host), std::string(300, 'n')) << r.host;
+        EXPECT_EQ(fs::status(folder / r.host).permissions(), r.bits) << r.host;
+    }
 }
 
 TEST_F(save_dialog, report_save_says_what_happened) {

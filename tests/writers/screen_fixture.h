@@ -4,6 +4,7 @@
 // back as a whole for comparisons.
 #pragma once
 
+#include "../disk_limit.h"
 #include "../display/display_fixture.h"
 
 #include "display/palette.h"
@@ -198,17 +199,7 @@ inline void start_noise_screen(screen_kind kind, uint16_t pw, uint16_t ph,
 }
 
 // Host files larger than `bytes` cannot be written while it lives: the disk is full.
-struct disk_limit {
-    rlimit old{};
-    explicit disk_limit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~disk_limit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
+using test_support::disk_limit;
 
 // The text of row `row` of the colour text screen, columns from..to-1.
 inline std::string text_at(int row, int from, int to) {

@@ -5,9 +5,10 @@
 //   packed (image type above 7), and clears it otherwise;
 // - the "E" key, on a packed Targa file, copies the output base name into `name`, sets
 //   `request` and shows the file again; the reader's decode pass, seeing the request on a packed
-//   file, asks for the output name with the output-name dialog (starting from `name`, extension
-//   "TGA"), writes the unpacked 16-bit copy instead of showing the picture and returns 0, 27
-//   (the name dialog cancelled) or a negative code;
+//   file, calls `write_targa_copy` instead of showing the picture: the Targa writer's expansion
+//   asks for the output name with the output-name dialog (starting from `name`, extension
+//   "TGA"), writes the unpacked 16-bit copy through the save framework and returns 0, 27 (the
+//   name dialog cancelled) or a negative code;
 // - afterwards the viewing commands clear `request` and `packed`.
 #pragma once
 
@@ -23,5 +24,8 @@ struct targa_expand_record {
 };
 
 extern targa_expand_record targa_expand;
+
+// The writer of the expanded copy, which the writers set; the reader's decode pass calls it.
+extern int16_t (*write_targa_copy)();
 
 void reset_targa_expand();
