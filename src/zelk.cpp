@@ -1,5 +1,6 @@
 // The viewer's executable: the host front ends running ZELK on the stand-in PC, whose board is
 // built from the mode table carried in this program.
+#include "convert/convert.h"
 #include "display/mode_table.h"
 #include "host/host.h"
 #include "shell/entry.h"
@@ -14,12 +15,21 @@ const char* const exit_statuses =
     "           254 not a valid file, 253 file error, 252 output file, 251 not enough\n"
     "           memory, 250 image and screen sizes conflict, 249 mode not supported,\n"
     "           248 8514/A interface missing, 247-246 bad code in a GIF or TIFF file\n"
-    "  other    with /r: the result of the program's run (27: ESC was pressed)\n";
+    "  other    with /r: the result of the program's run (27: ESC was pressed)\n"
+    "  237      --convert: a file was not converted (each one named on standard error)\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const host::program_description zelk = {"ZELK", "1.0", zelk_main, mode_block_bytes(),
-                                            exit_statuses};
+    const host::program_description zelk = {
+        "ZELK",
+        "1.0",
+        zelk_main,
+        mode_block_bytes(),
+        exit_statuses,
+        [](std::vector<std::string> args) {
+            return convert::run_convert(args, mode_block_bytes());
+        },
+        convert::convert_help};
     return host::run_host(argc, argv, zelk);
 }

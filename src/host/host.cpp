@@ -57,6 +57,7 @@ void print_help(const program_description& program) {
         "                        at it again (/l draws a new picture over it)\n"
         "  --scale N             window scale, 1 to %d (default: 2 up to 640 pixels wide, 1 "
         "above)\n"
+        "%s"
         "  --help, --version\n"
         "\n"
         "Key tokens for --keys, separated by blanks:\n"
@@ -77,7 +78,7 @@ void print_help(const program_description& program) {
         "           --keep-screen file not read or written\n"
         "  %d      the host: a host option was refused before the program ran\n",
         command.c_str(), program.name, program.name, command.c_str(), command.c_str(), max_scale,
-        program.exit_statuses ? program.exit_statuses : "  the program's own\n", status_stopped,
+        program.convert_help ? program.convert_help : "", program.exit_statuses ? program.exit_statuses : "  the program's own\n", status_stopped,
         status_time_cap, status_machine_fault, status_host_failure, status_bad_option);
 }
 
@@ -137,6 +138,8 @@ int run_program(const program_description& program, const host_options& options,
 
 int run_host(int argc, char** argv, const program_description& program) {
     std::string prefix = lower(program.name) + ": ";
+    if (argc > 1 && std::string_view(argv[1]) == "--convert" && program.convert)
+        return program.convert(std::vector<std::string>(argv + 2, argv + argc));
     host_options options =
         parse_host_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (!options.error.empty()) {

@@ -28,6 +28,10 @@ struct program_description {
     std::span<const uint8_t> mode_block; // the program's mode table (may be empty)
     // The program's own exit statuses for --help, one "  N  meaning" line each (may be null).
     const char* exit_statuses = nullptr;
+    // The program's conversion mode, `zelk --convert ARGS...`, when it has one: handed the
+    // arguments after --convert, it runs without the window and returns the exit status.
+    std::function<int(std::vector<std::string> args)> convert = {};
+    const char* convert_help = nullptr; // its lines in --help
 };
 
 // The host's own exit statuses, apart from every status the program ends with (0, 2 and 246-255
