@@ -309,6 +309,7 @@ void convert_in_workers(const run_options& o, const std::vector<size_t>& work,
             tell_in_order(results, report);
             told_already();
         }
+        told_already();
         if (next != MAP_FAILED) munmap(next, sizeof *next);
         return;
     }
