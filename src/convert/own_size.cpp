@@ -192,6 +192,11 @@ picture_result read_own_size(const std::string& path, own_picture& picture,
     reset_program();
     line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
     if (!line_buffer) return {result_no_memory, "Not enough memory"};
+    return read_on_machine(path, picture, images, header_only, info);
+}
+
+picture_result read_on_machine(const std::string& path, own_picture& picture,
+                               const image_hook& images, bool header_only, std::string* info) {
     showing_end end;
 
     std::string dos = host::dos_arguments({path}).front();

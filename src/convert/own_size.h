@@ -42,5 +42,10 @@ void start_converter(std::span<const uint8_t> mode_block);
 picture_result read_own_size(const std::string& path, own_picture& picture,
                              const image_hook& images = {}, bool header_only = false,
                              std::string* info = nullptr);
+// The same on the stand-in PC as it is, which must hold the program at its start-up state with
+// `line_buffer` allocated (read_own_size starts one so for every file).
+picture_result read_on_machine(const std::string& path, own_picture& picture,
+                               const image_hook& images = {}, bool header_only = false,
+                               std::string* info = nullptr);
 
 } // namespace convert
