@@ -132,6 +132,55 @@ TEST_F(Convert, EverySampleIsThePictureTheScreenShowsAndTheToolsDecode) {
     }
 }
 
+// Planar 16-colour pictures, their plane rows built here: a ColoRIX picture with its own 6-bit
+// palette, and an EGA Paint screen with its EGA palette register values.
+void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Plane `plane` of the 16-colour pixel (x, y) of a pattern of stripes and blocks.
+bool plane_bit(int x, int y, int plane) {
+    int colour = (x / 5 + y / 3 * 7 + (x * y) % 3) % 16;
+    return (colour >> plane) & 1;
+}
+
+std::vector<uint8_t> plane_row(int width, int y, int plane) {
+    std::vector<uint8_t> row(size_t(width / 8), 0);
+    for (int x = 0; x < width; ++x)
+        if (plane_bit(x, y, plane)) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    return row;
+}
+
+TEST_F(Convert, PlanarPicturesAreWhatTheScreenShows) {
+    std::vector<uint8_t> rix{'R', 'I', 'X', '3', 96, 0, 60, 0, 0xAF, 0};
+    for (int i = 0; i < 16; ++i)
+        rix.insert(rix.end(), {uint8_t(i * 4), uint8_t(63 - i * 3), uint8_t(i * 11 % 64)});
+    for (int y = 0; y < 60; ++y)
+        for (int plane = 0; plane < 4; ++plane) {
+            std::vector<uint8_t> row = plane_row(96, y, plane);
+            rix.insert(rix.end(), row.begin(), row.end());
+        }
+    write_bytes(folder / "P.SCG", rix);
+    std::vector<uint8_t> ega{0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    for (int plane : {0, 2, 1, 3})
+        for (int y = 0; y < 350; ++y) {
+            std::vector<uint8_t> row = plane_row(640, y, plane);
+            ega.insert(ega.end(), row.begin(), row.end());
+        }
+    write_bytes(folder / "E.SCR", ega);
+    for (const char* file : {"P.SCG", "E.SCR"}) {
+        SCOPED_TRACE(file);
+        child_result r = zelk({file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        rgb_image png = png_of(fs::path(file).stem().string() + ".png");
+        EXPECT_EQ(png.width, file[0] == 'P' ? 96 : 640);
+        EXPECT_EQ(png.height, file[0] == 'P' ? 60 : 350);
+        std::string first;
+        EXPECT_EQ(mismatches(png, screen_of(file, "shipped"), 6, 0, &first), 0u) << first;
+    }
+}
+
 struct large_case {
     const char* file;
     const char* tool;
