@@ -39,9 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (choice & 0x20) frames = [](const convert::own_picture& p, unsigned) { check_whole(p); };
     std::string info;
     try {
-        convert::picture_result r =
-            convert::read_on_machine((fuzz_pc::folder() / name).string(), picture, frames,
-                                     (choice & 0x10) != 0, &info);
+        convert::picture_result r = convert::read_on_machine(
+            (fuzz_pc::folder() / name).string(), picture, frames, (choice & 0x10) != 0, &info);
         if (r.code >= 0 && !(choice & 0x10)) check_whole(picture);
     } catch (const pc::process_exit&) {
         return 0;

@@ -21,15 +21,15 @@ const char* const exit_statuses =
 } // namespace
 
 int main(int argc, char** argv) {
-    const host::program_description zelk = {
-        "ZELK",
-        "1.0",
-        zelk_main,
-        mode_block_bytes(),
-        exit_statuses,
-        [](std::vector<std::string> args) {
-            return convert::run_convert(args, mode_block_bytes());
-        },
-        convert::convert_help};
+    const host::program_description zelk = {"ZELK",
+                                            "1.0",
+                                            zelk_main,
+                                            mode_block_bytes(),
+                                            exit_statuses,
+                                            [](std::vector<std::string> args) {
+                                                return convert::run_convert(args,
+                                                                            mode_block_bytes());
+                                            },
+                                            convert::convert_help};
     return host::run_host(argc, argv, zelk);
 }

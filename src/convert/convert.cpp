@@ -421,8 +421,8 @@ int run_convert(const std::vector<std::string>& args, std::span<const uint8_t> m
                       " is the input " + o.files[in->second] + "; not converted\n";
             } else if (const std::vector<size_t>& same = by_output[key]; same.size() > 1) {
                 err = std::string(prefix) + o.files[i] + ": " + output +
-                      " would also be the output of " +
-                      o.files[same[0] == i ? same[1] : same[0]] + "; not converted\n";
+                      " would also be the output of " + o.files[same[0] == i ? same[1] : same[0]] +
+                      "; not converted\n";
             } else if (!o.frames) {
                 may_write(o, output, err);
             }

@@ -79,7 +79,8 @@ void put_rows(uint16_t x, uint16_t y, uint16_t count, int16_t translate, uint16_
             continue;
         }
         for (uint32_t i = 0; i < n; ++i)
-            if (line_buffer[i] != key) at[i] = translate ? pixel_map[line_buffer[i]] : line_buffer[i];
+            if (line_buffer[i] != key)
+                at[i] = translate ? pixel_map[line_buffer[i]] : line_buffer[i];
     }
 }
 
@@ -113,7 +114,8 @@ bool put_back_area() {
     own_picture& p = *drawing.picture;
     uint32_t b = pixel_size(), w = drawing.kept_width;
     for (uint32_t r = 0; r < drawing.kept_height; ++r)
-        std::memcpy(p.pixels.data() + (size_t(drawing.kept_top + r) * p.width + drawing.kept_left) * b,
+        std::memcpy(p.pixels.data() +
+                        (size_t(drawing.kept_top + r) * p.width + drawing.kept_left) * b,
                     drawing.kept.data() + size_t(r) * w * b, w * b);
     drawing.kept_any = false;
     return true;

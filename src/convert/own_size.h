@@ -18,10 +18,10 @@ constexpr uint32_t largest_side = 16384;
 struct own_picture {
     uint32_t width = 0;
     uint32_t height = 0;
-    bool rgb = false;              // three bytes a pixel, red first; else one palette index
-    std::vector<uint8_t> pixels;   // row by row
-    std::vector<uint8_t> palette;  // 256 entries of red, green, blue, 8 bits each
-    uint16_t colours = 0;          // the palette entries the picture's indexes can reach
+    bool rgb = false;             // three bytes a pixel, red first; else one palette index
+    std::vector<uint8_t> pixels;  // row by row
+    std::vector<uint8_t> palette; // 256 entries of red, green, blue, 8 bits each
+    uint16_t colours = 0;         // the palette entries the picture's indexes can reach
 };
 
 struct picture_result {

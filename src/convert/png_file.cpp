@@ -74,8 +74,7 @@ struct png_layout {
 png_layout layout_of(const own_picture& p) {
     png_layout l;
     if (p.rgb) return l;
-    unsigned highest =
-        p.pixels.empty() ? 0 : *std::max_element(p.pixels.begin(), p.pixels.end());
+    unsigned highest = p.pixels.empty() ? 0 : *std::max_element(p.pixels.begin(), p.pixels.end());
     l.depth = depth_for(std::max<unsigned>(highest, p.colours - 1u));
     l.grey = grey_ramp(p.palette, l.depth);
     if (!l.grey)
@@ -99,8 +98,7 @@ bool encode(const own_picture& p, const png_layout& l, std::vector<uint8_t>& row
     int type = p.rgb ? PNG_COLOR_TYPE_RGB : l.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE;
     png_set_IHDR(w.png, w.info, p.width, p.height, l.depth, type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!l.colours.empty())
-        png_set_PLTE(w.png, w.info, l.colours.data(), int(l.colours.size()));
+    if (!l.colours.empty()) png_set_PLTE(w.png, w.info, l.colours.data(), int(l.colours.size()));
     png_write_info(w.png, w.info);
     size_t stride = size_t(p.width) * (p.rgb ? 3 : 1);
     for (uint32_t y = 0; y < p.height; ++y) {

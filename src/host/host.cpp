@@ -78,7 +78,8 @@ void print_help(const program_description& program) {
         "           --keep-screen file not read or written\n"
         "  %d      the host: a host option was refused before the program ran\n",
         command.c_str(), program.name, program.name, command.c_str(), command.c_str(), max_scale,
-        program.convert_help ? program.convert_help : "", program.exit_statuses ? program.exit_statuses : "  the program's own\n", status_stopped,
+        program.convert_help ? program.convert_help : "",
+        program.exit_statuses ? program.exit_statuses : "  the program's own\n", status_stopped,
         status_time_cap, status_machine_fault, status_host_failure, status_bad_option);
 }
 

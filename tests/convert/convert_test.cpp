@@ -89,15 +89,24 @@ struct sample_case {
 };
 
 const sample_case samples[] = {
-    {"SUNSET.GIF", "giftopnm SUNSET.GIF", "shipped", 320, 200, "PNG image data, 320 x 200, 8-bit colormap"},
-    {"PLASMA.GIF", "giftopnm PLASMA.GIF", "shipped", 640, 480, "PNG image data, 640 x 480, 8-bit colormap"},
-    {"TRIANGLE.GIF", "giftopnm TRIANGLE.GIF", "shipped", 640, 350, "PNG image data, 640 x 350, 4-bit colormap"},
-    {"SUNSET.BMP", "bmptopnm SUNSET.BMP", "shipped", 320, 200, "PNG image data, 320 x 200, 8-bit colormap"},
-    {"SUNSET.PCX", "pcxtoppm SUNSET.PCX", "shipped", 320, 200, "PNG image data, 320 x 200, 8-bit colormap"},
-    {"SUNSET.TIF", "tifftopnm SUNSET.TIF", "shipped", 320, 200, "PNG image data, 320 x 200, 8-bit colormap"},
-    {"SUNSET.TGA", "tgatoppm SUNSET.TGA", nullptr, 320, 200, "PNG image data, 320 x 200, 8-bit/color RGB"},
-    {"SUNSET.LBM", "ilbmtoppm SUNSET.LBM", "shipped", 320, 200, "PNG image data, 320 x 200, 8-bit colormap"},
-    {"SUNSET.MAC", "macptopbm SUNSET.MAC", "shipped", 576, 720, "PNG image data, 576 x 720, 1-bit grayscale"},
+    {"SUNSET.GIF", "giftopnm SUNSET.GIF", "shipped", 320, 200,
+     "PNG image data, 320 x 200, 8-bit colormap"},
+    {"PLASMA.GIF", "giftopnm PLASMA.GIF", "shipped", 640, 480,
+     "PNG image data, 640 x 480, 8-bit colormap"},
+    {"TRIANGLE.GIF", "giftopnm TRIANGLE.GIF", "shipped", 640, 350,
+     "PNG image data, 640 x 350, 4-bit colormap"},
+    {"SUNSET.BMP", "bmptopnm SUNSET.BMP", "shipped", 320, 200,
+     "PNG image data, 320 x 200, 8-bit colormap"},
+    {"SUNSET.PCX", "pcxtoppm SUNSET.PCX", "shipped", 320, 200,
+     "PNG image data, 320 x 200, 8-bit colormap"},
+    {"SUNSET.TIF", "tifftopnm SUNSET.TIF", "shipped", 320, 200,
+     "PNG image data, 320 x 200, 8-bit colormap"},
+    {"SUNSET.TGA", "tgatoppm SUNSET.TGA", nullptr, 320, 200,
+     "PNG image data, 320 x 200, 8-bit/color RGB"},
+    {"SUNSET.LBM", "ilbmtoppm SUNSET.LBM", "shipped", 320, 200,
+     "PNG image data, 320 x 200, 8-bit colormap"},
+    {"SUNSET.MAC", "macptopbm SUNSET.MAC", "shipped", 576, 720,
+     "PNG image data, 576 x 720, 1-bit grayscale"},
     {"SUNSET.CUT", nullptr, "shipped", 320, 200, "PNG image data, 320 x 200, 8-bit colormap"},
     {"SUNSET.SCI", nullptr, "shipped", 320, 200, "PNG image data, 320 x 200, 8-bit colormap"},
     {"SUNSET.PIC", nullptr, "shipped", 320, 200, "PNG image data, 320 x 200, 8-bit colormap"},
@@ -162,7 +171,8 @@ TEST_F(Convert, PlanarPicturesAreWhatTheScreenShows) {
             rix.insert(rix.end(), row.begin(), row.end());
         }
     write_bytes(folder / "P.SCG", rix);
-    std::vector<uint8_t> ega{0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    std::vector<uint8_t> ega{0,    1,    2,    3,    4,    5,    0x14, 7,
+                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
     for (int plane : {0, 2, 1, 3})
         for (int y = 0; y < 350; ++y) {
             std::vector<uint8_t> row = plane_row(640, y, plane);
@@ -242,10 +252,12 @@ TEST_F(Convert, PicturesItCannotTakeWholeAreRefusedBeforeAnyPixel) {
     }
 }
 
-// ---- the outputs ---------------------------------------------------------------------------------
+// ---- the outputs
+// ---------------------------------------------------------------------------------
 
 // The files of the folder other than those named.
-std::vector<std::string> other_files(const fs::path& folder, const std::vector<std::string>& known) {
+std::vector<std::string> other_files(const fs::path& folder,
+                                     const std::vector<std::string>& known) {
     std::vector<std::string> out;
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
         std::string name = e.path().filename().string();
@@ -282,12 +294,14 @@ TEST_F(Convert, OutputsThatAreInputsOrTwiceTheSameAreRefusedByName) {
     fs::copy_file(folder / "SUNSET.GIF", folder / "OTHER.png");
     child_result r = zelk({"-o", "OTHER.png", "OTHER.png"});
     EXPECT_EQ(r.status, 237);
-    EXPECT_EQ(r.err, "zelk: OTHER.png: the output OTHER.png is the input OTHER.png; not converted\n");
+    EXPECT_EQ(r.err,
+              "zelk: OTHER.png: the output OTHER.png is the input OTHER.png; not converted\n");
     r = zelk({"SUNSET.GIF", "SUNSET.PCX", "PLASMA.GIF"});
     EXPECT_EQ(r.status, 237);
-    EXPECT_EQ(r.err,
-              "zelk: SUNSET.GIF: SUNSET.png would also be the output of SUNSET.PCX; not converted\n"
-              "zelk: SUNSET.PCX: SUNSET.png would also be the output of SUNSET.GIF; not converted\n");
+    EXPECT_EQ(
+        r.err,
+        "zelk: SUNSET.GIF: SUNSET.png would also be the output of SUNSET.PCX; not converted\n"
+        "zelk: SUNSET.PCX: SUNSET.png would also be the output of SUNSET.GIF; not converted\n");
     EXPECT_FALSE(fs::exists(folder / "SUNSET.png"));
     EXPECT_TRUE(fs::exists(folder / "PLASMA.png")) << "the others are converted";
 }
@@ -300,8 +314,8 @@ TEST_F(Convert, ABadFileIsNamedAndTheOthersConvert) {
     fs::resize_file(folder / "BAD.GIF", 900);
     fs::copy_file(folder / "SUNSET.PCX", folder / "CUT.PCX");
     fs::resize_file(folder / "CUT.PCX", 600);
-    child_result r = zelk({"--out-dir", "out", "BAD.GIF", "SUNSET.BMP", "CUT.PCX", "NONE.GIF",
-                           "PLASMA.GIF"});
+    child_result r =
+        zelk({"--out-dir", "out", "BAD.GIF", "SUNSET.BMP", "CUT.PCX", "NONE.GIF", "PLASMA.GIF"});
     EXPECT_EQ(r.status, 237);
     // The messages the screen shows for these files.
     EXPECT_EQ(r.err, "zelk: BAD.GIF: Bad code in BAD.GIF\n"
@@ -311,14 +325,17 @@ TEST_F(Convert, ABadFileIsNamedAndTheOthersConvert) {
               (std::vector<std::string>{"PLASMA.png", "SUNSET.png"}));
 }
 
-// ---- the images of a GIF -------------------------------------------------------------------------
+// ---- the images of a GIF
+// -------------------------------------------------------------------------
 
 // Four images over a 16-colour screen, each waiting for a key (so that the screen can be taken
 // after each), with the disposal methods 0 to 3 and a transparent colour in the last.
 gif_view::bytes four_images() {
     using namespace gif_test;
     gif_file gif("89a", 64, 40, test_palette(16), 3);
-    auto block = [](int w, int h, int colour) { return gif_view::bytes(size_t(w * h), uint8_t(colour)); };
+    auto block = [](int w, int h, int colour) {
+        return gif_view::bytes(size_t(w * h), uint8_t(colour));
+    };
     gif.control(2, 0, 0).image(0, 0, 64, 40, block(64, 40, 1), 4);
     gif.control(3 << 2 | 2, 0, 0).image(4, 4, 20, 20, block(20, 20, 5), 4);
     gif.control(2 << 2 | 2, 0, 0).image(30, 10, 20, 20, block(20, 20, 7), 4);
@@ -336,9 +353,9 @@ TEST_F(Convert, FramesAreEachImageAsTheScreenShowsIt) {
         .write(reinterpret_cast<const char*>(gif.data()), std::streamsize(gif.size()));
     child_result r = zelk({"--frames", "ANIM.GIF"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(other_files(folder, {"ANIM.GIF"}),
-              (std::vector<std::string>{"ANIM-001.png", "ANIM-002.png", "ANIM-003.png",
-                                        "ANIM-004.png"}));
+    EXPECT_EQ(
+        other_files(folder, {"ANIM.GIF"}),
+        (std::vector<std::string>{"ANIM-001.png", "ANIM-002.png", "ANIM-003.png", "ANIM-004.png"}));
     for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
         std::string keys;
@@ -354,18 +371,23 @@ TEST_F(Convert, FramesAreEachImageAsTheScreenShowsIt) {
     r = zelk({"ANIM.GIF"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string first;
-    EXPECT_EQ(mismatches(png_of("ANIM.png"), screen_of("ANIM.GIF", "shipped", "Enter Enter Enter Enter"), 6, 0, &first), 0u) << first;
+    EXPECT_EQ(mismatches(png_of("ANIM.png"),
+                         screen_of("ANIM.GIF", "shipped", "Enter Enter Enter Enter"), 6, 0, &first),
+              0u)
+        << first;
 }
 
-// ---- --info, the progress line, the workers ------------------------------------------------------
+// ---- --info, the progress line, the workers
+// ------------------------------------------------------
 
 TEST_F(Convert, InfoTellsEachFileAsTheInformationKey) {
     copy_samples();
     child_result r = zelk({"--info", "SUNSET.GIF", "SUNSET.MAC", "SUNSET.TGA", "BAD.BMP"});
     EXPECT_EQ(r.status, 237);
-    EXPECT_EQ(r.out, "SUNSET.GIF: GIF, Pic = 320x200x64 colors GIF89a file with a global color map\n"
-                     "SUNSET.MAC: MAC, Pic = 576x720x2 colors MacIntosh B&W file\n"
-                     "SUNSET.TGA: TGA, Pic = 320x200 compressed Targa 24\n");
+    EXPECT_EQ(r.out,
+              "SUNSET.GIF: GIF, Pic = 320x200x64 colors GIF89a file with a global color map\n"
+              "SUNSET.MAC: MAC, Pic = 576x720x2 colors MacIntosh B&W file\n"
+              "SUNSET.TGA: TGA, Pic = 320x200 compressed Targa 24\n");
     EXPECT_EQ(r.err, "zelk: BAD.BMP: Can't open BAD.BMP\n");
     EXPECT_FALSE(fs::exists(folder / "SUNSET.png")) << "nothing is converted";
 }
@@ -440,8 +462,8 @@ TEST_F(Convert, WorkersGiveWhatOneProcessGives) {
                   read_file((folder / "out1" / e.path().filename()).string()))
             << e.path();
     }
-    EXPECT_EQ(written, std::distance(fs::directory_iterator(folder / "out1"),
-                                     fs::directory_iterator()));
+    EXPECT_EQ(written,
+              std::distance(fs::directory_iterator(folder / "out1"), fs::directory_iterator()));
     EXPECT_TRUE(fs::exists(folder / "out1" / "HRZ-SUNSET.png"));
 }
 
