@@ -1,5 +1,7 @@
 #include "convert/png_file.h"
 
+#include "host/png_writer.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -16,15 +18,7 @@ namespace convert {
 
 namespace {
 
-// zlib's level 2 and one filter for all rows, as for the screenshots: far faster than libpng's
-// defaults for a file a little larger.
-constexpr int compression_level = 2;
-
-struct png_writer {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~png_writer() { png_destroy_write_struct(&png, info ? &info : nullptr); }
-};
+using host::png_writer;
 
 void append_bytes(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -93,7 +87,7 @@ bool encode(const own_picture& p, const png_layout& l, std::vector<uint8_t>& row
     if (!w.info) return false;
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_set_write_fn(w.png, &out, append_bytes, no_flush);
-    png_set_compression_level(w.png, compression_level);
+    png_set_compression_level(w.png, host::png_compression_level);
     png_set_filter(w.png, PNG_FILTER_TYPE_BASE, p.rgb ? PNG_FILTER_SUB : PNG_FILTER_NONE);
     int type = p.rgb ? PNG_COLOR_TYPE_RGB : l.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE;
     png_set_IHDR(w.png, w.info, p.width, p.height, l.depth, type, PNG_INTERLACE_NONE,
