@@ -81,10 +81,7 @@ png_layout layout_of(const own_picture& p) {
 bool encode(const own_picture& p, const png_layout& l, std::vector<uint8_t>& row,
             std::vector<uint8_t>& out) {
     png_writer w;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!w.png) return false;
-    w.info = png_create_info_struct(w.png);
-    if (!w.info) return false;
+    if (!w.create()) return false;
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_set_write_fn(w.png, &out, append_bytes, no_flush);
     png_set_compression_level(w.png, host::png_compression_level);

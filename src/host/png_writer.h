@@ -10,9 +10,17 @@ namespace host {
 // level 6 with libpng's adaptive filter choice takes, for a file a little larger.
 constexpr int png_compression_level = 2;
 
+// The structures of one PNG file; the caller sets libpng's jump point (setjmp) once they are
+// made, before any call that can fail.
 struct png_writer {
     png_structp png = nullptr;
     png_infop info = nullptr;
+    // Makes both structures: false when there is no memory for them.
+    bool create() {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (png) info = png_create_info_struct(png);
+        return info != nullptr;
+    }
     ~png_writer() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 

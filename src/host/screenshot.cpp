@@ -74,10 +74,7 @@ png_picture prepare(const pc::vga::screen_image& image) {
 bool encode(std::FILE* file, const pc::vga::screen_image& image, const png_picture& picture,
             std::vector<png_bytep>& rows) {
     png_writer w;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!w.png) return false;
-    w.info = png_create_info_struct(w.png);
-    if (!w.info) return false;
+    if (!w.create()) return false;
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_init_io(w.png, file);
     png_set_compression_level(w.png, png_compression_level);
