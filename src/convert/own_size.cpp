@@ -4,7 +4,9 @@
 #include "display/palette.h"
 #include "host/dos_arguments.h"
 #include "menu/menu.h"
-#include "platform/dos.h"
+#include "platform/clock.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "readers/format.h"
@@ -188,13 +190,24 @@ picture_result read_own_size(const std::string& path, own_picture& picture,
                              const image_hook& images, bool header_only, std::string* info) {
     // A fresh stand-in PC for every file, so that no file's result depends on the one before.
     pc::machine_start(machine);
+    // No one types: a wait for a key gets ESC (the answer that stops), a timed wait its time.
     pc::set_idle_handler([](pc::wait_kind kind) {
-        if (kind == pc::wait_kind::timed) pc::clock_advance(1000000);
+        if (kind == pc::wait_kind::timed)
+            pc::clock_advance(1000000);
+        else
+            pc::keyboard::push(27, 0x01);
     });
     reset_program();
     line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
     if (!line_buffer) return {result_no_memory, "Not enough memory"};
-    return read_on_machine(path, picture, images, header_only, info);
+    try {
+        return read_on_machine(path, picture, images, header_only, info);
+    } catch (const pc::process_exit& end) {
+        return {result_file_error, "the program ended with status " + std::to_string(end.status)};
+    } catch (const pc::machine_fault& fault) {
+        return {result_file_error,
+                std::string("machine fault: ") + (fault.what ? fault.what : "(no description)")};
+    }
 }
 
 picture_result read_on_machine(const std::string& path, own_picture& picture,
@@ -275,6 +288,8 @@ picture_result read_on_machine(const std::string& path, own_picture& picture,
     set_picture_sink(&sink);
     result = reader(1, 0, 1);
     if (result < 0) return {result, failure(result)};
+    // Only a wait for a key, which the ESC of no one typing answers, stops a decode pass here.
+    if (result == result_esc) return {result_file_error, "the picture waited for a key"};
     if (rgb && format_index == format_sstv)
         for (uint8_t& c : picture.pixels)
             c = widened(c);

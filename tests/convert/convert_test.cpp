@@ -325,6 +325,32 @@ TEST_F(Convert, ABadFileIsNamedAndTheOthersConvert) {
               (std::vector<std::string>{"PLASMA.png", "SUNSET.png"}));
 }
 
+struct option_case {
+    std::vector<std::string> args;
+    const char* error; // the first line on standard error
+};
+
+TEST_F(Convert, ACommandLineItCannotRunIsRefusedBeforeAnyFile) {
+    copy_samples();
+    const option_case cases[] = {
+        {{}, "zelk: --convert wants at least one picture file\n"},
+        {{"-o", "A.png", "SUNSET.GIF", "PLASMA.GIF"},
+         "zelk: -o names the output of a single input; use --out-dir for more\n"},
+        {{"--jobs", "0", "SUNSET.GIF"},
+         "zelk: --jobs wants a number of workers from 1 to 1024, not \"0\"\n"},
+        {{"--out-dir", "nowhere", "SUNSET.GIF"}, "zelk: --out-dir nowhere is not a folder\n"},
+        {{"--fast", "SUNSET.GIF"}, "zelk: unknown option for --convert: --fast\n"},
+        {{"SUNSET.GIF", "--out-dir"}, "zelk: --out-dir needs a value\n"},
+    };
+    for (const option_case& c : cases) {
+        SCOPED_TRACE(c.error);
+        child_result r = zelk(c.args);
+        EXPECT_EQ(r.status, 239);
+        EXPECT_EQ(r.err, std::string(c.error) + "zelk: --help lists the host options.\n");
+        EXPECT_FALSE(fs::exists(folder / "SUNSET.png"));
+    }
+}
+
 // ---- the images of a GIF
 // -------------------------------------------------------------------------
 
