@@ -191,6 +191,55 @@ TEST_F(Convert, PlanarPicturesAreWhatTheScreenShows) {
     }
 }
 
+// Pictures the tools write in the variants of the formats, each against the tool's decode.
+struct tool_case {
+    const char* what;
+    const char* command; // writes P.EXT from the plasma picture A.PPM
+    const char* file;
+    const char* tool;
+    const char* type;
+};
+
+TEST_F(Convert, TheToolsPicturesOfEachVariantAreTheToolsDecode) {
+    shell("convert-im6.q16 -seed 9 -size 301x183 plasma:fractal A.PPM");
+    const tool_case cases[] = {
+        {"BMP 24-bit", "convert-im6.q16 A.PPM -type truecolor BMP3:P.BMP", "P.BMP", "bmptopnm",
+         "8-bit/color RGB"},
+        {"BMP 4-bit", "convert-im6.q16 A.PPM -colors 16 BMP3:P.BMP", "P.BMP", "bmptopnm",
+         "4-bit colormap"},
+        {"BMP 1-bit", "convert-im6.q16 A.PPM -monochrome BMP3:P.BMP", "P.BMP", "bmptopnm", "1-bit"},
+        {"OS/2 BMP 8-bit", "convert-im6.q16 A.PPM -colors 256 BMP2:P.BMP", "P.BMP", "bmptopnm",
+         "8-bit colormap"},
+        {"Targa 32-bit", "convert-im6.q16 A.PPM -alpha set P.TGA", "P.TGA", "tgatoppm",
+         "8-bit/color RGB"},
+        {"Targa 8-bit palette", "convert-im6.q16 A.PPM -colors 200 -type palette P.TGA", "P.TGA",
+         "tgatoppm", "8-bit colormap"},
+        {"Targa 24-bit, plain", "ppmtotga -rgb -norle A.PPM > P.TGA", "P.TGA", "tgatoppm",
+         "8-bit/color RGB"},
+        {"PCX 24-bit", "convert-im6.q16 A.PPM -type truecolor P.PCX", "P.PCX", "pcxtoppm",
+         "8-bit/color RGB"},
+        {"PCX 16 colours in 4 planes", "pnmquant 16 A.PPM | ppmtopcx -planes 4 > P.PCX", "P.PCX",
+         "pcxtoppm", "4-bit colormap"},
+        {"TIFF RGB, LZW", "convert-im6.q16 A.PPM -depth 8 -compress lzw P.TIF", "P.TIF",
+         "tifftopnm", "8-bit/color RGB"},
+        {"GIF interlaced, 32 colours", "convert-im6.q16 A.PPM -colors 32 -interlace GIF P.GIF",
+         "P.GIF", "giftopnm", "8-bit colormap"},
+    };
+    for (const tool_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell(c.command);
+        child_result r = zelk({"--force", c.file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(png_type("P.png").find(c.type), std::string::npos) << png_type("P.png");
+        rgb_image ref = pnm_output(folder, std::string(c.tool) + " " + c.file + " 2>/dev/null");
+        rgb_image png = png_of("P.png");
+        ASSERT_EQ(png.width, 301);
+        ASSERT_EQ(png.height, 183);
+        std::string first;
+        EXPECT_EQ(mismatches(ref, as_screen(png), 8, 0, &first), 0u) << first;
+    }
+}
+
 struct large_case {
     const char* file;
     const char* tool;
