@@ -122,7 +122,10 @@ bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes
     namespace fs = std::filesystem;
     fs::path target(path);
     fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary = ".";
+    temporary += target.filename().string();
+    temporary += ".XXXXXX";
+    std::string pattern = (folder / temporary).string();
     int fd = mkstemp(pattern.data()); // O_CREAT | O_EXCL: never an existing file or a link
     if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
