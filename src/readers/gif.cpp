@@ -304,7 +304,9 @@ int16_t read_image(block_rect& rect) {
     rect = place_block(left, top, width, height);
     rect.background = gif_header.background;
 
-    if (uint32_t(left) + width > logical_width() || uint32_t(top) + height > logical_height()) {
+    // A picture kept at its own size goes on as the screen does, the block cut at its edges.
+    if ((uint32_t(left) + width > logical_width() || uint32_t(top) + height > logical_height()) &&
+        !picture_sink) {
         if (row_sink.to_memory) return result_size_conflict;
         show_error(result_size_conflict, entry.current_path);
     }

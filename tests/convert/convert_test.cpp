@@ -452,6 +452,25 @@ TEST_F(Convert, FramesAreEachImageAsTheScreenShowsIt) {
         << first;
 }
 
+TEST_F(Convert, ABlockPastTheLogicalScreenIsCutAsOnTheScreen) {
+    using namespace gif_test;
+    gif_file gif("89a", 48, 30, test_palette(16), 0);
+    gif.image(0, 0, 48, 30, gif_view::bytes(48 * 30, 2), 4);
+    gif_view::bytes block(30 * 20);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = uint8_t(i % 7 + 3);
+    gif.image(30, 18, 30, 20, block, 4); // 12 columns and 8 rows past the screen's edges
+    gif.data.push_back(0x3B);
+    write_bytes(folder / "PAST.GIF", gif.data);
+    child_result r = zelk({"PAST.GIF"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    rgb_image png = png_of("PAST.png");
+    EXPECT_EQ(png.width, 48);
+    EXPECT_EQ(png.height, 30);
+    std::string first;
+    EXPECT_EQ(mismatches(png, screen_of("PAST.GIF", "shipped"), 6, 0, &first), 0u) << first;
+}
+
 // ---- --info, the progress line, the workers
 // ------------------------------------------------------
 
