@@ -293,6 +293,10 @@ picture_result read_on_machine(const std::string& path, own_picture& picture,
     if (rgb && format_index == format_sstv)
         for (uint8_t& c : picture.pixels)
             c = widened(c);
+    // 15-bit colours come as 5-bit values times 8: widened as a hi-colour screen shows them.
+    if (rgb && s.bytes_pp == 2)
+        for (uint8_t& c : picture.pixels)
+            c = uint8_t(c | c >> 5);
     if (!rgb) take_palette(picture);
     return {0, {}};
 }

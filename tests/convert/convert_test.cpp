@@ -240,6 +240,29 @@ TEST_F(Convert, TheToolsPicturesOfEachVariantAreTheToolsDecode) {
     }
 }
 
+// A Targa file of 15-bit colours, built here: the PNG holds each 5-bit value v widened as a
+// hi-colour screen shows it (v << 3 | v >> 2), which is tgatoppm's decode at 5 bits.
+TEST_F(Convert, FifteenBitColoursAreWidenedAsTheScreenShowsThem) {
+    std::vector<uint8_t> tga{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 32, 0, 16, 0x20};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            int v = (x % 32) << 10 | y << 5 | (x + y) % 32;
+            tga.insert(tga.end(), {uint8_t(v), uint8_t(v >> 8)});
+        }
+    write_bytes(folder / "P.TGA", tga);
+    child_result r = zelk({"P.TGA"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    rgb_image png = png_of("P.png");
+    ASSERT_EQ(png.width, 64);
+    std::string first;
+    rgb_image ref = pnm_output(folder, "tgatoppm P.TGA 2>/dev/null");
+    EXPECT_EQ(mismatches(ref, as_screen(png), 5, 0, &first), 0u) << first;
+    const uint8_t* p = png.at(31, 16); // red 31, green 16, blue 15
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 132);
+    EXPECT_EQ(p[2], 123);
+}
+
 struct large_case {
     const char* file;
     const char* tool;
