@@ -465,6 +465,16 @@ TEST_F(Convert, FramesAreEachImageAsTheScreenShowsIt) {
         ASSERT_EQ(frame.width, 64);
         EXPECT_EQ(mismatches(frame, screen, 6, 0, &first), 0u) << first;
     }
+    // Again: the frames stand, each named, unless --force.
+    std::ofstream(folder / "ANIM-002.png") << "mine";
+    r = zelk({"--frames", "ANIM.GIF"});
+    EXPECT_EQ(r.status, 237);
+    EXPECT_EQ(r.err, "zelk: ANIM-001.png exists; --force replaces it\n"
+                     "zelk: ANIM-002.png exists; --force replaces it\n"
+                     "zelk: ANIM-003.png exists; --force replaces it\n"
+                     "zelk: ANIM-004.png exists; --force replaces it\n");
+    EXPECT_EQ(read_file((folder / "ANIM-002.png").string()), "mine");
+    EXPECT_EQ(zelk({"--frames", "--force", "ANIM.GIF"}).status, 0);
     // Without --frames: the picture after the last image.
     r = zelk({"ANIM.GIF"});
     ASSERT_EQ(r.status, 0) << r.err;
