@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 namespace convert {
 
@@ -204,6 +205,8 @@ picture_result read_own_size(const std::string& path, own_picture& picture,
         return read_on_machine(path, picture, images, header_only, info);
     } catch (const pc::process_exit& end) {
         return {result_file_error, "the program ended with status " + std::to_string(end.status)};
+    } catch (const std::bad_alloc&) {
+        return {result_no_memory, "not enough host memory for the picture"};
     } catch (const pc::machine_fault& fault) {
         return {result_file_error,
                 std::string("machine fault: ") + (fault.what ? fault.what : "(no description)")};
