@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 
 #include <poll.h>
@@ -156,7 +157,12 @@ bool may_write(const run_options& o, const std::string& output, std::string& err
 }
 
 bool write_png(const std::string& output, const own_picture& picture, std::string& err) {
-    std::vector<uint8_t> bytes = png_bytes(picture);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = png_bytes(picture);
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+    }
     std::string error;
     if (bytes.empty()) error = "cannot encode " + output;
     if (bytes.empty() || !write_whole_file(output, bytes, error)) {
