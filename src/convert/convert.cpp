@@ -2,6 +2,7 @@
 
 #include "convert/own_size.h"
 #include "convert/png_file.h"
+#include "host/host.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int status_refused_options = 239; // the host's status for a refused command line
 const char* const prefix = "zelk: ";
 
 struct run_options {
@@ -402,7 +402,7 @@ int run_convert(const std::vector<std::string>& args, std::span<const uint8_t> m
     if (!parsed) {
         std::fprintf(stderr, "%s%s\n%s--help lists the host options.\n", prefix, error.c_str(),
                      prefix);
-        return status_refused_options;
+        return host::status_bad_option;
     }
     const run_options& o = *parsed;
     size_t n = o.files.size();
