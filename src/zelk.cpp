@@ -1,5 +1,6 @@
 // The viewer's executable: the host front ends running ZELK on the stand-in PC, whose board is
 // built from the mode table carried in this program.
+#include "convert/convert.h"
 #include "display/mode_table.h"
 #include "host/host.h"
 #include "readers/refusal.h"
@@ -15,7 +16,8 @@ const char* const exit_statuses =
     "           254 not a valid file, 253 file error, 252 output file, 251 not enough\n"
     "           memory, 250 image and screen sizes conflict, 249 mode not supported,\n"
     "           248 8514/A interface missing, 247-246 bad code in a GIF or TIFF file\n"
-    "  other    with /r: the result of the program's run (27: ESC was pressed)\n";
+    "  other    with /r: the result of the program's run (27: ESC was pressed)\n"
+    "  234      --convert: a file was not converted (each one named on standard error)\n";
 
 const char* const machine_notes =
     "On the ega machine, type /a (the smallest mode that holds the picture) or /m11\n"
@@ -35,6 +37,11 @@ int main(int argc, char** argv) {
         .path_limit = typed_path_limit,
         .machine_notes = machine_notes,
         .drive_file_base = "$$DRIVE",
+        .convert =
+            [](std::vector<std::string> args) {
+                return convert::run_convert(args, mode_block_bytes());
+            },
+        .convert_help = convert::convert_help,
     };
     return host::run_host(argc, argv, zelk);
 }

@@ -81,7 +81,10 @@ void draw_text_line(const text_grid& grid, const uint8_t* text, uint16_t count) 
     auto put = [&](int font_row, uint16_t times) {
         if (times == 0) return;
         uint16_t width = build_row(grid, text, count, font_row);
-        put_lines(grid.segment, grid.left, y, grid.to_memory, width, translate, times);
+        if (grid.put)
+            grid.put(grid.left, y, width, translate, times);
+        else
+            put_lines(grid.segment, grid.left, y, grid.to_memory, width, translate, times);
         y = uint16_t(y + times);
     };
     for (uint16_t row = 0; row < height; ++row)

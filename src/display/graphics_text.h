@@ -17,6 +17,8 @@ struct text_grid {
     uint8_t background = 0;
     int16_t transparent = 0; // no rows of background below the glyph rows
     int16_t translate = 0;   // the colours go through pixel_map (one-byte-per-pixel modes only)
+    // Where the rows go instead of put_lines when set (a picture kept at its own size).
+    void (*put)(uint16_t x, uint16_t y, uint16_t count, int16_t translate, uint16_t rows) = nullptr;
 };
 
 // Draws `count` characters of `text` as one line of the grid, from `top` down: each font row is

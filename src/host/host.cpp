@@ -74,6 +74,7 @@ void print_help(const program_description& program) {
         "  --scale N             open the window at N times 640 x 480, 1 to %d (default: the\n"
         "                        largest that fits the desktop; made smaller when it would\n"
         "                        not fit)\n"
+        "%s"
         "  --help, --version\n"
         "\n"
         "Key tokens for --keys, separated by blanks:\n"
@@ -96,7 +97,7 @@ void print_help(const program_description& program) {
         "  %d      the host: a path on the command line names nothing (\"zelk: PATH: no\n"
         "           such file or folder\"), or no drive letter is left for it\n",
         command.c_str(), program.name, program.name, command.c_str(), status_no_such_path,
-        command.c_str(), max_scale,
+        command.c_str(), max_scale, program.convert_help ? program.convert_help : "",
         program.exit_statuses ? program.exit_statuses : "  the program's own\n", status_stopped,
         status_time_cap, status_machine_fault, status_host_failure, status_bad_option,
         status_no_such_path);
@@ -173,6 +174,8 @@ int run_program(const program_description& program, const host_options& options,
 
 int run_host(int argc, char** argv, const program_description& program) {
     std::string prefix = lower(program.name) + ": ";
+    if (argc > 1 && std::string_view(argv[1]) == "--convert" && program.convert)
+        return program.convert(std::vector<std::string>(argv + 2, argv + argc));
     host_options options =
         parse_host_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (!options.error.empty()) {

@@ -40,6 +40,10 @@ struct program_description {
     // The base of the names of the files the program keeps of each drive ("$$DRIVE"; null: none),
     // kept in the user's cache folder (`$XDG_CACHE_HOME/zelk`, else `~/.cache/zelk`).
     const char* drive_file_base = nullptr;
+    // The program's conversion mode, `zelk --convert ARGS...`, when it has one: handed the
+    // arguments after --convert, it runs without the window and returns the exit status.
+    std::function<int(std::vector<std::string> args)> convert = {};
+    const char* convert_help = nullptr; // its lines in --help
 };
 
 // The host's own exit statuses, apart from every status the program ends with (0, 2 and 246-255

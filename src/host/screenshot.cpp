@@ -1,5 +1,7 @@
 #include "host/screenshot.h"
 
+#include "host/png_writer.h"
+
 #include <png.h>
 
 #include <array>
@@ -12,16 +14,6 @@
 namespace host {
 
 namespace {
-
-// zlib's level 2 and one filter for every row: a screen PNG is written in a fraction of the
-// time that level 6 with libpng's adaptive filter choice takes, for a file a little larger.
-constexpr int compression_level = 2;
-
-struct png_writer {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~png_writer() { png_destroy_write_struct(&png, info ? &info : nullptr); }
-};
 
 // The screen as PNG rows: palette indexes when it shows at most 256 colours, else RGB.
 struct png_picture {
@@ -82,13 +74,10 @@ png_picture prepare(const pc::vga::screen_image& image) {
 bool encode(std::FILE* file, const pc::vga::screen_image& image, const png_picture& picture,
             std::vector<png_bytep>& rows) {
     png_writer w;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!w.png) return false;
-    w.info = png_create_info_struct(w.png);
-    if (!w.info) return false;
+    if (!w.create()) return false;
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_init_io(w.png, file);
-    png_set_compression_level(w.png, compression_level);
+    png_set_compression_level(w.png, png_compression_level);
     // Palette rows compress well unfiltered; RGB rows gain most from the left neighbour.
     png_set_filter(w.png, PNG_FILTER_TYPE_BASE, picture.indexed ? PNG_FILTER_NONE : PNG_FILTER_SUB);
     png_set_IHDR(w.png, w.info, png_uint_32(image.width), png_uint_32(image.height), 8,

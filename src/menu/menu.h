@@ -129,6 +129,9 @@ void show_comments();
 // The file menu over `spec`: 0 after ESC, -5 when the directory tree ran out of memory, -3 when
 // a slide script could not be written whole.
 int16_t run_menu(const char* spec);
+// The information line of the picture whose header pass ran last ("Pic = 320x200x256 colors
+// ..."), at most 79 characters, as the information key shows it.
+void picture_info_line(char* text, size_t size);
 
 // ---- The directory tree and the drives ----------------------------------------------------------
 

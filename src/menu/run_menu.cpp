@@ -181,6 +181,21 @@ next slides_of_tags() {
     return next::redraw;
 }
 
+} // namespace
+
+void picture_info_line(char* text, size_t size) {
+    if (picture_info.colours)
+        std::snprintf(text, size, "Pic = %ux%ux%u colors %s", picture_info.width,
+                      picture_info.height, picture_info.colours, picture_info.info_text);
+    else
+        std::snprintf(text, size, "Pic = %ux%u %s", picture_info.width, picture_info.height,
+                      picture_info.info_text);
+    if (picture_info.macbinary) append_text(text, size, " and a MAC header");
+    if (size > 79) text[79] = 0;
+}
+
+namespace {
+
 void information() {
     char path[path_room];
     if (!entry_path(file_list.cursor, path, sizeof path)) return;
@@ -190,14 +205,7 @@ void information() {
         return;
     }
     char text[160];
-    if (picture_info.colours)
-        std::snprintf(text, sizeof text, "Pic = %ux%ux%u colors %s", picture_info.width,
-                      picture_info.height, picture_info.colours, picture_info.info_text);
-    else
-        std::snprintf(text, sizeof text, "Pic = %ux%u %s", picture_info.width, picture_info.height,
-                      picture_info.info_text);
-    if (picture_info.macbinary) append_text(text, sizeof text, " and a MAC header");
-    text[79] = 0;
+    picture_info_line(text, sizeof text);
     message(text);
 }
 

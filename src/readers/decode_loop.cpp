@@ -40,7 +40,7 @@ int16_t put_fetched(uint16_t first, uint16_t end, bool poll) {
         convert_row(line_buffer, s.display_class, s.source_class, count, int16_t(s.rgb_order),
                     int16_t(display_state.rgb_order));
     if (poll) return emit_row(first, s.current_row, count, s.translate);
-    put_line(row_sink.segment, first, s.current_row, row_sink.to_memory, count, s.translate);
+    put_sink_rows(first, s.current_row, count, s.translate, 1);
     return 0;
 }
 

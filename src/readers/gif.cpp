@@ -262,6 +262,15 @@ void save_area(const block_rect& r) {
     screen_to_frame(segment, gif.saved.left, gif.saved.top, gif.saved.right, gif.saved.bottom);
 }
 
+// Before a block of disposal method 3 (on the screen, or in a picture kept at its own size).
+void keep_under(const block_rect& r) {
+    if (!gif.version89 || gif.control.disposal != dispose_previous) return;
+    if (picture_sink)
+        picture_sink->keep_area(r.left, r.top, r.extent, r.height);
+    else if (!row_sink.to_memory)
+        save_area(r);
+}
+
 void restore_area() {
     const saved_area& s = gif.saved;
     frame_to_screen(s.segment, s.left, s.top, s.right, s.bottom);
@@ -272,7 +281,7 @@ void restore_area() {
 void restore_background(const block_rect& r) {
     uint16_t count = std::min<uint16_t>(r.width, line_buffer_size);
     std::memset(line_buffer, r.background, count);
-    put_lines(row_sink.segment, r.left, r.top, row_sink.to_memory, count, 1, r.height);
+    put_sink_rows(r.left, r.top, count, 1, r.height);
 }
 
 void start_drawing() {
@@ -302,13 +311,14 @@ int16_t read_image(block_rect& rect) {
     rect = place_block(left, top, width, height);
     rect.background = gif_header.background;
 
-    if (uint32_t(left) + width > logical_width() || uint32_t(top) + height > logical_height()) {
+    // A picture kept at its own size goes on as the screen does, the block cut at its edges.
+    if ((uint32_t(left) + width > logical_width() || uint32_t(top) + height > logical_height()) &&
+        !picture_sink) {
         if (row_sink.to_memory)
             return refuse(result_size_conflict, "a GIF image reaches past the logical screen");
         show_error(result_size_conflict, entry.current_path);
     }
-    if (gif.version89 && gif.control.disposal == dispose_previous && !row_sink.to_memory)
-        save_area(rect);
+    keep_under(rect);
     picture_info.interlaced = (flags & gif_interlaced) ? 1 : 0;
 
     uint16_t local = 0;
@@ -348,7 +358,7 @@ int16_t read_plain_text(block_rect& rect) {
         return refuse(result_size_conflict, "a GIF plain text grid wider than the logical screen");
     rect = place_block(le16(h.left), le16(h.top), grid_width, grid_height);
     rect.background = h.background;
-    if (gif.control.disposal == dispose_previous && !row_sink.to_memory) save_area(rect);
+    keep_under(rect);
     start_drawing();
 
     text_grid grid;
@@ -363,6 +373,7 @@ int16_t read_plain_text(block_rect& rect) {
     grid.background = h.background;
     grid.transparent = int16_t(picture_info.transparent);
     grid.translate = 1;
+    if (picture_sink) grid.put = picture_sink->put;
     uint16_t per_line = cell_width ? uint16_t(grid_width / cell_width) : 0;
 
     // A line takes its characters from at most two sub-blocks.
@@ -460,6 +471,7 @@ bool wait_after_block() {
 }
 
 void dispose(const block_rect& rect) {
+    if (picture_sink && picture_sink->put_back_area()) return;
     if (gif.saved.segment) {
         restore_area();
     } else if (gif.control.disposal == dispose_background ||
@@ -501,7 +513,12 @@ int16_t decode(uint16_t destination, int16_t to_memory) {
             release_saved_area();
             return result;
         }
-        if (gif.version89 && !to_memory) {
+        if (picture_sink && kind != block_comment) {
+            // A picture kept at its own size: each block as drawn, then disposed of as on the
+            // screen, without the waits.
+            picture_sink->image_drawn();
+            if (gif.version89) dispose(rect);
+        } else if (gif.version89 && !to_memory) {
             if (!wait_after_block()) {
                 release_saved_area();
                 return key_esc;

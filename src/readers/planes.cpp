@@ -49,6 +49,7 @@ void frame_row(const uint8_t* bits, uint16_t count, uint16_t row, uint8_t plane)
 } // namespace
 
 void start_plane_rows() {
+    if (picture_sink) return;
     if (row_sink.to_memory) {
         zero_frame(row_sink.segment, uint32_t(display_state.shown_w) * display_state.shown_h);
         return;
@@ -60,6 +61,10 @@ void start_plane_rows() {
 
 void put_plane_row(const uint8_t* bits, uint16_t count, uint16_t row, uint8_t plane) {
     if (plane > 3) return;
+    if (picture_sink) {
+        picture_sink->plane_row(bits, count, row, plane);
+        return;
+    }
     if (row_sink.to_memory) {
         frame_row(bits, count, row, plane);
         return;

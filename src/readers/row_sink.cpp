@@ -5,9 +5,21 @@
 #include "readers/get_key.h"
 
 row_sink_record row_sink;
+const own_size_sink* picture_sink = nullptr;
+
+void set_picture_sink(const own_size_sink* sink) {
+    picture_sink = sink;
+}
 
 void set_row_sink(uint16_t segment, int16_t to_memory) {
-    row_sink = {segment, to_memory};
+    row_sink = {segment, int16_t(picture_sink ? 1 : to_memory)};
+}
+
+void put_sink_rows(uint16_t x, uint16_t y, uint16_t count, int16_t translate, uint16_t rows) {
+    if (picture_sink)
+        picture_sink->put(x, y, count, translate, rows);
+    else
+        put_lines(row_sink.segment, x, y, row_sink.to_memory, count, translate, rows);
 }
 
 void start_rows(uint16_t segment, int16_t to_memory) {
@@ -16,7 +28,10 @@ void start_rows(uint16_t segment, int16_t to_memory) {
 }
 
 int16_t emit_row(uint16_t x, uint16_t y, uint16_t count, int16_t translate) {
-    put_line(row_sink.segment, x, y, row_sink.to_memory, count, translate);
+    if (picture_sink)
+        picture_sink->put(x, y, count, translate, 1);
+    else
+        put_line(row_sink.segment, x, y, row_sink.to_memory, count, translate);
     return get_key(key_poll);
 }
 
@@ -31,4 +46,5 @@ void select_bank_zero() {
 
 void reset_row_sink() {
     row_sink = row_sink_record{};
+    picture_sink = nullptr;
 }

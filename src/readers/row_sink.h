@@ -17,6 +17,31 @@ struct row_sink_record {
 
 extern row_sink_record row_sink;
 
+// A picture kept at its own size by a front end above the program (the converter): while one is
+// set, every row the sink is given goes to it whole, with no screen mode, placement, clipping or
+// scaling, and the sink counts as a picture frame (to_memory set) for what the readers do only
+// on the screen (the palette load, the file's name, the waits of a GIF).  Rows are in
+// `line_buffer`, `count` pixels of the class the decode pass converts to (`display_state.kind`).
+struct own_size_sink {
+    // The row as picture row y from column x, `rows` times down; `translate` as put_line's.
+    void (*put)(uint16_t x, uint16_t y, uint16_t count, int16_t translate, uint16_t rows);
+    // Plane `plane` (0-3) of row `row`: `count` bytes, the first pixel in the top bit.
+    void (*plane_row)(const uint8_t* bits, uint16_t count, uint16_t row, uint8_t plane);
+    // A GIF block's rectangle is kept to be put back (disposal method 3), and put back.
+    void (*keep_area)(uint16_t left, uint16_t top, uint16_t width, uint16_t height);
+    bool (*put_back_area)(); // false: nothing was kept
+    // A GIF image (or text block) has been drawn, before its disposal.
+    void (*image_drawn)();
+};
+
+// The sink's picture: nullptr for the screen or a frame.
+extern const own_size_sink* picture_sink;
+void set_picture_sink(const own_size_sink* sink);
+
+// The rows of put_lines to the sink: `count` pixels of `line_buffer` as rows y to y + rows - 1
+// from column x, without a poll.
+void put_sink_rows(uint16_t x, uint16_t y, uint16_t count, int16_t translate, uint16_t rows);
+
 // The decode pass's destination and to-memory flag (the reader contract's arguments) become the
 // sink of its rows.
 void set_row_sink(uint16_t segment, int16_t to_memory);
