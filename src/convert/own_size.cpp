@@ -220,8 +220,12 @@ picture_result read_on_machine(const std::string& path, own_picture& picture,
                                const image_hook& images, bool header_only, std::string* info) {
     showing_end end;
 
-    std::string dos = host::dos_arguments({path}).front();
-    copy_text(entry.current_path, path_size, dos.c_str());
+    std::string error;
+    std::vector<host::program_argument> named = host::host_arguments({path}, error);
+    std::vector<std::string> dos;
+    if (error.empty()) dos = host::dos_arguments(named, typed_path_limit, error);
+    if (!error.empty() || dos.empty()) return {result_cannot_open, error};
+    copy_text(entry.current_path, path_size, dos.front().c_str());
     // The file's own colours: the 256-entry palette unreduced, a GIF's background left where the
     // file puts it.
     options.color256 = 1;

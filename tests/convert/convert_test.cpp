@@ -389,9 +389,11 @@ TEST_F(Convert, ABadFileIsNamedAndTheOthersConvert) {
     child_result r =
         zelk({"--out-dir", "out", "BAD.GIF", "SUNSET.BMP", "CUT.PCX", "NONE.GIF", "PLASMA.GIF"});
     EXPECT_EQ(r.status, 234);
-    // The messages the screen shows for these files.
-    EXPECT_EQ(r.err, "zelk: BAD.GIF: Bad code in BAD.GIF\n"
-                     "zelk: CUT.PCX: File error in CUT.PCX\n"
+    // The messages the screen shows for these files, with the reasons the readers found.
+    EXPECT_EQ(r.err, "zelk: BAD.GIF: Bad code in BAD.GIF (the LZW data ends before the picture "
+                     "does)\n"
+                     "zelk: CUT.PCX: File error in CUT.PCX (the PCX pixel data ends before the "
+                     "picture does)\n"
                      "zelk: NONE.GIF: Can't open NONE.GIF\n");
     EXPECT_EQ(other_files(folder / "out", {}),
               (std::vector<std::string>{"PLASMA.png", "SUNSET.png"}));
