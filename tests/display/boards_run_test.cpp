@@ -135,40 +135,58 @@ TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {
     fs::path zelk = configured_viewer(folder, std::string(board.file) + ".cfg");
     ASSERT_FALSE(zelk.empty()) << "czelk refused " << board.file << ".cfg";
     EXPECT_EQ(chipset_in(zelk), board.chipset);
-    // The VESA board's modes come from its VESA BIOS; /v keeps the file's lists.
-    std::string machine = std::strcmp(board.chipset, "VESA") == 0 ? "--machine vesa /v " : "";
+    // The default machine is the board the file describes: a VESA board has its VESA BIOS,
+    // whose modes the viewer takes, and with /v it keeps the file's lists.
+    std::vector<std::string> settings{""};
+    if (std::strcmp(board.chipset, "VESA") == 0) settings.push_back("/v ");
     struct picture {
         int width, height, colours;
         const char* switches;
     };
-    for (picture p : {picture{board.width256, board.height256, 256, "/a"},
-                      picture{board.width16, board.height16, 16, "/a /e"}}) {
-        SCOPED_TRACE(std::to_string(p.colours) + " colours");
-        std::string in = "cd '" + folder.string() + "' && ";
-        std::string size = std::to_string(p.width) + "x" + std::to_string(p.height);
-        ASSERT_EQ(
-            std::system((in + "convert-im6.q16 -seed " + std::to_string(p.colours) + " -size " +
-                         size + " plasma:fractal -colors " + std::to_string(p.colours) + " P.GIF")
-                            .c_str()),
-            0);
-        std::string run = in + "'" + zelk.string() + "' --headless --screenshot out.png " +
-                          machine + "/x0 /y0 /z " + p.switches + " P.GIF > /dev/null 2>&1";
-        ASSERT_EQ(std::system(run.c_str()), 0);
-        rgb screen = decoded(folder / "out.png");
-        rgb picture = decoded(folder / "P.GIF");
-        ASSERT_EQ(screen.width, p.width) << "the mode of the picture's size";
-        ASSERT_EQ(screen.height, p.height);
-        ASSERT_EQ(picture.bytes.size(), size_t(p.width) * size_t(p.height) * 3);
-        ASSERT_EQ(screen.bytes.size(), picture.bytes.size());
-        EXPECT_EQ(differing(screen, picture), 0u);
-        fs::remove(folder / "out.png");
-    }
+    for (const std::string& setting : settings)
+        for (picture p : {picture{board.width256, board.height256, 256, "/a"},
+                          picture{board.width16, board.height16, 16, "/a /e"}}) {
+            SCOPED_TRACE(setting + std::to_string(p.colours) + " colours");
+            std::string in = "cd '" + folder.string() + "' && ";
+            std::string size = std::to_string(p.width) + "x" + std::to_string(p.height);
+            ASSERT_EQ(std::system((in + "convert-im6.q16 -seed " + std::to_string(p.colours) +
+                                   " -size " + size + " plasma:fractal -colors " +
+                                   std::to_string(p.colours) + " P.GIF")
+                                      .c_str()),
+                      0);
+            std::string run = in + "'" + zelk.string() + "' --headless --screenshot out.png " +
+                              setting + "/x0 /y0 /z " + p.switches + " P.GIF > /dev/null 2>&1";
+            ASSERT_EQ(std::system(run.c_str()), 0);
+            rgb screen = decoded(folder / "out.png");
+            rgb picture = decoded(folder / "P.GIF");
+            ASSERT_EQ(screen.width, p.width) << "the mode of the picture's size";
+            ASSERT_EQ(screen.height, p.height);
+            ASSERT_EQ(picture.bytes.size(), size_t(p.width) * size_t(p.height) * 3);
+            ASSERT_EQ(screen.bytes.size(), picture.bytes.size());
+            EXPECT_EQ(differing(screen, picture), 0u);
+            fs::remove(folder / "out.png");
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, ShippedBoard, testing::ValuesIn(boards),
                          [](const testing::TestParamInfo<board_case>& info) {
                              return std::string(info.param.file);
                          });
+
+// A mode the board cannot set: the VESA board's BIOS refuses a 1280 x 1024 mode that its 1 MB
+// do not hold, so the viewer keeping the file's lists (/v) says so and ends with the status of
+// "mode not supported", and shows no screen of one bank.
+TEST_F(ShippedBoard, AModeTheBoardCannotSetIsRefused) {
+    fs::path zelk = configured_viewer(folder, "vesa.cfg", "zelk",
+                                      "1 1 0x4F02 0x107 0 0 1280 1024 256 1280 0 4 1 0\r\n");
+    ASSERT_FALSE(zelk.empty());
+    std::string in = "cd '" + folder.string() + "' && ";
+    ASSERT_EQ(std::system((in + "convert-im6.q16 -size 1280x1024 xc:red P.GIF").c_str()), 0);
+    std::string run = in + "'" + zelk.string() + "' --headless /v /a P.GIF 2>&1; echo \" $?\"";
+    std::string out = output_of(run);
+    EXPECT_NE(out.find("This mode not supported."), std::string::npos) << out;
+    EXPECT_NE(out.find(" 249\n"), std::string::npos) << out;
+}
 
 // One file for each chipset identifier the viewer knows, and no other file.
 TEST(ShippedBoards, EveryChipsetHasItsFile) {
