@@ -21,16 +21,6 @@ void PrintTo(const ham_case& c, std::ostream* os) {
     *os << c.name;
 }
 
-// Raw 8-bit RGB of `width` x `height` pixels as an image; empty when the size is not that.
-image from_rgb(const std::string& raw, int width, int height) {
-    image img{width, height, {}};
-    if (raw.size() != size_t(width) * size_t(height) * 3) return {};
-    for (size_t i = 0; i < raw.size(); i += 3)
-        img.pixels.push_back(uint32_t(uint8_t(raw[i])) << 16 | uint32_t(uint8_t(raw[i + 1])) << 8 |
-                             uint8_t(raw[i + 2]));
-    return img;
-}
-
 // The top left width x height pixels of a screenshot.
 image corner(const image& screen, int width, int height) {
     image out{width, height, {}};

@@ -10,16 +10,7 @@ namespace {
 
 using namespace zelk_runs;
 
-struct screen_case {
-    const char* label;
-    std::vector<std::string> switches;
-};
-
-void PrintTo(const screen_case& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class WideRows : public ZelkRuns, public testing::WithParamInterface<screen_case> {};
+class WideRows : public ZelkRuns, public testing::WithParamInterface<switches_case> {};
 
 constexpr uint32_t red = 0xFF0000, green = 0x00FF00, black = 0;
 
@@ -31,10 +22,7 @@ TEST_P(WideRows, AreCutCleanlyAtTheBuffer) {
     image first;
     for (std::string name : {"WIDE.BMP", "WIDE.TGA", "WIDE.TIF"}) {
         SCOPED_TRACE(name);
-        std::vector<std::string> args{"--screenshot", "shot.png", "/g", "/z"};
-        args.insert(args.end(), GetParam().switches.begin(), GetParam().switches.end());
-        args.push_back(name);
-        ASSERT_EQ(run(args), 0);
+        ASSERT_EQ(run(case_run({"--screenshot", "shot.png", "/g", "/z"}, GetParam(), name)), 0);
         image screen = shot("shot.png");
         ASSERT_GT(screen.width, 0);
         size_t rows_shown = 0;
@@ -66,10 +54,8 @@ TEST_P(WideRows, AreCutCleanlyAtTheBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WideRows,
-                         testing::Values(screen_case{"vesa_rgb24", {"--machine", "vesa", "/a"}},
-                                         screen_case{"rgb15", {"/m22"}}),
-                         [](const testing::TestParamInfo<screen_case>& info) {
-                             return std::string(info.param.label);
-                         });
+                         testing::Values(switches_case{"vesa_rgb24", {"--machine", "vesa", "/a"}},
+                                         switches_case{"rgb15", {"/m22"}}),
+                         case_label);
 
 } // namespace

@@ -8,16 +8,7 @@ namespace {
 
 using namespace zelk_runs;
 
-struct mode_case {
-    const char* label;
-    std::vector<std::string> switches;
-};
-
-void PrintTo(const mode_case& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class TextOverTrueColour : public ZelkRuns, public testing::WithParamInterface<mode_case> {};
+class TextOverTrueColour : public ZelkRuns, public testing::WithParamInterface<switches_case> {};
 
 TEST_P(TextOverTrueColour, TheNameBoxCanBeRead) {
     make("convert-im6.q16 -seed 3 -size 320x200 plasma:fractal -type TrueColor BMP3:MANY.BMP");
@@ -25,10 +16,8 @@ TEST_P(TextOverTrueColour, TheNameBoxCanBeRead) {
     make("convert-im6.q16 -size 320x200 xc:white -type TrueColor BMP3:WHITE.BMP");
     for (std::string name : {"MANY.BMP", "BLACK.BMP", "WHITE.BMP"}) {
         SCOPED_TRACE(name);
-        std::vector<std::string> args{"--keys", "Alt+F shot:box.png", "/x0", "/y0"};
-        args.insert(args.end(), GetParam().switches.begin(), GetParam().switches.end());
-        args.push_back(name);
-        ASSERT_EQ(run(args), 0);
+        ASSERT_EQ(run(case_run({"--keys", "Alt+F shot:box.png", "/x0", "/y0"}, GetParam(), name)),
+                  0);
         image screen = shot("box.png");
         // Mode 13h writes in the BIOS's 8 x 8 font.
         int row_height = GetParam().switches[0] == "/m1" ? 8 : 16;
@@ -39,16 +28,17 @@ TEST_P(TextOverTrueColour, TheNameBoxCanBeRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, TextOverTrueColour,
-    testing::Values(mode_case{"colours256_320", {"/m1"}}, mode_case{"colours256_640", {"/m4"}},
-                    mode_case{"colours256_800", {"/m5"}}, mode_case{"colours16", {"/e"}},
-                    mode_case{"rgb15", {"/m22"}},
-                    mode_case{"vesa_colours256", {"--machine", "vesa", "/m4"}},
+    testing::Values(switches_case{"colours256_320", {"/m1"}},
+                    switches_case{"colours256_640", {"/m4"}},
+                    switches_case{"colours256_800", {"/m5"}}, switches_case{"colours16", {"/e"}},
+                    switches_case{"rgb15", {"/m22"}},
+                    switches_case{"vesa_colours256", {"--machine", "vesa", "/m4"}},
                     // The VESA board's 32K-colour modes lie past the ten slots of its hi-colour
                     // list: /m23 and /m24 quantize to 256 colours.
-                    mode_case{"vesa_m23", {"--machine", "vesa", "/m23"}},
-                    mode_case{"vesa_m24", {"--machine", "vesa", "/m24"}},
-                    mode_case{"vesa_rgb24", {"--machine", "vesa", "/m43"}},
-                    mode_case{"vesa_rgb32", {"--machine", "vesa"}}),
-    [](const testing::TestParamInfo<mode_case>& info) { return std::string(info.param.label); });
+                    switches_case{"vesa_m23", {"--machine", "vesa", "/m23"}},
+                    switches_case{"vesa_m24", {"--machine", "vesa", "/m24"}},
+                    switches_case{"vesa_rgb24", {"--machine", "vesa", "/m43"}},
+                    switches_case{"vesa_rgb32", {"--machine", "vesa"}}),
+    case_label);
 
 } // namespace
