@@ -31,6 +31,7 @@ struct iff_reader {
     // the pixel to its left with one component changed; the picture is shown as 24-bit colour.
     int16_t ham = 0;
     uint8_t ham_palette[768] = {};
+    uint16_t map_bytes = 0; // of the colour map that the palette took
     uint8_t* row = nullptr; // the body's rows of a hold-and-modify picture are unpacked here
     packbits_stream stream{packbits_rows::carried};
 };
@@ -55,6 +56,7 @@ int16_t scan_chunks(const uint8_t* block, uint16_t got) {
             auto copied =
                 uint16_t(std::min<uint32_t>({length, sizeof picture_info.palette, got - start}));
             std::memcpy(picture_info.palette, block + start, copied);
+            iff.map_bytes = copied;
             picture_info.palette_kind = 1;
             picture_info.load_palette = 1;
             i = start + length + (length & 1);
@@ -147,10 +149,9 @@ void plane_pixels(uint8_t* row, uint32_t r, uint16_t kept) {
 constexpr uint16_t ham_room = line_buffer_size / 3;
 
 // The picture as a true-colour row source of red, green, blue bytes; the colour map is the
-// reader's own (no palette of the picture's).
+// reader's own (no palette of the picture's), black past the file's colours.
 void ham_source() {
-    std::memcpy(iff.ham_palette, picture_info.palette, sizeof iff.ham_palette);
-    if (!picture_info.palette_kind) std::memset(iff.ham_palette, 0, sizeof iff.ham_palette);
+    std::memcpy(iff.ham_palette, picture_info.palette, iff.map_bytes);
     picture_info.palette_kind = 0;
     picture_info.load_palette = 0;
     picture_info.colours = 0;
@@ -208,8 +209,8 @@ int16_t fetch_ham_row(source_desc_record& s) {
 
 int16_t decode_ham(uint16_t destination, int16_t to_memory) {
     uint32_t size = plane_row_bytes() * iff.plane_rows;
-    if (size == 0 || size > 0xFFFF) return result_no_memory;
-    iff.row = static_cast<uint8_t*>(get_memory(uint16_t(size)));
+    if (size > 0xFFFF) return result_no_memory;
+    iff.row = static_cast<uint8_t*>(get_memory(uint16_t(std::max<uint32_t>(size, 1))));
     if (!iff.row) return result_no_memory;
     register_row_fetch(source_iff, fetch_ham_row);
     int16_t result = decode_rows(destination, to_memory, int32_t(iff.data), fetch_end::negative);
