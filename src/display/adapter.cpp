@@ -24,6 +24,7 @@ constexpr uint8_t chipset_s3 = 23;
 constexpr uint8_t chipset_ncr = 24;
 constexpr uint8_t chipset_qvision = 26;
 constexpr uint8_t chipset_tri88br = 13;
+constexpr uint16_t vesa_set_call = 0x4F02;
 
 // ---- detection ----------------------------------------------------------------------------------
 
@@ -99,7 +100,7 @@ bool entry_from_mode_info(uint16_t m, const uint8_t* info, uint16_t version, mod
     e = mode_entry{};
     e.kind = 0;
     e.dac = 1;
-    e.bios_ax = 0x4F02;
+    e.bios_ax = vesa_set_call;
     e.bios_bx = m;
     e.line_bytes = word_at(info + 0x10);
     e.granularity = uint8_t(word_at(info + 4));
@@ -398,10 +399,12 @@ int16_t vesa_scan() {
 
 namespace {
 
-// After a mode set through AH=00h: whether the BIOS now reports that mode (AH=0Fh).  A BIOS
-// leaves the screen as it was when the board has no such mode (mode 12h on an EGA), and the
-// picture would go to memory nobody shows.
-bool standard_mode_set(uint16_t ax) {
+// After a mode set: whether the board took it.  Through AH=00h the BIOS must now report that
+// mode (AH=0Fh): a BIOS leaves the screen as it was when the board has no such mode (mode 12h
+// on an EGA), and the picture would go to memory nobody shows.  Through AX=4F02h the VESA BIOS
+// answers AX=004Fh when the mode is set.
+bool mode_was_set(uint16_t ax, const pc::regs& answer) {
+    if (ax == vesa_set_call) return answer.ax == 0x004F;
     if (ax >> 8) return true;
     pc::regs r;
     r.ax = 0x0F00;
@@ -424,8 +427,7 @@ int16_t set_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
         r.bx = bx;
         r.cx = cx;
         r.dx = dx;
-        video_call(r);
-        if (!standard_mode_set(ax)) return result_not_supported;
+        if (!mode_was_set(ax, video_call(r))) return result_not_supported;
         chipset_fixes(ax);
         if (ax == 3) {
             display.graphics_active = 0;

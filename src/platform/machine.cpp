@@ -24,7 +24,9 @@ constexpr uint16_t pc_640k = 0xA000;
 
 // name, summary, adapter, chipset, video KB, modes from table, VESA, granularity, 8514, mouse, top
 constexpr std::array<machine_profile, 7> profiles{{
-    {"shipped", "the board the program's mode table describes, mouse, no VESA, no 8514/A",
+    {"shipped",
+     "the board the program's mode table describes (with the VESA BIOS of a VESA board), mouse, "
+     "no 8514/A",
      adapter_kind::vga, nullptr, 0, true, 0, 0, false, true, pc_640k},
     {"vesa", "a VESA 1.2 board: 8-, 15-, 16-, 24- and 32-bit modes up to 1280x1024",
      adapter_kind::vga, "VESA", 4096, false, 0x0102, 4, false, true, pc_640k},
@@ -74,6 +76,7 @@ board_mode mode_from_entry(std::span<const uint8_t> e) {
     m.height = word_at(e, 12);
     m.colors = word_at(e, 14);
     m.line_bytes = word_at(e, 16);
+    if (e[20] != 0) m.granularity_kb = e[20];
     m.planes = e[21] ? e[21] : 1;
     return m;
 }
@@ -143,7 +146,7 @@ void machine_start(const machine_setup& setup) {
     vga::reset(active_board.video_memory);
     svga::select_chipset(active_board.chipset_index);
     video_bios::reset(profile.adapter, active_board);
-    vesa::reset(profile);
+    vesa::reset(profile, active_board);
     adapter_8514::reset(profile.has_8514);
     keyboard::reset();
     mouse::reset(profile.has_mouse);

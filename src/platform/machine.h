@@ -50,9 +50,11 @@ struct board_mode {
     uint16_t colors = 0; // 16, 256, 0, or 123 / 321 byte order for 24 and 32 bits
     uint16_t line_bytes = 0;
     uint8_t planes = 1;
+    uint8_t granularity_kb = 64; // of the bank window, as the mode table gives it
 };
 
-// The board in the machine: chipset, memory and the extended modes of its BIOS.
+// The board in the machine: chipset, memory and the extended modes of its BIOS.  A board built
+// from a mode table that names the VESA chipset has a VESA BIOS of its own (vesa.h).
 struct board_description {
     std::string chipset = "GENERIC";
     int chipset_index = 0;

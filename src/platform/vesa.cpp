@@ -25,6 +25,16 @@ constexpr uint8_t window_a_attributes = 0x07; // exists, readable, writable
 constexpr uint16_t rom_oem_name = video_bios::rom_vesa_area;
 constexpr uint16_t rom_mode_list = video_bios::rom_vesa_area + 0x40;
 constexpr char oem_name[] = "Stand-in SuperVGA";
+constexpr uint16_t vesa_mode_call = 0x4F02;
+constexpr uint16_t table_board_version = 0x0102;
+
+// Bits per pixel, colour class, colours (123: blue in the first byte, red at bit 16).
+struct depth {
+    uint8_t bits, kind;
+    uint16_t colors;
+};
+constexpr std::array<depth, 6> depths{
+    {{4, 0, 16}, {8, 1, 256}, {15, 2, 0}, {16, 3, 0}, {24, 4, 123}, {32, 5, 123}}};
 
 // number, width, height, bits per pixel, maker's own number
 constexpr std::array<vesa_mode, 28> board_modes{{
@@ -83,6 +93,17 @@ uint8_t memory_model(const vesa_mode& m) {
     if (m.bits_per_pixel == 4) return 3; // planar
     if (m.bits_per_pixel == 8) return 4; // packed pixel
     return 6;                            // direct colour
+}
+
+// A mode of a board's mode table as its VESA BIOS reports it; a number outside the standard
+// list is the board maker's own.
+vesa_mode vesa_mode_of(const board_mode& b) {
+    vesa_mode m{uint16_t(b.bx & 0x1FF), b.width, b.height, 8, true};
+    for (const depth& d : depths)
+        if (d.kind == b.kind) m.bits_per_pixel = d.bits;
+    for (const vesa_mode& standard : board_modes)
+        if (standard.number == m.number) m.oem = false;
+    return m;
 }
 
 const vesa_mode* find_mode(uint16_t number) {
@@ -212,16 +233,28 @@ void stop() {
     state() = bios_state{};
 }
 
-void reset(const machine_profile& profile) {
+void reset(const machine_profile& profile, const board_description& board) {
     bios_state& s = state();
     s = bios_state{};
-    if (profile.vesa_version == 0) return;
+    if (profile.vesa_version != 0) {
+        s.version = profile.vesa_version;
+        s.memory = profile.video_memory_kb * 1024;
+        s.granularity_kb = profile.vesa_window_granularity ? profile.vesa_window_granularity : 64;
+        for (const vesa_mode& m : board_modes)
+            if (!m.oem || extended_information()) s.modes.push_back(m);
+    } else if (profile.modes_from_table && board.chipset == "VESA") {
+        s.version = table_board_version;
+        s.memory = board.video_memory;
+        for (const board_mode& b : board.modes) {
+            if (b.ax != vesa_mode_call) continue;
+            if (s.modes.empty()) s.granularity_kb = b.granularity_kb;
+            s.modes.push_back(vesa_mode_of(b));
+        }
+    } else {
+        return;
+    }
+    std::erase_if(s.modes, [&s](const vesa_mode& m) { return screen_bytes(m) > s.memory; });
     s.present = true;
-    s.version = profile.vesa_version;
-    s.memory = profile.video_memory_kb * 1024;
-    s.granularity_kb = profile.vesa_window_granularity ? profile.vesa_window_granularity : 64;
-    for (const vesa_mode& m : board_modes)
-        if ((!m.oem || extended_information()) && screen_bytes(m) <= s.memory) s.modes.push_back(m);
     s.window_function = install_routine(window_control);
     write_rom();
 }
@@ -248,19 +281,13 @@ const std::vector<vesa_mode>& modes() {
 
 board_mode board_mode_of(const vesa_mode& m) {
     board_mode b;
-    b.ax = 0x4F02;
+    b.ax = vesa_mode_call;
     b.bx = m.number;
     b.width = m.width;
     b.height = m.height;
     b.line_bytes = line_bytes(m);
     b.planes = m.bits_per_pixel == 4 ? 4 : 1;
-    // bits per pixel, colour class, colours (123: blue in the first byte, red at bit 16)
-    struct depth {
-        uint8_t bits, kind;
-        uint16_t colors;
-    };
-    constexpr std::array<depth, 6> depths{
-        {{4, 0, 16}, {8, 1, 256}, {15, 2, 0}, {16, 3, 0}, {24, 4, 123}, {32, 5, 123}}};
+    b.granularity_kb = state().granularity_kb;
     for (const depth& d : depths)
         if (d.bits == m.bits_per_pixel) {
             b.kind = d.kind;

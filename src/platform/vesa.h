@@ -10,9 +10,11 @@
 
 namespace pc::vesa {
 
-// Adds the VESA functions to the video BIOS, for a profile with a VESA version; the modes it
-// reports are the board's.
-void reset(const machine_profile& profile);
+// Adds the VESA functions to the video BIOS: for a profile with a VESA version, the modes of
+// the profile's board that its version knows and its memory holds; for a board built from a
+// mode table that names the VESA chipset, a VBE 1.2 BIOS over the table's AX=4F02h modes, with
+// the table's memory and window granularity.
+void reset(const machine_profile& profile, const board_description& board);
 // Forgets the modes (machine_stop).
 void stop();
 bool present();

@@ -18,15 +18,17 @@ namespace {
 constexpr uint16_t colour_mode_quantized = 3;
 
 // Pixels `first` to `end` of the fetched row, converted to the display's class and moved to the
-// start of the row buffer, put at the current row; the poll's result when `poll` is set.
+// start of the row buffer, put at the current row; the poll's result when `poll` is set.  A row
+// wider than the row buffer holds in the file's form is cut where the buffer ends: the pixels
+// past it are not drawn, scaled or not.
 int16_t put_fetched(uint16_t first, uint16_t end, bool poll) {
     source_desc_record& s = picture_info.source_desc;
-    end = std::min<uint16_t>(end, s.width);
+    size_t size = std::max<uint8_t>(s.bytes_pp, 1);
+    end = std::min<uint16_t>({end, s.width, uint16_t(line_buffer_size / size)});
     if (first >= end) return poll ? get_key(key_poll) : 0;
     auto count = uint16_t(end - first);
     bool quantized = s.colour_mode == colour_mode_quantized;
     // The fetched row's own form: a quantized row is one palette index a pixel once looked up.
-    size_t size = std::max<uint8_t>(s.bytes_pp, 1);
     if (quantized) {
         lookup_row(line_buffer, end);
         size = 1;

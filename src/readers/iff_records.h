@@ -47,6 +47,9 @@ static_assert(offsetof(iff_header_record, page_height) == 38);
 
 constexpr uint8_t iff_masking_plane = 1;
 
+// The Amiga display mode of the "CAMG" chunk (32 bits): hold-and-modify.
+constexpr uint32_t iff_camg_ham = 0x800;
+
 // A chunk's name and length.
 struct iff_chunk_record {
     char name[4];

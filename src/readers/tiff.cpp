@@ -599,7 +599,7 @@ uint16_t tiff_row_room() {
     uint16_t samples = std::max<uint16_t>(picture_info.samples, 1);
     if (bits < 8) return uint16_t(line_buffer_size / (8u / std::max<uint16_t>(bits, 1)));
     if (samples == 1) return line_buffer_size;
-    uint32_t widest = std::max<uint32_t>({samples, 4u, display_state.bytes_pp});
+    uint32_t widest = std::max<uint32_t>(samples, display_state.bytes_pp);
     return uint16_t(line_buffer_size / widest * samples);
 }
 

@@ -263,9 +263,10 @@ struct fetch_slot {
     row_fetch_function fetch;
 };
 
-std::array<fetch_slot, 5> fetches = {{
+std::array<fetch_slot, 6> fetches = {{
     {source_pcx, nullptr},
     {source_targa, nullptr},
+    {source_iff, nullptr},
     {source_bmp, nullptr},
     {source_tiff, nullptr},
     {source_screen, nullptr},

@@ -49,6 +49,7 @@ void swap_rb(uint8_t* row, uint16_t step, uint16_t count);
 // Source kinds of `source_desc` that have a row fetch.
 constexpr uint16_t source_pcx = 3;
 constexpr uint16_t source_targa = 7; // also the SSTV pictures
+constexpr uint16_t source_iff = 8;   // the hold-and-modify IFF pictures
 constexpr uint16_t source_bmp = 11;
 constexpr uint16_t source_tiff = 12;
 constexpr uint16_t source_screen = 14; // the writers' read-back of the screen
@@ -57,7 +58,7 @@ constexpr uint16_t source_screen = 14; // the writers' read-back of the screen
 // the reader's decode loop acts on (negative: an error of the reader's own).
 using row_fetch_function = int16_t (*)(source_desc_record& source);
 
-// Puts a row fetch in for one of the five source kinds above (nullptr takes it out again).  A
+// Puts a row fetch in for one of the six source kinds above (nullptr takes it out again).  A
 // kind that is none of them is a fault of the program.
 void register_row_fetch(uint16_t kind, row_fetch_function fetch);
 // The row fetch in for a kind; nullptr for none.

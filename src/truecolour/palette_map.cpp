@@ -172,6 +172,21 @@ uint8_t find_extremes(const uint8_t* palette) {
     return uint8_t(contrast);
 }
 
+uint8_t part_text_colours(uint8_t* palette, int16_t used) {
+    const uint8_t* dark = palette + darkest_index * 3;
+    const uint8_t* bright = palette + brightest_index * 3;
+    bool alike = display_state.dac
+                     ? (dark[0] >> 2 == bright[0] >> 2 && dark[1] >> 2 == bright[1] >> 2 &&
+                        dark[2] >> 2 == bright[2] >> 2)
+                     : ega_value(dark) == ega_value(bright);
+    int entries = std::min<int>(picture_info.colours, palette_size());
+    if (!alike || entries < 2) return contrast_index;
+    constexpr int32_t middle = 3 * 128 * 128;
+    uint8_t level = squares(dark) < middle ? 255 : 0;
+    std::memset(palette + std::min<int>(used, entries - 1) * 3, level, 3);
+    return find_extremes(palette);
+}
+
 uint8_t ega_value(const uint8_t* colour) {
     // Red, green and blue: the one-third bit and the two-thirds bit.
     static constexpr uint8_t bits[3][2] = {{0x20, 0x04}, {0x10, 0x02}, {0x08, 0x01}};

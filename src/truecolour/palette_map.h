@@ -37,6 +37,12 @@ int16_t map_palette(uint8_t* palette, int16_t count, int16_t kind);
 // Over the picture's colours (at most 256, or 16 in 16-colour modes): sets the darkest and
 // brightest indexes and gives the contrast index.
 uint8_t find_extremes(const uint8_t* palette);
+// After find_extremes over a palette whose first `used` entries the picture's pixels take: when
+// the darkest and the brightest entry show alike on the screen (a picture of one colour, or of
+// colours the mode shows as one), text in the one on the other could not be read, so an entry
+// no pixel takes (the last one when the pixels take them all) shows white, or black when the
+// darkest is light, and the extremes are chosen again.  The contrast index.
+uint8_t part_text_colours(uint8_t* palette, int16_t used);
 // The 6-bit EGA colour of a red, green, blue colour.
 uint8_t ega_value(const uint8_t* colour);
 // Exchanges two palette entries (and their EGA register values without the DAC) and their

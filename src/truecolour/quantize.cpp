@@ -472,8 +472,15 @@ int16_t quantize_picture(fetch_end rows_end) {
     source.colour_mode = 3;
     source.palette_ref = working_palette;
     int16_t k = median_cut(0, options.color256 ? 256 : 16, nullptr, 1, rows_end);
-    contrast_index = find_extremes(scratch_palette);
     if (k > 0) std::memcpy(working_palette, scratch_palette, size_t(k) * 3);
+    // The extremes of the palette as it is loaded, and text that can be read over the picture
+    // in them.
+    contrast_index = find_extremes(working_palette);
+    if (k > 0) contrast_index = part_text_colours(working_palette, k);
+    if (display.palette_applicable) {
+        display.text_bright = brightest_index;
+        display.text_dark = darkest_index;
+    }
     if (!display_state.dac)
         for (int i = 0; i < 16; ++i)
             ega_registers[i] = ega_value(working_palette + i * 3);

@@ -276,16 +276,23 @@ void overlay(view_record& v) {
     if (r < 0 || r == key_esc) v.ended = true;
 }
 
+// A picture that shows no pixel is saved by no writer.
+int16_t refuse_empty(char* name) {
+    refuse_save(result_size_conflict, name);
+    return 0;
+}
+
 bool run_writer(view_record& v, int16_t key) {
     int16_t r = 0;
+    bool empty = picture_area_empty();
     if (const writer_key* w = std::find_if(std::begin(writers), std::end(writers),
                                            [key](const writer_key& k) { return k.key == key; });
         w != std::end(writers)) {
-        r = w->write(save_base);
+        r = empty ? refuse_empty(save_base) : w->write(save_base);
     } else if (const gif_key* g = std::find_if(std::begin(gif_keys), std::end(gif_keys),
                                                [key](const gif_key& k) { return k.key == key; });
                g != std::end(gif_keys)) {
-        r = write_gif(save_base, g->interlace, g->order);
+        r = empty ? refuse_empty(save_base) : write_gif(save_base, g->interlace, g->order);
     } else {
         return false;
     }

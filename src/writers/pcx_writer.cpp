@@ -169,6 +169,7 @@ int16_t write_pcx(char* name) {
 // pixels are no palette indexes.
 int16_t write_pcx_direct(char* name) {
     release_work(work_all & ~work_file_list);
+    if (picture_area_empty()) return result_size_conflict;
     int16_t result = take_work_buffer(direct_work_size);
     if (result == 0)
         result =

@@ -263,13 +263,23 @@ void report_save(int16_t result, const char* name) {
     release_work(work_all_but_list);
 }
 
+void refuse_save(int16_t result, const char* name) {
+    release_work(work_all_but_list);
+    char message[message_size];
+    show_box(box_row, 0, error_message(result, name, message));
+    report_save(result, name);
+}
+
 bool refuse_direct_colours(const char* name) {
     release_work(work_all_but_list);
     if (display_state.bytes_pp <= 1) return false;
-    char message[message_size];
-    show_box(box_row, 0, error_message(result_not_supported, name, message));
-    report_save(result_not_supported, name);
+    refuse_save(result_not_supported, name);
     return true;
+}
+
+bool picture_area_empty() {
+    shown_area a = picture_area();
+    return a.width == 0 || a.rows == 0;
 }
 
 void reset_writers() {

@@ -217,6 +217,12 @@ inline void put_le32(uint8_t* at, uint32_t v) {
 // refused: "This mode not supported." and the report's "Press Enter to continue", nothing asked
 // and no file made.  True when refused.
 bool refuse_direct_colours(const char* name);
+// A save refused before anything is asked: the result's message and the report's "Press Enter
+// to continue"; no file is made.
+void refuse_save(int16_t result, const char* name);
+// Whether the picture shows no pixel on the screen (no column or no row of it): such a picture
+// is not saved, by any writer ("Image and screen sizes conflict in " name).
+bool picture_area_empty();
 
 // Each takes the name buffer (`save_base`) and returns 0, 27 or a negative result code, as its
 // format's course of a save gives it.

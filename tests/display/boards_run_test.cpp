@@ -1,7 +1,8 @@
 // The shipped configuration files, one for a real board of each chipset: a copy of the viewer
-// configured with the file shows a picture the size of the board's largest 256-colour mode and
-// one the size of its largest 16-colour mode, pixel for pixel, through the bank routine of that
-// board's chipset.
+// configured with the file, on its default machine, shows a picture the size of the board's
+// largest 256-colour mode, one the size of its largest 16-colour mode and, on the boards with
+// hi-colour modes, a 24-bit one the size of the largest of those, pixel for pixel, through the
+// bank routine of that board's chipset.
 #include "display/mode_table.h"
 #include "viewer_copy.h"
 
@@ -65,6 +66,15 @@ const board_case boards[] = {
     {"acumos", "ACUMOS", 800, 600, 1024, 768},
 };
 
+// The boards with hi-colour modes, and the largest of them: a 24-bit picture of its size shows
+// in it.
+struct hi_colour_board {
+    const char* file;
+    int width, height;
+};
+const hi_colour_board hi_colour_boards[] = {
+    {"vga", 800, 600}, {"ts4000hi", 800, 600}, {"vesa", 800, 600}};
+
 std::string output_of(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -92,16 +102,16 @@ rgb decoded(const fs::path& path) {
     return r;
 }
 
-// Pixels of the picture that the screen's top left corner does not show (the DAC keeps six
-// bits of each colour).
-size_t differing(const rgb& screen, const rgb& picture) {
+// Pixels of the picture that the screen's top left corner does not show in the top `bits` bits
+// of each colour (the DAC keeps six, the 32K- and 64K-colour modes five).
+size_t differing(const rgb& screen, const rgb& picture, int bits) {
     size_t count = 0;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
             for (int k = 0; k < 3; ++k) {
                 auto shown = uint8_t(screen.bytes[(size_t(y) * screen.width + x) * 3 + k]);
                 auto want = uint8_t(picture.bytes[(size_t(y) * picture.width + x) * 3 + k]);
-                if (shown >> 2 != want >> 2) {
+                if (shown >> (8 - bits) != want >> (8 - bits)) {
                     ++count;
                     break;
                 }
@@ -135,40 +145,66 @@ TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {
     fs::path zelk = configured_viewer(folder, std::string(board.file) + ".cfg");
     ASSERT_FALSE(zelk.empty()) << "czelk refused " << board.file << ".cfg";
     EXPECT_EQ(chipset_in(zelk), board.chipset);
-    // The VESA board's modes come from its VESA BIOS; /v keeps the file's lists.
-    std::string machine = std::strcmp(board.chipset, "VESA") == 0 ? "--machine vesa /v " : "";
+    // The default machine is the board the file describes: a VESA board has its VESA BIOS,
+    // whose modes the viewer takes, and with /v it keeps the file's lists.
+    std::vector<std::string> settings{""};
+    if (std::strcmp(board.chipset, "VESA") == 0) settings.push_back("/v ");
     struct picture {
-        int width, height, colours;
+        int width, height, colours; // colours 0: a 24-bit picture
         const char* switches;
     };
-    for (picture p : {picture{board.width256, board.height256, 256, "/a"},
-                      picture{board.width16, board.height16, 16, "/a /e"}}) {
-        SCOPED_TRACE(std::to_string(p.colours) + " colours");
-        std::string in = "cd '" + folder.string() + "' && ";
-        std::string size = std::to_string(p.width) + "x" + std::to_string(p.height);
-        ASSERT_EQ(
-            std::system((in + "convert-im6.q16 -seed " + std::to_string(p.colours) + " -size " +
-                         size + " plasma:fractal -colors " + std::to_string(p.colours) + " P.GIF")
-                            .c_str()),
-            0);
-        std::string run = in + "'" + zelk.string() + "' --headless --screenshot out.png " +
-                          machine + "/x0 /y0 /z " + p.switches + " P.GIF > /dev/null 2>&1";
-        ASSERT_EQ(std::system(run.c_str()), 0);
-        rgb screen = decoded(folder / "out.png");
-        rgb picture = decoded(folder / "P.GIF");
-        ASSERT_EQ(screen.width, p.width) << "the mode of the picture's size";
-        ASSERT_EQ(screen.height, p.height);
-        ASSERT_EQ(picture.bytes.size(), size_t(p.width) * size_t(p.height) * 3);
-        ASSERT_EQ(screen.bytes.size(), picture.bytes.size());
-        EXPECT_EQ(differing(screen, picture), 0u);
-        fs::remove(folder / "out.png");
-    }
+    std::vector<picture> pictures{{board.width256, board.height256, 256, "/a"},
+                                  {board.width16, board.height16, 16, "/a /e"}};
+    for (const hi_colour_board& hi : hi_colour_boards)
+        if (std::strcmp(hi.file, board.file) == 0)
+            pictures.push_back({hi.width, hi.height, 0, "/a"});
+    for (const std::string& setting : settings)
+        for (const picture& p : pictures) {
+            SCOPED_TRACE(setting + std::to_string(p.colours) + " colours");
+            std::string in = "cd '" + folder.string() + "' && ";
+            std::string size = std::to_string(p.width) + "x" + std::to_string(p.height);
+            std::string file = p.colours ? "P.GIF" : "P.BMP";
+            std::string kind = p.colours ? " -colors " + std::to_string(p.colours) + " P.GIF"
+                                         : " -type TrueColor BMP3:P.BMP";
+            ASSERT_EQ(std::system((in + "convert-im6.q16 -seed " + std::to_string(p.colours) +
+                                   " -size " + size + " plasma:fractal" + kind)
+                                      .c_str()),
+                      0);
+            std::string run = in + "'" + zelk.string() + "' --headless --screenshot out.png " +
+                              setting + "/x0 /y0 /z " + p.switches + " " + file +
+                              " > /dev/null 2>&1";
+            ASSERT_EQ(std::system(run.c_str()), 0);
+            rgb screen = decoded(folder / "out.png");
+            rgb picture = decoded(folder / file);
+            ASSERT_EQ(screen.width, p.width) << "the mode of the picture's size";
+            ASSERT_EQ(screen.height, p.height);
+            ASSERT_EQ(picture.bytes.size(), size_t(p.width) * size_t(p.height) * 3);
+            ASSERT_EQ(screen.bytes.size(), picture.bytes.size());
+            EXPECT_EQ(differing(screen, picture, p.colours ? 6 : 5), 0u);
+            fs::remove(folder / "out.png");
+            fs::remove(folder / file);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, ShippedBoard, testing::ValuesIn(boards),
                          [](const testing::TestParamInfo<board_case>& info) {
                              return std::string(info.param.file);
                          });
+
+// A mode the board cannot set: the VESA board's BIOS refuses a 1280 x 1024 mode that its 1 MB
+// do not hold, so the viewer keeping the file's lists (/v) says so and ends with the status of
+// "mode not supported", and shows no screen of one bank.
+TEST_F(ShippedBoard, AModeTheBoardCannotSetIsRefused) {
+    fs::path zelk = configured_viewer(folder, "vesa.cfg", "zelk",
+                                      "1 1 0x4F02 0x107 0 0 1280 1024 256 1280 0 4 1 0\r\n");
+    ASSERT_FALSE(zelk.empty());
+    std::string in = "cd '" + folder.string() + "' && ";
+    ASSERT_EQ(std::system((in + "convert-im6.q16 -size 1280x1024 xc:red P.GIF").c_str()), 0);
+    std::string run = in + "'" + zelk.string() + "' --headless /v /a P.GIF 2>&1; echo \" $?\"";
+    std::string out = output_of(run);
+    EXPECT_NE(out.find("This mode not supported."), std::string::npos) << out;
+    EXPECT_NE(out.find(" 249\n"), std::string::npos) << out;
+}
 
 // One file for each chipset identifier the viewer knows, and no other file.
 TEST(ShippedBoards, EveryChipsetHasItsFile) {

@@ -1,3 +1,5 @@
+#include "mode_block_fixture.h"
+
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -117,6 +119,37 @@ TEST(vesa, a_board_without_vesa_leaves_the_call_unanswered) {
     start("shipped");
     EXPECT_EQ(int10(0x4F00).ax, 0x4F00);
     EXPECT_FALSE(pc::vesa::present());
+}
+
+// The default machine built from a mode table that names the VESA chipset is a VESA board: its
+// BIOS reports the table's AX=4F02h modes that its memory (the table's) holds, sets them, and
+// moves its window in the table's granularity.
+TEST(vesa, a_table_of_the_vesa_chipset_makes_a_vesa_board) {
+    mode_fixture::mode_lists lists;
+    lists.modes256 = {{1, 1, 0x13, 0, 320, 200, 256, 320},
+                      {1, 1, 0x4F02, 0x101, 640, 480, 256, 640, 0, 1, 0, 0, 0, 4},
+                      {1, 1, 0x4F02, 0x105, 1024, 768, 256, 1024, 0, 1, 0, 0, 0, 4},
+                      {1, 1, 0x4F02, 0x107, 1280, 1024, 256, 1280, 0, 1, 0, 0, 0, 4}};
+    lists.modes_hi = {{4, 1, 0x4F02, 0x112, 640, 480, 123, 1920, 0, 1, 0, 0, 0, 4}};
+    pc::machine_setup setup;
+    auto block = mode_fixture::build_mode_block("A VESA board", "VESA", 16, lists);
+    setup.mode_block = block;
+    pc::machine_start(setup);
+    ASSERT_TRUE(pc::vesa::present());
+    pc::regs info = int10(0x4F00);
+    ASSERT_EQ(info.ax, vesa_ok);
+    EXPECT_EQ(word_at(0x12), 16) << "the table's memory, in 64 KB units";
+    EXPECT_EQ(reported_mode_list(), (std::vector<uint16_t>{0x101, 0x105, 0x112}))
+        << "1280 x 1024 in 256 colours needs more than 1 MB";
+    EXPECT_EQ(int10(0x4F01, 0, 0x112).ax, vesa_ok);
+    EXPECT_EQ(byte_at(0x19), 24);
+    EXPECT_EQ(word_at(0x04), 4) << "the window granularity of the table";
+    EXPECT_NE(int10(0x4F02, 0x107).ax, vesa_ok);
+    ASSERT_EQ(int10(0x4F02, 0x105).ax, vesa_ok);
+    EXPECT_EQ(pc::vga::card().vram.size(), 1024u * 1024u);
+    ASSERT_EQ(int10(0x4F05, 0x0000, 0, 20).ax, vesa_ok);
+    pc::poke8(0xA0010, 0x5A);
+    EXPECT_EQ(pc::vga::card().vram[20 * 4096 + 0x10], 0x5A);
 }
 
 struct depth_case {

@@ -60,6 +60,35 @@ inline image decoded(const fs::path& path) {
     return img;
 }
 
+// Raw 8-bit RGB of `width` x `height` pixels as an image; empty when the size is not that.
+inline image from_rgb(const std::string& raw, int width, int height) {
+    image img{width, height, {}};
+    if (raw.size() != size_t(width) * size_t(height) * 3) return {};
+    for (size_t i = 0; i < raw.size(); i += 3)
+        img.pixels.push_back(uint32_t(uint8_t(raw[i])) << 16 | uint32_t(uint8_t(raw[i + 1])) << 8 |
+                             uint8_t(raw[i + 2]));
+    return img;
+}
+
+// A case of a table of runs: its name and the viewer's switches for it.
+struct switches_case {
+    const char* label;
+    std::vector<std::string> switches;
+};
+inline void PrintTo(const switches_case& c, std::ostream* os) {
+    *os << c.label;
+}
+inline std::string case_label(const testing::TestParamInfo<switches_case>& info) {
+    return info.param.label;
+}
+// The arguments of a run of the case on `file`: `args`, the case's switches, the file.
+inline std::vector<std::string> case_run(std::vector<std::string> args, const switches_case& c,
+                                         const std::string& file) {
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    args.push_back(file);
+    return args;
+}
+
 // The characters of text row `row` of a screenshot, `count` of them from `column` on, read as
 // the program draws text on graphics screens: cells 8 pixels wide and `height` pixels high, the
 // glyphs of the 8 x 16 font (or the 8 x 8 font when `height` is 8) in one colour on another.  A

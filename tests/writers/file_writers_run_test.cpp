@@ -30,16 +30,6 @@ std::vector<uint32_t> reduced(const image& img, int bits) {
     return out;
 }
 
-// Raw 8-bit RGB of `width` x `height` pixels as an image; empty when the size is not that.
-image from_rgb(const std::string& raw, int width, int height) {
-    image img{width, height, {}};
-    if (raw.size() != size_t(width) * size_t(height) * 3) return {};
-    for (size_t i = 0; i < raw.size(); i += 3)
-        img.pixels.push_back(uint32_t(uint8_t(raw[i])) << 16 | uint32_t(uint8_t(raw[i + 1])) << 8 |
-                             uint8_t(raw[i + 2]));
-    return img;
-}
-
 // ImageMagick's decode turned as the file says it is stored (Targa files start at the bottom);
 // a CUT file comes with the PAL file of its name.
 image upright(const fs::path& file) {

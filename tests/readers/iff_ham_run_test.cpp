@@ -1,0 +1,112 @@
+// Hold-and-modify ILBM pictures (the CAMG chunk's HAM flag), as Netpbm's ppmtoilbm writes them:
+// HAM6 and HAM8, packed and plain, are shown as true colour.  On the 24-bit screen of the VESA
+// board the screen is ilbmtoppm's decode pixel for pixel, and FFmpeg's within the low bits of a
+// modified component that the two decoders fill differently; on the 256-colour screen, through
+// the quantizer, close to it.  A HAM picture of another plane count is refused.
+#include "../viewing/zelk_runs.h"
+
+#include <cstdlib>
+
+namespace {
+
+using namespace zelk_runs;
+
+struct ham_case {
+    const char* name;
+    const char* options; // of ppmtoilbm
+    int ffmpeg_tolerance;
+};
+
+void PrintTo(const ham_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The top left width x height pixels of a screenshot.
+image corner(const image& screen, int width, int height) {
+    image out{width, height, {}};
+    for (int y = 0; y < height && y < screen.height; ++y)
+        for (int x = 0; x < width && x < screen.width; ++x)
+            out.pixels.push_back(screen.at(x, y));
+    return out;
+}
+
+// The largest difference of one component between two images of a size, and the mean one.
+struct difference {
+    int largest = 256;
+    double mean = 256;
+};
+difference compare(const image& a, const image& b) {
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return {};
+    difference d{0, 0};
+    double sum = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift = 0; shift <= 16; shift += 8) {
+            int v = std::abs(int(a.pixels[i] >> shift & 0xFF) - int(b.pixels[i] >> shift & 0xFF));
+            d.largest = std::max(d.largest, v);
+            sum += v;
+        }
+    d.mean = sum / double(a.pixels.size() * 3);
+    return d;
+}
+
+constexpr int width = 96, height = 64;
+
+class HamPicture : public ZelkRuns, public testing::WithParamInterface<ham_case> {
+  protected:
+    void SetUp() override {
+        ZelkRuns::SetUp();
+        make("convert-im6.q16 -seed 5 -size " + std::to_string(width) + "x" +
+             std::to_string(height) + " plasma:fractal -depth 8 P.PPM");
+        make(std::string("ppmtoilbm ") + GetParam().options + " P.PPM > " + GetParam().name +
+             " 2>/dev/null");
+    }
+    image shown(const std::vector<std::string>& switches) {
+        std::vector<std::string> args{"--screenshot", "shot.png", "/x0", "/y0", "/z"};
+        args.insert(args.end(), switches.begin(), switches.end());
+        args.push_back(GetParam().name);
+        EXPECT_EQ(run(args), 0);
+        image screen = shot("shot.png");
+        fs::remove(folder / "shot.png");
+        return corner(screen, width, height);
+    }
+};
+
+TEST_P(HamPicture, ShowsAsTheNetpbmAndFfmpegDecodes) {
+    std::string file = quoted((folder / GetParam().name).string());
+    std::string ppm = output_of("ilbmtoppm " + file + " 2>/dev/null");
+    std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    ASSERT_EQ(ppm.compare(0, head.size(), head), 0);
+    image netpbm = from_rgb(ppm.substr(head.size()), width, height);
+    image ffmpeg = from_rgb(
+        output_of("ffmpeg -v error -i " + file + " -f rawvideo -pix_fmt rgb24 - 2>/dev/null"),
+        width, height);
+    ASSERT_FALSE(netpbm.pixels.empty());
+    ASSERT_FALSE(ffmpeg.pixels.empty());
+
+    image deep = shown({"--machine", "vesa", "/m41"});
+    EXPECT_TRUE(deep == netpbm);
+    EXPECT_LE(compare(deep, ffmpeg).largest, GetParam().ffmpeg_tolerance);
+
+    difference quantized = compare(shown({"/m1"}), netpbm);
+    EXPECT_LT(quantized.mean, 10);
+    EXPECT_LT(quantized.largest, 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HamPicture,
+                         testing::Values(ham_case{"HAM6.LBM", "-ham6", 15},
+                                         ham_case{"PLAIN6.LBM", "-ham6 -nocompress", 15},
+                                         ham_case{"HAM8.LBM", "-ham8", 3}),
+                         [](const testing::TestParamInfo<ham_case>& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST_F(ZelkRuns, AHamPictureOfSevenPlanesIsRefused) {
+    make("convert-im6.q16 -size 32x16 xc:red -depth 8 P.PPM");
+    make("ppmtoilbm -hamplanes 7 -hamforce P.PPM > HAM7.LBM 2>/dev/null");
+    std::string out;
+    EXPECT_EQ(run({"HAM7.LBM"}, &out), 249);
+    EXPECT_NE(out.find("This mode not supported."), std::string::npos) << out;
+}
+
+} // namespace
