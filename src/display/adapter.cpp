@@ -8,6 +8,7 @@
 #include "platform/adapter_8514.h"
 #include "platform/memory.h"
 #include "shell/dos_calls.h"
+#include "shell/exit_status.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/options.h"
@@ -33,7 +34,7 @@ uint16_t word_at(const uint8_t* p) {
 
 [[noreturn]] void fail_start(const char* message) {
     print_line(message);
-    end_process(255);
+    end_process(exit_status("fatal"));
 }
 
 pc::regs video_call(pc::regs r) {

@@ -27,6 +27,25 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// The table of exit statuses, one row each: the status, then its meaning in lines of at most
+// 79 characters.
+void print_exit_statuses() {
+    constexpr size_t indent = 9, width = 79;
+    for (const exit_status_row& row : exit_statuses) {
+        std::string status = row.status == any_other_status ? "other" : std::to_string(row.status);
+        std::string line = "  " + status + std::string(indent - 2 - status.size(), ' ');
+        std::string_view rest = row.meaning;
+        while (!rest.empty()) {
+            size_t room = width - line.size();
+            size_t cut = rest.size() <= room ? std::string_view::npos : rest.rfind(' ', room);
+            line.append(rest.substr(0, cut));
+            std::printf("%s\n", line.c_str());
+            rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
+            line.assign(indent, ' ');
+        }
+    }
+}
+
 void print_help(const program_description& program) {
     std::string command = lower(program.name);
     std::printf(
@@ -68,17 +87,9 @@ void print_help(const program_description& program) {
         "  (text mode: 640 x 400); wait:MS lets MS milliseconds pass; shot:FILE.png writes\n"
         "  the screen at the next wait.\n"
         "\n"
-        "Exit status:\n"
-        "%s"
-        "  %d      the host: the window was closed\n"
-        "  %d      the host: a headless program waited for time too long\n"
-        "  %d      the host: the program did what no PC survives (machine fault)\n"
-        "  %d      the host: no display for the window, a screenshot not written, or a\n"
-        "           --keep-screen file not read or written\n"
-        "  %d      the host: a host option was refused before the program ran\n",
-        command.c_str(), program.name, program.name, command.c_str(), command.c_str(), max_scale,
-        program.exit_statuses ? program.exit_statuses : "  the program's own\n", status_stopped,
-        status_time_cap, status_machine_fault, status_host_failure, status_bad_option);
+        "Exit status:\n",
+        command.c_str(), program.name, program.name, command.c_str(), command.c_str(), max_scale);
+    print_exit_statuses();
 }
 
 void print_machines() {

@@ -13,6 +13,8 @@
 // one of the host's own below.
 #pragma once
 
+#include "shell/exit_status.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -26,17 +28,15 @@ struct program_description {
     const char* version; // shown by --version
     std::function<int(std::vector<std::string> args)> entry;
     std::span<const uint8_t> mode_block; // the program's mode table (may be empty)
-    // The program's own exit statuses for --help, one "  N  meaning" line each (may be null).
-    const char* exit_statuses = nullptr;
 };
 
-// The host's own exit statuses, apart from every status the program ends with (0, 2 and 246-255
-// for its failures, 130 for Ctrl-Break, and with /r the result of its run, below 128).
-constexpr int status_stopped = 130;       // the window was closed (as Ctrl-Break would stop it)
-constexpr int status_machine_fault = 235; // the program did what no PC survives
-constexpr int status_time_cap = 236;      // headless: the program waited for time too long
-constexpr int status_host_failure = 238;  // no display for the window; a screenshot not written
-constexpr int status_bad_option = 239;    // the command line was refused before the program ran
+// The host's own exit statuses, apart from every status the program ends with; --help lists
+// them all (shell/exit_status.h).
+constexpr int status_stopped = exit_status("stopped"); // the window was closed (as Ctrl-Break)
+constexpr int status_machine_fault = exit_status("machine_fault");
+constexpr int status_time_cap = exit_status("time_cap");
+constexpr int status_host_failure = exit_status("host_failure");
+constexpr int status_bad_option = exit_status("bad_option");
 
 int run_host(int argc, char** argv, const program_description& program);
 

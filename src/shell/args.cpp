@@ -18,7 +18,7 @@ entry_record entry;
 
 namespace {
 
-constexpr uint8_t status_fatal = 255;
+constexpr uint8_t status_fatal = exit_status("fatal");
 constexpr int16_t mode_numbers = 50; // /m1 to /m50
 // The search for a file named on the command line: normal, hidden and archive files.
 constexpr uint8_t search_attributes = attr_hidden | attr_archive;
