@@ -61,7 +61,8 @@ void print_help(const program_description& program) {
         "\n"
         "Host options:\n"
         "  --headless            no window; keys only from --keys; virtual time\n"
-        "  --keys \"K K ...\"      keys typed, one each time the program waits (headless)\n"
+        "  --keys \"K K ...\"      keys typed, one each time the program waits (headless);\n"
+        "                        a loop that only polls gets one each %u polls\n"
         "  --screenshot FILE.png headless: when the program waits for a key with none left,\n"
         "                        write the screen and end the run with status 0; a run that\n"
         "                        ends without waiting writes the screen as it was at its end\n"
@@ -88,7 +89,8 @@ void print_help(const program_description& program) {
         "  the screen at the next wait.\n"
         "\n"
         "Exit status:\n",
-        command.c_str(), program.name, program.name, command.c_str(), command.c_str(), max_scale);
+        command.c_str(), program.name, program.name, command.c_str(), headless_polls_per_turn,
+        command.c_str(), max_scale);
     print_exit_statuses();
 }
 
@@ -194,6 +196,7 @@ int run_host(int argc, char** argv, const program_description& program) {
         run.screenshot = options.screenshot;
         run.note_prefix = prefix;
         pc::set_idle_handler([&run](pc::wait_kind kind) { headless_idle(run, kind); });
+        pc::set_poll_handler([&run] { headless_poll(run); });
         status = run_program(program, options, prefix);
         if (!headless_finish(run)) status = status_host_failure;
     } else {

@@ -46,7 +46,8 @@ constexpr std::array exit_statuses{
                     "the host: the program did what no PC survives (a machine fault)"},
     exit_status_row{"time_cap", 236,
                     "the host: a headless program waited for time for 10 minutes of virtual "
-                    "time without taking a key"},
+                    "time, or polled the keyboard 524288 times without waiting, without taking "
+                    "a key"},
     exit_status_row{"host_failure", 238,
                     "the host: no display for the window, a screenshot not written, or a "
                     "--keep-screen file not read or written"},

@@ -2,6 +2,7 @@
 // a run of the built viewer (or of the host's probe program) that ends with each of them.
 #include "shell/exit_status.h"
 
+#include "readers/gif_builder.h"
 #include "viewing/zelk_runs.h"
 
 #include <fstream>
@@ -105,42 +106,20 @@ TEST(ExitStatusTable, EachStatusOnceAndHelpAndTheManualPageGiveTheSameRows) {
 }
 
 // The small files that make the program fail in each of its ways.
-using bytes = std::vector<uint8_t>;
-
-void put16(bytes& out, unsigned value) {
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
+using gif_test::bytes;
+using gif_test::put16;
 
 void put32(bytes& out, uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
+    put16(out, int(value & 0xFFFF));
+    put16(out, int(value >> 16));
 }
 
-// A GIF89a file of a `width` x `height` screen with two colours, then `blocks`.
-bytes gif_file(const bytes& blocks, unsigned width = 2, unsigned height = 2) {
-    bytes out{'G', 'I', 'F', '8', '9', 'a'};
-    put16(out, width);
-    put16(out, height);
-    out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF});
-    out.insert(out.end(), blocks.begin(), blocks.end());
-    return out;
-}
-
-// An image descriptor over the whole 2 x 2 screen, then `data` (code size and sub-blocks).
-bytes gif_image(const bytes& data) {
-    bytes out{0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0};
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
-// A plain-text block whose grid is wider than the 16 x 16 screen.
-bytes gif_wide_text() {
-    bytes out{0x21, 0x01, 12, 0, 0, 0, 0};
-    put16(out, 100); // grid width
-    put16(out, 16);  // grid height
-    out.insert(out.end(), {8, 16, 1, 0, 2, 'h', 'i', 0, 0x3B});
-    return out;
+// A GIF89a file of a 2 x 2 screen of two colours with one image whose code size is `root` and
+// whose data after it is `blocks`.
+bytes gif_image(int root, const bytes& blocks) {
+    return gif_test::gif_file("89a", 2, 2, gif_test::test_palette(2))
+        .image_data(0, 0, 2, 2, root, blocks)
+        .data;
 }
 
 // A Targa header of image type 4 (no such type), 4 x 4 pixels of 24 bits.
@@ -200,10 +179,18 @@ struct status_case {
 
 TEST_F(ExitStatusRuns, EveryStatusOfTheTableEndsARun) {
     make("convert-im6.q16 -size 64x32 xc:red P.GIF");
-    write("CS.GIF", gif_file(gif_image({12, 1, 0, 0, 0x3B})));
-    write("BC.GIF", gif_file(gif_image({2, 1, 0x3C, 0, 0x3B}))); // clear, then code 7
-    write("DE.GIF", gif_file(gif_image({2})));
-    write("SC.GIF", gif_file(gif_wide_text(), 16, 16));
+    write("CS.GIF", gif_image(12, {1, 0, 0, 0x3B}));
+    write("BC.GIF", gif_image(2, {1, 0x3C, 0, 0x3B})); // a clear code, then code 7
+    write("DE.GIF", gif_image(2, {}));
+    write("SC.GIF", gif_test::gif_file("89a", 16, 16, gif_test::test_palette(2))
+                        .plain_text(0, 0, 100, 16, 8, 16, 1, 0, "hi") // wider than the screen
+                        .trailer()
+                        .data);
+    // Taller than a headless run lets a poll go without taking a key: Esc stops it.
+    write("TALL.GIF", gif_test::gif_file("89a", 2, 20000, gif_test::test_palette(4))
+                          .image(0, 0, 2, 20000, bytes(40000, 1), 2)
+                          .trailer()
+                          .data);
     write("NV.GIF", bytes(200, 'N'));
     write("MS.TGA", targa_of_type_4());
     write("NM.TIF", tiff_of_many_strips());
@@ -227,7 +214,7 @@ TEST_F(ExitStatusRuns, EveryStatusOfTheTableEndsARun) {
         {"bad_code_size", {"CS.GIF"}},
         {"bad_code", {"BC.GIF"}},
         {"data_ended", {"DE.GIF"}},
-        {"run_result", {"--keys", "Esc", "/r", "P.GIF"}},
+        {"run_result", {"--keys", "Esc", "/r", "TALL.GIF"}},
         {"time_cap", {"/@SHORT"}},
         {"host_failure", {"--screenshot", "no/such/folder/s.png", "P.GIF"}},
         {"bad_option", {"--no-such-option", "P.GIF"}},
