@@ -1,6 +1,7 @@
 #include "host/headless.h"
 
 #include "host/host.h"
+#include "host/pointer_input.h"
 #include "host/screenshot.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
@@ -40,8 +41,7 @@ void perform(headless_run& run, const script_step& step) {
         return;
     case step_kind::ctrl_break: pc::keyboard::press_break(); return;
     case step_kind::click:
-        pc::mouse::move_to(step.x, step.y);
-        pc::mouse::set_buttons(step.buttons);
+        press_at(step.x, step.y, step.buttons);
         run.button_held = true;
         return;
     case step_kind::wait: pc::clock_advance(uint64_t(step.milliseconds) * 1000); return;

@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "host/pc_keys.h"
+#include "host/pointer_input.h"
 #include "host/sdl.h"
 #include "host/x_errors.h"
 #include "platform/interrupts.h"
@@ -146,10 +147,17 @@ void text_input(const char* text) {
 }
 
 // Window pixels to screen pixels of the current mode.
+int screen_x(const window_run& w, int x) {
+    return std::clamp(x / w.scale, 0, w.width - 1);
+}
+
+int screen_y(const window_run& w, int y) {
+    return std::clamp(y / w.scale, 0, w.height - 1);
+}
+
 void move_mouse(const window_run& w, int x, int y) {
     if (w.width <= 0 || w.height <= 0) return;
-    pc::mouse::move_to(std::clamp(x / w.scale, 0, w.width - 1),
-                       std::clamp(y / w.scale, 0, w.height - 1));
+    pc::mouse::move_to(screen_x(w, x), screen_y(w, y));
 }
 
 uint8_t button_bit(uint8_t button) {
@@ -164,9 +172,11 @@ uint8_t button_bit(uint8_t button) {
 void press_button(window_run& w, const SDL_MouseButtonEvent& event, bool down) {
     uint8_t bit = button_bit(event.button);
     if (!bit) return;
-    move_mouse(w, event.x, event.y);
     w.buttons = uint8_t(down ? w.buttons | bit : w.buttons & ~bit);
-    pc::mouse::set_buttons(w.buttons);
+    if (w.width <= 0 || w.height <= 0)
+        pc::mouse::set_buttons(w.buttons);
+    else
+        press_at(screen_x(w, event.x), screen_y(w, event.y), w.buttons);
 }
 
 void close_request(window_run& w) {
