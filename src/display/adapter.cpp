@@ -436,7 +436,7 @@ int16_t set_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
             display_state.bytes_pp = 1;
         } else {
             display.graphics_active = 1;
-            select_graphics_font(options.color256 && ax == 0x13);
+            select_graphics_font(options.color256 && ax == bios_mode_13h);
             display.linear_layout = (options.color256 && !display.auto16) || display.packed16;
             if (options.index256 > 0 || options.index16 > 1) {
                 banks.cur_bank = 0;

@@ -118,7 +118,7 @@ TEST_F(StateFile, SlashCRestoresEveryFieldAndReadsTheDacBack) {
 
     recorded.spare19 = 0;
     std::memset(recorded.spare34, 0, 4);
-    recorded.left = recorded.top = 0; // no margins were given
+    // The margins too: they place the picture on the screen the view reads back.
     EXPECT_EQ(std::memcmp(&display_state, &recorded, sizeof recorded), 0);
     EXPECT_EQ(options.color256, 2);
     EXPECT_EQ(picture_info.width, 600);
@@ -145,7 +145,7 @@ TEST_F(StateFile, SlashCRestoresEveryFieldAndReadsTheDacBack) {
     EXPECT_EQ(display.frame_segment, 0xA000);
     EXPECT_NE(display.graphics_active, 0);
     EXPECT_EQ(banks.last_bank, 99);
-    EXPECT_TRUE(display.font.is_null()) << "index256 is not 0: the built-in font";
+    EXPECT_TRUE(display.font.is_null()) << "not mode 13h: the built-in font";
     EXPECT_EQ(display.char_height, 16);
 
     for (int i = 0; i < 256; ++i) {
@@ -165,31 +165,44 @@ TEST_F(StateFile, SlashRBeforeSlashCAlsoEndsWithoutReturn) {
     EXPECT_EQ(options.return_mode, 0);
 }
 
-TEST_F(StateFile, SlashLKeepsGivenMarginsAndShowsTheNamedFile) {
+TEST_F(StateFile, SlashLKeepsTheRecordedMarginsAndShowsTheNamedFile) {
     picture_on_screen();
     write_state();
     write_host_file(folder / "dog.gif", {'G'});
     start_machine();
     EXPECT_EQ(parsed({"/x5", "/l", "dog"}), mode_file);
-    EXPECT_EQ(display_state.left, 20) << "a given margin keeps the recorded one";
-    EXPECT_EQ(display_state.top, 0);
+    EXPECT_EQ(display_state.left, 20);
+    EXPECT_EQ(display_state.top, 40);
     EXPECT_EQ(std::string(entry.current_path), "DOG.GIF");
     EXPECT_EQ(options.keep_screen, 1);
 }
 
-TEST_F(StateFile, TheFirst256ColourEntryTakesTheBiosFont) {
-    picture_on_screen();
-    display_state.kind = 1;
-    options.index256 = 0;
-    write_state();
-    start_machine();
-    pc::regs r;
-    r.ax = 0x0013;
-    pc::int86(0x10, r);
-    EXPECT_EQ(parsed({"/c"}), 3);
-    EXPECT_EQ(display.font, pc::get_vector(0x43));
-    EXPECT_FALSE(display.font.is_null());
-    EXPECT_EQ(display.char_height, pc::peek8(pc::linear(0x40, 0x85)));
+// The font follows the mode on the screen, as its mode set chose it: mode 13h takes the BIOS
+// font whichever entry was selected (a small picture is shown in the first entry), another mode
+// the built-in one even with the first entry selected.
+TEST_F(StateFile, Mode13hTakesTheBiosFont) {
+    for (uint16_t ax : {0x0013, 0x002E}) {
+        SCOPED_TRACE(ax);
+        picture_on_screen();
+        display_state.kind = 1;
+        display_state.bios_ax = ax;
+        display_state.bios_bx = 0;
+        options.index256 = ax == 0x13 ? 3 : 0;
+        write_state();
+        start_machine();
+        pc::regs r;
+        r.ax = ax;
+        pc::int86(0x10, r);
+        EXPECT_EQ(parsed({"/c"}), 3);
+        if (ax == 0x13) {
+            EXPECT_EQ(display.font, pc::get_vector(0x43));
+            EXPECT_FALSE(display.font.is_null());
+            EXPECT_EQ(display.char_height, pc::peek8(pc::linear(0x40, 0x85)));
+        } else {
+            EXPECT_TRUE(display.font.is_null());
+            EXPECT_EQ(display.char_height, 16);
+        }
+    }
 }
 
 TEST_F(StateFile, SlashSTakesTheNextArgumentAsTheOutputName) {
