@@ -2,6 +2,7 @@
 
 #include "display/adapter.h"
 #include "display/mode_table.h"
+#include "display/placement.h"
 #include "display/put_line.h"
 #include "menu/paths.h"
 #include "platform/memory.h"
@@ -40,21 +41,24 @@ bool plausible(const state_file_record& s) {
            std::memchr(s.path, 0, sizeof s.path) != nullptr;
 }
 
-// The mode on the screen as the entry of its list (16 or 256 colours), and that entry
-// selected: a picture the view shows again is placed for the screen's mode, "+" and "-" step
-// from it.  The selected entry the file records is the one of a picture too large for the
-// first mode, which a smaller picture was not shown in.
+// The mode on the screen as the entry of its list (16, 256 or hi-colour), and in the 16- and
+// 256-colour lists that entry selected: a picture the view shows again is placed for the
+// screen's mode, "+" and "-" step from it.  (The selected entry the file records is the one for
+// pictures too large for the first mode, which a smaller picture was not shown in.)  A mode the
+// table does not hold leaves the recorded selection, which a picture shown again is shown in.
 void select_screen_mode(const display_state_record& d) {
-    display.entry = nullptr;
-    if (d.kind > 1) return;
-    const mode_entry* list = d.kind ? mode_block.modes256 : mode_block.modes16;
+    const mode_entry* list = d.kind == 0   ? mode_block.modes16
+                             : d.kind == 1 ? mode_block.modes256
+                                           : mode_block.modes_hi;
+    display.entry = &selected_mode();
     for (int16_t i = 0; i < int16_t(mode_list_slots); ++i) {
         const mode_entry& e = list[i];
-        if (e.bios_ax != d.bios_ax || e.bios_bx != d.bios_bx || e.width != d.screen_w ||
-            e.height != d.screen_h)
+        if (e.kind != d.kind || e.bios_ax != d.bios_ax || e.bios_bx != d.bios_bx ||
+            e.width != d.screen_w || e.height != d.screen_h)
             continue;
         display.entry = &e;
-        (d.kind ? options.index256 : options.index16) = i;
+        if (d.kind == 0) options.index16 = i;
+        if (d.kind == 1) options.index256 = i;
         return;
     }
 }

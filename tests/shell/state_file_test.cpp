@@ -157,6 +157,39 @@ TEST_F(StateFile, SlashCRestoresEveryFieldAndReadsTheDacBack) {
     EXPECT_EQ(std::memcmp(saved_palette, working_palette, palette_bytes), 0);
 }
 
+// The mode on the screen is the entry of the table a picture shown again starts from: the
+// entry of its list with its BIOS words and size (and, in the 16- and 256-colour lists, the
+// selected one); a mode the table does not hold leaves the recorded selection.
+TEST_F(StateFile, TheScreensModeIsTheCurrentEntry) {
+    struct screen_mode {
+        uint8_t kind;
+        uint16_t ax, bx, width, height;
+        const mode_entry* expected;
+        int16_t index256, index16;
+    };
+    const screen_mode modes[] = {
+        {2, 0x10F0, 0x2E, 640, 480, &mode_block.modes_hi[2], 3, 1},
+        {1, 0x13, 0, 320, 200, &mode_block.modes256[0], 0, 1},
+        {0, 0x12, 0, 640, 480, &mode_block.modes16[1], 3, 1},
+        {1, 0x77, 0, 640, 480, &mode_block.modes256[3], 3, 1},
+    };
+    for (const screen_mode& m : modes) {
+        SCOPED_TRACE(m.ax);
+        picture_on_screen();
+        display_state.kind = m.kind;
+        display_state.bios_ax = m.ax;
+        display_state.bios_bx = m.bx;
+        display_state.screen_w = m.width;
+        display_state.screen_h = m.height;
+        write_state();
+        start_machine();
+        EXPECT_EQ(parsed({"/c"}), 3);
+        EXPECT_EQ(display.entry, m.expected);
+        EXPECT_EQ(options.index256, m.index256);
+        EXPECT_EQ(options.index16, m.index16);
+    }
+}
+
 TEST_F(StateFile, SlashRBeforeSlashCAlsoEndsWithoutReturn) {
     picture_on_screen();
     write_state();
