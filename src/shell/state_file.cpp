@@ -64,6 +64,9 @@ void select_screen_mode(const display_state_record& d) {
 }
 
 void restore(const state_file_record& s) {
+    // The record as it stands, its margins too: they place the picture on the screen, which the
+    // view's saves and the grey palette's redraw read back (a picture drawn over it with /l is
+    // placed anew).
     display_state = s.display;
     const display_state_record& d = display_state;
     options.color256 = d.kind;
@@ -103,9 +106,6 @@ void restore(const state_file_record& s) {
     // The directory the view's saves name their files in, as for the picture given by name.
     set_picture_dir(split_path(entry.state_path).directory);
 
-    // The margins stay as recorded: they place the picture on the screen, which the view's
-    // saves and the grey palette's redraw read back (a picture drawn over it with /l is placed
-    // anew).
     // The font of the mode on the screen, as its setting chose it (the selected entry need not
     // be the mode a small picture was shown in).
     select_graphics_font(options.color256 && d.bios_ax == bios_mode_13h);
