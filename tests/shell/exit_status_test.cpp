@@ -85,7 +85,7 @@ std::vector<listed_row> help_rows(const std::string& help) {
         if (std::regex_match(line, m, row_start))
             rows.push_back({m[1], m[2]});
         else if (!rows.empty() && std::regex_match(line, m, continued))
-            rows.back().meaning += " " + m[1].str();
+            rows.back().meaning.append(" ").append(m[1].str());
         else
             rows.push_back({"?", line});
     }
