@@ -8,17 +8,6 @@
 
 namespace {
 
-const char* const exit_statuses =
-    "  0        the program ended normally (also: headless, no key left to type)\n"
-    "  2        a critical DOS error (\"File read/write error-drive may be open ...\")\n"
-    "  130      stopped: Ctrl-Break, or the window was closed\n"
-    "  255-246  the program's failures: 255 cannot open (and the fatal start-up errors),\n"
-    "           254 not a valid file, 253 file error, 252 output file, 251 not enough\n"
-    "           memory, 250 image and screen sizes conflict, 249 mode not supported,\n"
-    "           248 8514/A interface missing, 247-246 bad code in a GIF or TIFF file\n"
-    "  other    with /r: the result of the program's run (27: ESC was pressed)\n"
-    "  234      --convert: a file was not converted (each one named on standard error)\n";
-
 const char* const machine_notes =
     "On the ega machine, type /a (the smallest mode that holds the picture) or /m11\n"
     "(640x350, 16 colours) before the picture's name: ZELK's default 16-colour mode is\n"
@@ -32,7 +21,6 @@ int main(int argc, char** argv) {
         .version = "1.0",
         .entry = zelk_main,
         .mode_block = mode_block_bytes(),
-        .exit_statuses = exit_statuses,
         .closing_notes = refusal_notes,
         .path_limit = typed_path_limit,
         .machine_notes = machine_notes,

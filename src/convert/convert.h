@@ -3,6 +3,8 @@
 // files at once in worker processes, or described one line each (--info).
 #pragma once
 
+#include "shell/exit_status.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,7 +15,7 @@ namespace convert {
 // The exit status of a conversion run in which any file was not converted (a reader's failure,
 // a refused picture, an output refused by name); 0 when every file converted.  Options the run
 // cannot start with end it with the host's status for a refused command line (239).
-constexpr int status_not_all_converted = 234;
+constexpr int status_not_all_converted = exit_status("not_all_converted");
 
 // The arguments after --convert; the exit status.
 int run_convert(const std::vector<std::string>& args, std::span<const uint8_t> mode_block);

@@ -8,6 +8,7 @@
 #include "platform/adapter_8514.h"
 #include "platform/memory.h"
 #include "shell/dos_calls.h"
+#include "shell/exit_status.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/options.h"
@@ -34,7 +35,7 @@ uint16_t word_at(const uint8_t* p) {
 
 [[noreturn]] void fail_start(const char* message) {
     print_line(message);
-    end_process(255);
+    end_process(exit_status("fatal"));
 }
 
 pc::regs video_call(pc::regs r) {
@@ -437,7 +438,7 @@ int16_t set_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
             display_state.bytes_pp = 1;
         } else {
             display.graphics_active = 1;
-            select_graphics_font(options.color256 && ax == 0x13);
+            select_graphics_font(options.color256 && ax == bios_mode_13h);
             display.linear_layout = (options.color256 && !display.auto16) || display.packed16;
             if (options.index256 > 0 || options.index16 > 1) {
                 banks.cur_bank = 0;

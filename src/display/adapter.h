@@ -19,7 +19,9 @@ int16_t set_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
 // The mouse driver's range becomes the screen.
 void mouse_range();
 // The font of text on graphics screens: the BIOS font (vector 43h) with the character height the
-// BIOS keeps at 0040h:0085h, or the built-in 8 x 16 font.
+// BIOS keeps at 0040h:0085h, or the built-in 8 x 16 font.  The 256-colour mode 13h takes the
+// BIOS font.
+constexpr uint16_t bios_mode_13h = 0x13;
 void select_graphics_font(bool bios_font);
 
 // ---- The 8514/A adapter interface --------------------------------------------------------------

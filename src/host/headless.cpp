@@ -1,6 +1,7 @@
 #include "host/headless.h"
 
 #include "host/host.h"
+#include "host/pointer_input.h"
 #include "host/screenshot.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
@@ -40,8 +41,7 @@ void perform(headless_run& run, const script_step& step) {
         return;
     case step_kind::ctrl_break: pc::keyboard::press_break(); return;
     case step_kind::click:
-        pc::mouse::move_to(step.x, step.y);
-        pc::mouse::set_buttons(step.buttons);
+        press_at(step.x, step.y, step.buttons);
         run.button_held = true;
         return;
     case step_kind::wait: pc::clock_advance(uint64_t(step.milliseconds) * 1000); return;
@@ -49,22 +49,26 @@ void perform(headless_run& run, const script_step& step) {
     }
 }
 
+// The end of a run that will not go on by itself: `what` the program did.
+[[noreturn]] void end_at_time_cap(headless_run& run, const std::string& what) {
+    note(run, "the program has " + what + "; the run ends");
+    if (!run.screenshot.empty()) take_screenshot(run);
+    throw pc::process_exit{status_time_cap};
+}
+
 // A turn of a loop that waits for time with no step to take: one BIOS tick passes, until the
 // program has waited so long that it will not go on by itself.
 void pass_tick(headless_run& run) {
-    if (pc::clock_microseconds() - run.last_step_at >= headless_time_cap_microseconds) {
-        note(run, "the program has waited for time for " +
-                      std::to_string(headless_time_cap_microseconds / 60'000'000) +
-                      " minutes of virtual time without taking a key; the run ends");
-        if (!run.screenshot.empty()) take_screenshot(run);
-        throw pc::process_exit{status_time_cap};
-    }
+    if (pc::clock_microseconds() - run.last_step_at >= headless_time_cap_microseconds)
+        end_at_time_cap(run, "waited for time for " +
+                                 std::to_string(headless_time_cap_microseconds / 60'000'000) +
+                                 " minutes of virtual time without taking a key");
     pc::clock_advance(pc::microseconds_per_tick);
 }
 
-} // namespace
-
-void headless_idle(headless_run& run, pc::wait_kind kind) {
+// One turn of a loop: the release of a click, the next step, or what the program's wait does
+// with no step to take.
+void take_turn(headless_run& run, pc::wait_kind kind) {
     // The release of a click takes a turn of its own, so the program sees the button up before
     // the next step.
     if (run.button_held) {
@@ -81,6 +85,7 @@ void headless_idle(headless_run& run, pc::wait_kind kind) {
             return;
         }
         ++run.next;
+        run.poll_turns = 0;
         perform(run, step);
         run.last_step_at = pc::clock_microseconds();
         return;
@@ -93,6 +98,23 @@ void headless_idle(headless_run& run, pc::wait_kind kind) {
         throw pc::process_exit{0};
     }
     pass_tick(run);
+}
+
+} // namespace
+
+void headless_idle(headless_run& run, pc::wait_kind kind) {
+    run.polls = run.poll_turns = 0;
+    take_turn(run, kind);
+}
+
+void headless_poll(headless_run& run) {
+    if (++run.polls < headless_polls_per_turn) return;
+    run.polls = 0;
+    if (++run.poll_turns > headless_poll_turn_cap)
+        end_at_time_cap(run, "polled the keyboard " +
+                                 std::to_string(headless_poll_turn_cap * headless_polls_per_turn) +
+                                 " times without waiting or taking a key");
+    take_turn(run, pc::wait_kind::timed);
 }
 
 bool headless_finish(headless_run& run) {

@@ -28,6 +28,25 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// The table of exit statuses, one row each: the status, then its meaning in lines of at most
+// 79 characters.
+void print_exit_statuses() {
+    constexpr size_t indent = 9, width = 79;
+    for (const exit_status_row& row : exit_statuses) {
+        std::string status = row.status == any_other_status ? "other" : std::to_string(row.status);
+        std::string line = "  " + status + std::string(indent - 2 - status.size(), ' ');
+        std::string_view rest = row.meaning;
+        while (!rest.empty()) {
+            size_t room = width - line.size();
+            size_t cut = rest.size() <= room ? std::string_view::npos : rest.rfind(' ', room);
+            line.append(rest.substr(0, cut));
+            std::printf("%s\n", line.c_str());
+            rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
+            line.assign(indent, ' ');
+        }
+    }
+}
+
 void print_help(const program_description& program) {
     std::string command = lower(program.name);
     std::printf(
@@ -58,7 +77,8 @@ void print_help(const program_description& program) {
         "\n"
         "Host options:\n"
         "  --headless            no window; keys only from --keys; virtual time\n"
-        "  --keys \"K K ...\"      keys typed, one each time the program waits (headless)\n"
+        "  --keys \"K K ...\"      keys typed, one each time the program waits (headless);\n"
+        "                        a loop that only polls gets one each %u polls\n"
         "  --screenshot FILE.png headless: when the program waits for a key with none left,\n"
         "                        write the screen and end the run with status 0; a run that\n"
         "                        ends without waiting writes the screen as it was at its end\n"
@@ -86,21 +106,11 @@ void print_help(const program_description& program) {
         "  (text mode: 640 x 400); wait:MS lets MS milliseconds pass; shot:FILE.png writes\n"
         "  the screen at the next wait.\n"
         "\n"
-        "Exit status:\n"
-        "%s"
-        "  %d      the host: the window was closed\n"
-        "  %d      the host: a headless program waited for time too long\n"
-        "  %d      the host: the program did what no PC survives (machine fault)\n"
-        "  %d      the host: no display for the window, a screenshot not written, or a\n"
-        "           --keep-screen file not read or written\n"
-        "  %d      the host: a host option was refused before the program ran\n"
-        "  %d      the host: a path on the command line names nothing (\"zelk: PATH: no\n"
-        "           such file or folder\"), or no drive letter is left for it\n",
+        "Exit status:\n",
         command.c_str(), program.name, program.name, command.c_str(), status_no_such_path,
-        command.c_str(), max_scale, program.convert_help ? program.convert_help : "",
-        program.exit_statuses ? program.exit_statuses : "  the program's own\n", status_stopped,
-        status_time_cap, status_machine_fault, status_host_failure, status_bad_option,
-        status_no_such_path);
+        headless_polls_per_turn, command.c_str(), max_scale,
+        program.convert_help ? program.convert_help : "");
+    print_exit_statuses();
 }
 
 void print_machines(const program_description& program) {
@@ -232,6 +242,7 @@ int run_host(int argc, char** argv, const program_description& program) {
         run.screenshot = options.screenshot;
         run.note_prefix = prefix;
         pc::set_idle_handler([&run](pc::wait_kind kind) { headless_idle(run, kind); });
+        pc::set_poll_handler([&run] { headless_poll(run); });
         status = run_program(program, options, prefix);
         if (!headless_finish(run)) status = status_host_failure;
     } else {

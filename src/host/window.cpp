@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "host/options.h"
 #include "host/pc_keys.h"
+#include "host/pointer_input.h"
 #include "host/sdl.h"
 #include "host/text_screen.h"
 #include "host/x_errors.h"
@@ -184,11 +185,23 @@ void text_input(const char* text) {
 
 // Window pixels to screen pixels of the current mode, through the frame; a point on a bar is at
 // the nearest edge of the screen.
-void move_mouse(const window_run& w, int x, int y) {
+int screen_x(const window_run& w, int x) {
     const frame_rect& f = w.frame;
-    if (f.width <= 0 || f.height <= 0) return;
-    pc::mouse::move_to(std::clamp(int(int64_t(x - f.x) * w.width / f.width), 0, w.width - 1),
-                       std::clamp(int(int64_t(y - f.y) * w.height / f.height), 0, w.height - 1));
+    return std::clamp(int(int64_t(x - f.x) * w.width / f.width), 0, w.width - 1);
+}
+
+int screen_y(const window_run& w, int y) {
+    const frame_rect& f = w.frame;
+    return std::clamp(int(int64_t(y - f.y) * w.height / f.height), 0, w.height - 1);
+}
+
+// Whether a window point has a screen pixel: a mode is shown in a frame.
+bool framed(const window_run& w) {
+    return w.width > 0 && w.height > 0 && w.frame.width > 0 && w.frame.height > 0;
+}
+
+void move_mouse(const window_run& w, int x, int y) {
+    if (framed(w)) pc::mouse::move_to(screen_x(w, x), screen_y(w, y));
 }
 
 uint8_t button_bit(uint8_t button) {
@@ -203,9 +216,11 @@ uint8_t button_bit(uint8_t button) {
 void press_button(window_run& w, const SDL_MouseButtonEvent& event, bool down) {
     uint8_t bit = button_bit(event.button);
     if (!bit) return;
-    move_mouse(w, event.x, event.y);
     w.buttons = uint8_t(down ? w.buttons | bit : w.buttons & ~bit);
-    pc::mouse::set_buttons(w.buttons);
+    if (!framed(w))
+        pc::mouse::set_buttons(w.buttons);
+    else
+        press_at(screen_x(w, event.x), screen_y(w, event.y), w.buttons);
 }
 
 void close_request(window_run& w) {

@@ -26,7 +26,7 @@ const char* const menu_exts[23] = {"GIF", "MAC", "PCX", "SCR", "SCP", "SCG", "SC
 
 namespace {
 
-constexpr uint8_t status_fatal = 255;
+constexpr uint8_t status_fatal = exit_status("fatal");
 constexpr size_t size_column = 13; // the size text fills columns 13-16
 constexpr size_t size_digits = 4;
 constexpr uint32_t size_cap = 9999; // thousands that four columns hold

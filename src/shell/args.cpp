@@ -18,7 +18,7 @@ entry_record entry;
 
 namespace {
 
-constexpr uint8_t status_fatal = 255;
+constexpr uint8_t status_fatal = exit_status("fatal");
 constexpr int16_t mode_numbers = 50; // /m1 to /m50
 // The search for a file named on the command line: normal, hidden and archive files.
 constexpr uint8_t search_attributes = attr_hidden | attr_archive;
@@ -60,13 +60,7 @@ void file_argument(const char* arg) {
     path_parts parts = split_path(arg);
     copy_text(entry.current_path, path_size, parts.path);
     copy_text(entry.pattern, path_size, parts.pattern);
-    if (std::strchr(parts.directory, ':')) {
-        copy_text(entry.picture_dir, path_size, parts.directory);
-    } else {
-        char drive[3] = {drive_letter(), ':', 0};
-        copy_text(entry.picture_dir, path_size, drive);
-        append_text(entry.picture_dir, path_size, parts.directory);
-    }
+    set_picture_dir(parts.directory);
     if (std::strlen(parts.path) > typed_path_limit) {
         print_line("Filespec too long");
         leave_program(status_fatal);
@@ -108,6 +102,16 @@ void default_picture_dir() {
 }
 
 } // namespace
+
+void set_picture_dir(const char* directory) {
+    if (std::strchr(directory, ':')) {
+        copy_text(entry.picture_dir, path_size, directory);
+    } else {
+        char drive[3] = {drive_letter(), ':', 0};
+        copy_text(entry.picture_dir, path_size, drive);
+        append_text(entry.picture_dir, path_size, directory);
+    }
+}
 
 void upper_case_args(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)

@@ -33,6 +33,9 @@ extern entry_record entry;
 // through leave_program.
 int zelk_main(std::vector<std::string> args);
 
+// The picture directory of a file given in `directory` (a path's directory part): the
+// directory itself when it names a drive, else the current drive's letter and a colon before it.
+void set_picture_dir(const char* directory);
 // Upper-cases every argument in place.
 void upper_case_args(int argc, char** argv);
 // Looks for the exact texts "/V" (ignore VESA), "/O" (no adapter check), "/C" and "/L" (the

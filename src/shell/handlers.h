@@ -3,13 +3,14 @@
 #pragma once
 
 #include "platform/interrupts.h"
+#include "shell/exit_status.h"
 
 #include <cstdint>
 
-constexpr uint8_t status_critical_error = 2;
+constexpr uint8_t status_critical_error = exit_status("critical_error");
 // Ctrl-Break ends the program with the status a shell gives a run stopped from the keyboard, so
 // that a script which runs the viewer several times can tell that the user stopped it.
-constexpr uint8_t status_break = 130;
+constexpr uint8_t status_break = exit_status("stopped");
 
 // Saves vectors 23h and 24h (DOS 35h) and points them at the program's handlers (DOS 25h).
 void install_handlers();

@@ -33,6 +33,9 @@ int16_t dispatch() {
     case mode_slides: options.slide_show = 1; return run_slides(entry.current_path);
     case mode_from_state:
         if (options.save_pcx) return write_pcx_direct(options.pcx_name);
+        // The picture is on the screen: what the view shows again it shows as after a single
+        // showing, in the mode of its choice and on a cleared screen.
+        options.keep_screen = 0;
         return view_commands(entry.state_path, int16_t(picture_info.width));
     default: return run_menu(entry.current_path);
     }

@@ -2,7 +2,9 @@
 
 #include "display/adapter.h"
 #include "display/mode_table.h"
+#include "display/placement.h"
 #include "display/put_line.h"
+#include "menu/paths.h"
 #include "platform/memory.h"
 #include "readers/picture_info.h"
 #include "shell/dos_calls.h"
@@ -39,7 +41,32 @@ bool plausible(const state_file_record& s) {
            std::memchr(s.path, 0, sizeof s.path) != nullptr;
 }
 
+// The mode on the screen as the entry of its list (16, 256 or hi-colour), and in the 16- and
+// 256-colour lists that entry selected: a picture the view shows again is placed for the
+// screen's mode, "+" and "-" step from it.  (The selected entry the file records is the one for
+// pictures too large for the first mode, which a smaller picture was not shown in.)  A mode the
+// table does not hold leaves the recorded selection, which a picture shown again is shown in.
+void select_screen_mode(const display_state_record& d) {
+    const mode_entry* list = d.kind == 0   ? mode_block.modes16
+                             : d.kind == 1 ? mode_block.modes256
+                                           : mode_block.modes_hi;
+    display.entry = &selected_mode();
+    for (int16_t i = 0; i < int16_t(mode_list_slots); ++i) {
+        const mode_entry& e = list[i];
+        if (e.kind != d.kind || e.bios_ax != d.bios_ax || e.bios_bx != d.bios_bx ||
+            e.width != d.screen_w || e.height != d.screen_h)
+            continue;
+        display.entry = &e;
+        if (d.kind == 0) options.index16 = i;
+        if (d.kind == 1) options.index256 = i;
+        return;
+    }
+}
+
 void restore(const state_file_record& s) {
+    // The record as it stands, its margins too: they place the picture on the screen, which the
+    // view's saves and the grey palette's redraw read back (a picture drawn over it with /l is
+    // placed anew).
     display_state = s.display;
     const display_state_record& d = display_state;
     options.color256 = d.kind;
@@ -49,25 +76,39 @@ void restore(const state_file_record& s) {
     display.last_ax = d.bios_ax;
     banks.bank_count = d.mem_units;
     banks.bank_factor = uint8_t(64 / d.granularity);
+    // What a showing leaves beside the record, derived from the mode the record describes as
+    // the mode's choice and its setting derive it: the pixel layout, and that the palette
+    // functions apply to modes of one byte a pixel.
+    display.last_bx = d.bios_bx;
+    display.auto16 = display.planar16 = 0;
+    display.packed16 = d.kind == 0 && d.planes == 1;
+    display.linear_layout = options.color256 || display.packed16;
+    display.palette_applicable = d.bytes_pp == 1;
 
     picture_info.colours = s.colours;
     // The palette entries the screen's picture uses: a picture drawn over it (/l) merges its
     // colours into these.
     used_colours = int16_t(std::min<uint16_t>(s.colours, palette_bytes / 3));
     display.text_bright = uint8_t(s.text_colour);
-    display.text_dark = 0;
+    // The dark text colour and the pointer's colours: the extremes of the picture's colours,
+    // as its showing found them in its palette, here in the palette read back.
+    find_extremes(working_palette);
+    display.text_dark = display.palette_applicable ? darkest_index : 0;
     options.index256 = s.index256;
     options.index16 = s.index16;
+    select_screen_mode(d);
     display.chipset = s.chipset;
     banks.mem_units = s.banks;
     banks.vesa_win_a = s.vesa_win_a;
     banks.vesa_win_b = s.vesa_win_b;
     banks.ati_port = s.ati_port;
     copy_text(entry.state_path, sizeof entry.state_path, s.path);
+    // The directory the view's saves name their files in, as for the picture given by name.
+    set_picture_dir(split_path(entry.state_path).directory);
 
-    if (!options.x_margin_set) display_state.left = 0;
-    if (!options.y_margin_set) display_state.top = 0;
-    select_graphics_font(options.color256 && options.index256 == 0);
+    // The font of the mode on the screen, as its setting chose it (the selected entry need not
+    // be the mode a small picture was shown in).
+    select_graphics_font(options.color256 && d.bios_ax == bios_mode_13h);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ char slide_dir[slide_dir_size] = {};
 
 namespace {
 
-constexpr uint8_t status_fatal = 255;
+constexpr uint8_t status_fatal = exit_status("fatal");
 constexpr int16_t first_delay = 5;
 constexpr int16_t no_pause = -2;
 constexpr int8_t highest_resolution = 50;

@@ -144,9 +144,28 @@ int draw_exit(const args_t& args) {
     return number(args, 1, 0);
 }
 
-// mouse: press and release events as the driver reports them, until the script ends the run.
+// A movement handler that, on its first call, puts the driver's pointer back at (0, 0), as the
+// viewer's text pointer does on its first draw after it was shown.
+void snap_back_once() {
+    static bool snapped = false;
+    pc::far_ptr handler = pc::install_routine([](pc::regs&) {
+        if (snapped) return;
+        snapped = true;
+        call(0x33, 0x0004, 0, 0, 0);
+    });
+    pc::regs r;
+    r.ax = 0x000C;
+    r.cx = 1; // moved
+    r.es = handler.segment;
+    r.dx = handler.offset;
+    pc::int86(0x33, r);
+}
+
+// mouse: press and release events as the driver reports them, until the script ends the run;
+// the first movement snaps the driver's pointer back (snap_back_once).
 int mouse(const args_t&) {
     report("mouse %04X\n", call(0x33, 0x0000).ax);
+    snap_back_once();
     for (;;) {
         pc::regs status;
         do {
@@ -236,10 +255,12 @@ int file(const args_t& args) {
 }
 
 // window REF.png: the bands; at a key a block in its colour, whose scan-out goes to REF.png;
-// then, until "q" (status 0) or Ctrl-Break (status 9), the keys and the mouse presses.
+// then, until "q" (status 0) or Ctrl-Break (status 9), the keys and the mouse presses (the first
+// movement snaps the driver's pointer back: snap_back_once).
 int window(const args_t& args) {
     draw_bands();
     call(0x33, 0x0000);
+    snap_back_once();
     pc::set_screen_title("BANDS");
     uint16_t key = read_key();
     draw_block(uint8_t(key));

@@ -1,5 +1,6 @@
 // The host run end to end: the probe program started as a child process, headless.
 #include "child.h"
+#include "host/headless.h"
 #include "host/host.h"
 #include "platform/machine.h"
 #include "png_read.h"
@@ -118,7 +119,7 @@ TEST_F(HostRun, MachineFaultEndsWithAMessageAndItsOwnStatus) {
     EXPECT_NE(r.err.find("hostprobe: machine fault: "), std::string::npos) << r.err;
 }
 
-TEST_F(HostRun, KeysArriveOnlyWhenTheProgramWaits) {
+TEST_F(HostRun, KeysArriveWhenTheProgramWaitsNotAtAFewPolls) {
     child_result r = probe({"--headless", "--keys", "a F1 Alt+X Ctrl+Enter", "poll", "300", "4"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "started\n"
@@ -126,6 +127,34 @@ TEST_F(HostRun, KeysArriveOnlyWhenTheProgramWaits) {
                      "polls saw 0, key 3B00\n"
                      "polls saw 0, key 2D00\n"
                      "polls saw 0, key 1C0A\n");
+}
+
+// A loop that polls and never waits (a slide show without pauses) takes the script's steps at
+// its polls, one each long run of polls; with none left it ends at the cap.
+TEST_F(HostRun, ALoopThatOnlyPollsTakesTheNextStepAfterALongRunOfPolls) {
+    int each = int(host::headless_polls_per_turn); // polls of each kind before a key is read
+    child_result r =
+        probe({"--headless", "--keys", "a wait:10 b", "poll", std::to_string(each), "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    int seen_a = 0, seen_b = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(),
+                          "started\npolls saw %d, key 1E61\npolls saw %d, key 3062\n", &seen_a,
+                          &seen_b),
+              2)
+        << r.out;
+    // Both keys came during the polls, not at the wait for a key that follows them.
+    EXPECT_GT(seen_a, 0);
+    EXPECT_GT(seen_b, 0);
+
+    r = probe({"--headless", "--keys", "x", "poll", "1000000", "2"});
+    EXPECT_EQ(r.status, host::status_time_cap);
+    EXPECT_NE(
+        r.err.find("polled the keyboard " +
+                   std::to_string(host::headless_polls_per_turn * host::headless_poll_turn_cap) +
+                   " times without waiting"),
+        std::string::npos)
+        << r.err;
+    EXPECT_LT(r.seconds, 10.0);
 }
 
 TEST_F(HostRun, WaitForAKeyWithNoneLeftEndsTheRunWithANote) {

@@ -308,8 +308,8 @@ TEST_F(HostTerminal, TheHostsStatusesAreApartFromTheProgramsAndListedInHelp) {
                                  host::status_bad_option, host::status_no_such_path};
     child_result help = probe({"--help"});
     for (int status : host_statuses) {
-        // Apart from the program's failures (246-255), its critical error (2) and its results.
-        EXPECT_TRUE(status > 127 && status < 246) << status;
+        // Apart from the program's failures (245-255), its critical error (2) and its results.
+        EXPECT_TRUE(status > 127 && status < 245) << status;
         EXPECT_NE(help.out.find("  " + std::to_string(status) + " "), std::string::npos)
             << status << " is not in --help";
     }

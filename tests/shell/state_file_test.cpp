@@ -134,7 +134,7 @@ TEST_F(StateFile, SlashCRestoresEveryFieldAndReadsTheDacBack) {
 
     recorded.spare19 = 0;
     std::memset(recorded.spare34, 0, 4);
-    recorded.left = recorded.top = 0; // no margins were given
+    // The margins too: they place the picture on the screen the view reads back.
     EXPECT_EQ(std::memcmp(&display_state, &recorded, sizeof recorded), 0);
     EXPECT_EQ(options.color256, 2);
     EXPECT_EQ(picture_info.width, 600);
@@ -161,7 +161,7 @@ TEST_F(StateFile, SlashCRestoresEveryFieldAndReadsTheDacBack) {
     EXPECT_EQ(display.frame_segment, 0xA000);
     EXPECT_NE(display.graphics_active, 0);
     EXPECT_EQ(banks.last_bank, 99);
-    EXPECT_TRUE(display.font.is_null()) << "index256 is not 0: the built-in font";
+    EXPECT_TRUE(display.font.is_null()) << "not mode 13h: the built-in font";
     EXPECT_EQ(display.char_height, 16);
 
     for (int i = 0; i < 256; ++i) {
@@ -173,6 +173,39 @@ TEST_F(StateFile, SlashCRestoresEveryFieldAndReadsTheDacBack) {
     EXPECT_EQ(std::memcmp(saved_palette, working_palette, palette_bytes), 0);
 }
 
+// The mode on the screen is the entry of the table a picture shown again starts from: the
+// entry of its list with its BIOS words and size (and, in the 16- and 256-colour lists, the
+// selected one); a mode the table does not hold leaves the recorded selection.
+TEST_F(StateFile, TheScreensModeIsTheCurrentEntry) {
+    struct screen_mode {
+        uint8_t kind;
+        uint16_t ax, bx, width, height;
+        const mode_entry* expected;
+        int16_t index256, index16;
+    };
+    const screen_mode modes[] = {
+        {2, 0x10F0, 0x2E, 640, 480, &mode_block.modes_hi[2], 3, 1},
+        {1, 0x13, 0, 320, 200, &mode_block.modes256[0], 0, 1},
+        {0, 0x12, 0, 640, 480, &mode_block.modes16[1], 3, 1},
+        {1, 0x77, 0, 640, 480, &mode_block.modes256[3], 3, 1},
+    };
+    for (const screen_mode& m : modes) {
+        SCOPED_TRACE(m.ax);
+        picture_on_screen();
+        display_state.kind = m.kind;
+        display_state.bios_ax = m.ax;
+        display_state.bios_bx = m.bx;
+        display_state.screen_w = m.width;
+        display_state.screen_h = m.height;
+        write_state();
+        start_machine();
+        EXPECT_EQ(parsed({"/c"}), 3);
+        EXPECT_EQ(display.entry, m.expected);
+        EXPECT_EQ(options.index256, m.index256);
+        EXPECT_EQ(options.index16, m.index16);
+    }
+}
+
 TEST_F(StateFile, SlashRBeforeSlashCAlsoEndsWithoutReturn) {
     picture_on_screen();
     write_state();
@@ -181,31 +214,44 @@ TEST_F(StateFile, SlashRBeforeSlashCAlsoEndsWithoutReturn) {
     EXPECT_EQ(options.return_mode, 0);
 }
 
-TEST_F(StateFile, SlashLKeepsGivenMarginsAndShowsTheNamedFile) {
+TEST_F(StateFile, SlashLKeepsTheRecordedMarginsAndShowsTheNamedFile) {
     picture_on_screen();
     write_state();
     write_host_file(folder / "dog.gif", {'G'});
     start_machine();
     EXPECT_EQ(parsed({"/x5", "/l", "dog"}), mode_file);
-    EXPECT_EQ(display_state.left, 20) << "a given margin keeps the recorded one";
-    EXPECT_EQ(display_state.top, 0);
+    EXPECT_EQ(display_state.left, 20);
+    EXPECT_EQ(display_state.top, 40);
     EXPECT_EQ(std::string(entry.current_path), "DOG.GIF");
     EXPECT_EQ(options.keep_screen, 1);
 }
 
-TEST_F(StateFile, TheFirst256ColourEntryTakesTheBiosFont) {
-    picture_on_screen();
-    display_state.kind = 1;
-    options.index256 = 0;
-    write_state();
-    start_machine();
-    pc::regs r;
-    r.ax = 0x0013;
-    pc::int86(0x10, r);
-    EXPECT_EQ(parsed({"/c"}), 3);
-    EXPECT_EQ(display.font, pc::get_vector(0x43));
-    EXPECT_FALSE(display.font.is_null());
-    EXPECT_EQ(display.char_height, pc::peek8(pc::linear(0x40, 0x85)));
+// The font follows the mode on the screen, as its mode set chose it: mode 13h takes the BIOS
+// font whichever entry was selected (a small picture is shown in the first entry), another mode
+// the built-in one even with the first entry selected.
+TEST_F(StateFile, Mode13hTakesTheBiosFont) {
+    for (uint16_t ax : {0x0013, 0x002E}) {
+        SCOPED_TRACE(ax);
+        picture_on_screen();
+        display_state.kind = 1;
+        display_state.bios_ax = ax;
+        display_state.bios_bx = 0;
+        options.index256 = ax == 0x13 ? 3 : 0;
+        write_state();
+        start_machine();
+        pc::regs r;
+        r.ax = ax;
+        pc::int86(0x10, r);
+        EXPECT_EQ(parsed({"/c"}), 3);
+        if (ax == 0x13) {
+            EXPECT_EQ(display.font, pc::get_vector(0x43));
+            EXPECT_FALSE(display.font.is_null());
+            EXPECT_EQ(display.char_height, pc::peek8(pc::linear(0x40, 0x85)));
+        } else {
+            EXPECT_TRUE(display.font.is_null());
+            EXPECT_EQ(display.char_height, 16);
+        }
+    }
 }
 
 TEST_F(StateFile, SlashSTakesTheNextArgumentAsTheOutputName) {

@@ -92,4 +92,108 @@ TEST_F(KeepScreenRun, AFileThatIsNoKeptScreenEndsTheRunBeforeItStarts) {
     EXPECT_EQ(run({"--keep-screen"}), 239) << "the option wants a file";
 }
 
+// Each key of the view's command table after /r and /c does what it does after a single showing
+// of the same picture: the same screen (at the end, or where the keys take a `shot:`), the same
+// files written.  The picture is smaller than the screen (placed with margins, small enough to
+// be shown at twice its size); on the 256-colour screen its colours are ones the DAC holds
+// exactly, so that the palette read back is the picture's.  A true-colour picture on a
+// 32K-colour screen (/m24) has the keys that show it again and some saves.
+struct kept_key {
+    const char* what;
+    const char* keys;
+    std::vector<const char*> written = {}; // the files the keys write
+    const char* shot = "end.png";          // the screen compared
+    bool hi_colour = false;
+};
+
+void PrintTo(const kept_key& k, std::ostream* os) {
+    *os << k.what;
+}
+
+class KeepScreenKeys : public ZelkRuns, public testing::WithParamInterface<kept_key> {};
+
+TEST_P(KeepScreenKeys, AKeyAfterSlashCActsAsAfterASingleShowing) {
+    const kept_key& k = GetParam();
+    std::string picture = k.hi_colour ? "P.BMP" : "P.GIF";
+    std::vector<std::string> switches = {"/z"};
+    if (k.hi_colour) {
+        make("convert-im6.q16 -seed 6 -size 300x200 plasma:fractal -define bmp:format=bmp3 "
+             "-type truecolor P.BMP");
+        switches.push_back("/m24");
+    } else {
+        make("convert-im6.q16 -seed 3 -size 150x90 plasma:fractal +dither -colors 200 "
+             "-fx 'floor(u*255/4)*4/255' P.GIF");
+    }
+    std::vector<std::string> showing = switches;
+    showing.push_back(picture);
+    std::vector<std::string> returning = {"--keep-screen", "kept.bin", "/r"};
+    returning.insert(returning.end(), showing.begin(), showing.end());
+    ASSERT_EQ(run(returning), 0);
+    fs::copy_file(folder / "kept.bin", folder / "again.bin");
+
+    struct outcome {
+        int status;
+        image screen;
+        std::vector<std::string> files;
+    };
+    auto outcome_of = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--screenshot", "end.png", "--keys", k.keys});
+        outcome o;
+        o.status = run(args);
+        o.screen = shot(k.shot);
+        for (const char* name : k.written) {
+            std::ifstream in(folder / name, std::ios::binary);
+            o.files.emplace_back(std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>());
+            fs::remove(folder / name);
+        }
+        fs::remove(folder / k.shot);
+        return o;
+    };
+    outcome single = outcome_of(showing);
+    std::vector<std::string> continuing = {"--keep-screen", "again.bin"};
+    continuing.insert(continuing.end(), switches.begin(), switches.end());
+    continuing.push_back("/c");
+    outcome kept = outcome_of(continuing);
+    EXPECT_EQ(kept.status, single.status);
+    ASSERT_GT(single.screen.width, 0);
+    EXPECT_EQ(kept.screen, single.screen);
+    for (size_t i = 0; i < k.written.size(); ++i) {
+        SCOPED_TRACE(k.written[i]);
+        EXPECT_FALSE(single.files[i].empty());
+        EXPECT_EQ(kept.files[i], single.files[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, KeepScreenKeys,
+    testing::Values(
+        kept_key{"nothing", ""}, kept_key{"esc", "Esc"}, kept_key{"tab", "Tab"},
+        kept_key{"plus", "+"}, kept_key{"minus", "+ -"}, kept_key{"normal", "2 1"},
+        kept_key{"double", "2"}, kept_key{"help", "/"},
+        kept_key{"animate", "A wait:1000 shot:moving.png Esc", {}, "moving.png"},
+        kept_key{"grey", "B"}, kept_key{"cut", "c y y", {"p.cut", "p.pal"}},
+        kept_key{"lbm", "d y n n", {"p.lbm"}}, kept_key{"expand", "e"}, kept_key{"overlay", "f"},
+        kept_key{"gif", "g y y text:Q Enter", {"q.gif"}},
+        kept_key{"interlaced", "i y y text:Q Enter", {"q.gif"}},
+        kept_key{"mirror", "m y y text:Q Enter", {"q.gif"}},
+        kept_key{"upside_down", "u y y text:Q Enter", {"q.gif"}},
+        kept_key{"ccw", "< y y text:Q Enter", {"q.gif"}},
+        kept_key{"cw", "> y y text:Q Enter", {"q.gif"}}, kept_key{"pictor", "p y", {"p.pic"}},
+        kept_key{"colorix", "r y", {"p.sci"}}, kept_key{"tiff", "s y n", {"p.tif"}},
+        kept_key{"targa", "t y y n", {"p.tga"}}, kept_key{"invert", "v"},
+        kept_key{"bmp", "w y n n", {"p.bmp"}}, kept_key{"pcx", "z y n", {"p.pcx"}},
+        kept_key{"grey_bmp", "B w y n n", {"p.bmp"}}, kept_key{"scroll", "Up PgUp Down PgDn"},
+        kept_key{"f1", "F1"}, kept_key{"f2", "F2"}, kept_key{"f3", "F3"}, kept_key{"f4", "F4"},
+        kept_key{"f5", "F5"}, kept_key{"f6", "F6"}, kept_key{"f7", "F7"}, kept_key{"f8", "F8"},
+        kept_key{"f9", "F9"}, kept_key{"f10", "F10"},
+        kept_key{"name", "Alt+F shot:name.png", {}, "name.png"},
+        kept_key{"delete_refused", "Alt+X n"}, kept_key{"restore", "F2 F4 Alt+F10"},
+        kept_key{"previous", "Alt+Enter"}, kept_key{"hi_plus", "+", {}, "end.png", true},
+        kept_key{"hi_minus", "+ -", {}, "end.png", true},
+        kept_key{"hi_double", "2", {}, "end.png", true},
+        kept_key{"hi_bmp", "w y y text:Q Enter", {"q.bmp"}, "end.png", true},
+        kept_key{"hi_tiff", "s y", {"p.tif"}, "end.png", true}),
+    [](const testing::TestParamInfo<kept_key>& info) { return std::string(info.param.what); });
+
 } // namespace
