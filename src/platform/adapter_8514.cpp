@@ -251,7 +251,8 @@ void reset(bool present) {
     std::vector<uint8_t> frame = std::move(a.frame);
     a = adapter_state{};
     size_t pixels = size_t(frame_width) * frame_height;
-    frame_written = frame_written || frame.size() != pixels;
+    // Fresh storage is zero already; storage of another size keeps bytes of its old frame.
+    frame_written = !frame.empty() && (frame_written || frame.size() != pixels);
     frame.resize(pixels);
     a.frame = std::move(frame);
     clear_frame();

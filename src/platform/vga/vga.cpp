@@ -687,6 +687,7 @@ void reset(uint32_t video_memory) {
         if (!vram.empty()) spare_memories.push_back(std::move(vram));
         vram = std::move(taken);
         written_pages.assign(pages_of(vram.size()), 0);
+        all_pages_written = false; // the storage taken is clear
     }
     c = card_state{};
     c.vram = std::move(vram);
