@@ -188,10 +188,8 @@ void ega_register_values(uint8_t* destination);
 
 // ---- The LZW encoder of the GIF writer ---------------------------------------------------------
 
-// The string table: 4096 codes of a suffix byte, a first child and a next sibling (0: none; no
-// real child is below 4), in one block of this size.
+// The string table of its 4096 codes is one block of this size.
 constexpr uint16_t lzw_table_bytes = 20500;
-constexpr uint16_t lzw_codes = 4096;
 
 // Starts the code stream in the work buffer behind what it holds: the length byte of the first
 // sub-block, the table set up for `code_size` (2-8) and the clear code.  `tables` is the
