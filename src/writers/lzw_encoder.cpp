@@ -3,7 +3,7 @@
 // into sub-blocks of at most 254 data bytes, each behind its length byte, in the work buffer.
 // The string table is a hash of the strings' codes by their prefix and last byte: open
 // addressing over 5003 words, each 0 (free) or prefix << 20 | byte << 12 | code, a key's probe
-// stepping back by a second hash until it meets the key or a free word.
+// stepping back by a second hash (double hashing) until it meets the key or a free word.
 
 #include "writers/writers.h"
 
@@ -65,7 +65,7 @@ int16_t begin_block() {
 
 // One data byte into the current sub-block, a new one begun when the last is full.  A begun
 // sub-block has its room in the work buffer (flush_margin), so its bytes go straight there.
-int16_t data_byte(uint8_t byte) {
+[[gnu::always_inline]] inline int16_t data_byte(uint8_t byte) {
     if (lzw.block_left == 0 && begin_block() < 0) return result_file_error;
     if (save.fill < save.work_size) {
         save.work_buffer[save.fill++] = byte;
@@ -99,8 +99,10 @@ uint32_t slot(uint32_t i) {
 // The code of the string of the prefix and byte p, or 0 (then free_slot is where it goes).
 uint16_t child(uint16_t prefix, uint8_t p) {
     uint32_t key = uint32_t(prefix) << 8 | p;
-    uint32_t i = (uint32_t(p) << 4 ^ prefix) % table_slots;
-    uint32_t step = i == 0 ? 1 : table_slots - i;
+    // Two multiplicative hashes of the key, scaled to the table: where the probe starts and
+    // its step (any step reaches every word, the size being a prime).
+    uint32_t i = uint32_t((uint64_t(key * 0x9E3779B1u) * table_slots) >> 32);
+    uint32_t step = 1 + uint32_t((uint64_t(key * 0x85EBCA77u) * (table_slots - 1)) >> 32);
     for (;;) {
         uint32_t word = slot(i);
         if (word == 0) {
@@ -130,26 +132,32 @@ int16_t lzw_start(uint8_t* tables, uint8_t code_size) {
     return write_code(clear_code());
 }
 
-int16_t lzw_pixel(uint8_t pixel) {
-    if (!lzw.started) {
+int16_t lzw_pixels(const uint8_t* pixels, uint16_t count) {
+    uint16_t i = 0;
+    if (!lzw.started && count > 0) {
         lzw.started = true;
-        lzw.prefix = pixel;
-        return 0;
+        lzw.prefix = pixels[i++];
     }
-    if (uint16_t c = child(lzw.prefix, pixel)) {
-        lzw.prefix = c;
-        return 0;
+    uint16_t prefix = lzw.prefix;
+    for (; i < count; ++i) {
+        uint8_t pixel = pixels[i];
+        if (uint16_t c = child(prefix, pixel)) {
+            prefix = c;
+            continue;
+        }
+        add_child(prefix, pixel);
+        if (write_code(prefix) < 0) return result_file_error;
+        prefix = pixel;
+        if (lzw.next_free != uint16_t(1 << lzw.size)) continue;
+        if (lzw.size < widest_code) {
+            ++lzw.size;
+            continue;
+        }
+        init_table();
+        if (write_code(clear_code()) < 0) return result_file_error;
     }
-    add_child(lzw.prefix, pixel);
-    if (write_code(lzw.prefix) < 0) return result_file_error;
-    lzw.prefix = pixel;
-    if (lzw.next_free != uint16_t(1 << lzw.size)) return 0;
-    if (lzw.size < widest_code) {
-        ++lzw.size;
-        return 0;
-    }
-    init_table();
-    return write_code(clear_code());
+    lzw.prefix = prefix;
+    return 0;
 }
 
 int16_t lzw_finish() {

@@ -195,8 +195,8 @@ constexpr uint16_t lzw_table_bytes = 20500;
 // sub-block, the table set up for `code_size` (2-8) and the clear code.  `tables` is the
 // block of `lzw_table_bytes`.  0, or -3 after a failed write.
 int16_t lzw_start(uint8_t* tables, uint8_t code_size);
-// The next pixel of the stream (rows run on into one another).  0, or -3.
-int16_t lzw_pixel(uint8_t pixel);
+// The next `count` pixels of the stream (rows run on into one another).  0, or -3.
+int16_t lzw_pixels(const uint8_t* pixels, uint16_t count);
 // The last code, the end code, the last byte and the length of the last sub-block; the bytes go
 // on into the work buffer.  0, or -3.
 int16_t lzw_finish();

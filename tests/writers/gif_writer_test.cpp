@@ -341,8 +341,13 @@ TEST_F(gif_writer, the_codes_decode_at_every_code_size_and_every_code_width) {
         out.fill = 1;
         out.buffered_used = 1;
         ASSERT_EQ(lzw_start(tables, code_size), 0);
-        for (uint8_t p : pixels)
-            ASSERT_EQ(lzw_pixel(p), 0);
+        // In pieces of every length up to 300, and empty ones.
+        size_t at = 0;
+        for (size_t n = 0; at < pixels.size(); n = (n + 1) % 301) {
+            size_t piece = std::min(n, pixels.size() - at);
+            ASSERT_EQ(lzw_pixels(pixels.data() + at, uint16_t(piece)), 0);
+            at += piece;
+        }
         ASSERT_EQ(lzw_finish(), 0);
         const uint8_t terminator = 0;
         ASSERT_EQ(put_output(&terminator, 1, 0), 0);
