@@ -100,9 +100,10 @@ uint32_t slot(uint32_t i) {
 uint16_t child(uint16_t prefix, uint8_t p) {
     uint32_t key = uint32_t(prefix) << 8 | p;
     // Two multiplicative hashes of the key, scaled to the table: where the probe starts and
-    // its step (any step reaches every word, the size being a prime).
+    // its step (any step reaches every word, the size being a prime), taken only when the
+    // first word is another key's.
     uint32_t i = uint32_t((uint64_t(key * 0x9E3779B1u) * table_slots) >> 32);
-    uint32_t step = 1 + uint32_t((uint64_t(key * 0x85EBCA77u) * (table_slots - 1)) >> 32);
+    uint32_t step = 0;
     for (;;) {
         uint32_t word = slot(i);
         if (word == 0) {
@@ -110,6 +111,7 @@ uint16_t child(uint16_t prefix, uint8_t p) {
             return 0;
         }
         if (word >> 12 == key) return uint16_t(word & 0xFFF);
+        if (step == 0) step = 1 + uint32_t((uint64_t(key * 0x85EBCA77u) * (table_slots - 1)) >> 32);
         i = i >= step ? i - step : i + table_slots - step;
     }
 }
