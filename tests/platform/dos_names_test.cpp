@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fcntl.h>
+#include <span>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -15,12 +16,26 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
     return names;
 }
 
+struct name_row {
+    const char* host;
+    const char* dos;
+};
+
+// Makes a file of each host name (holding that name) in `folder`, the current directory: the
+// directory lists the DOS names of the rows, and each opens its own file.
+void expect_names(const fs::path& folder, std::span<const name_row> rows) {
+    std::vector<std::string> expected;
+    for (const name_row& r : rows) {
+        write_host(folder / r.host, r.host);
+        expected.push_back(r.dos);
+    }
+    EXPECT_EQ(sorted(names_found("*.*", 0)), sorted(expected));
+    for (const name_row& r : rows)
+        EXPECT_EQ(dos_content(r.dos), r.host) << r.dos;
+}
+
 TEST_F(dos_machine, host_names_appear_as_8_3_names_or_aliases_that_open_them) {
-    struct row {
-        const char* host;
-        const char* dos;
-    };
-    const row rows[] = {
+    const name_row rows[] = {
         {"Dog.Gif", "DOG.GIF"},
         {"UPPER.TXT", "UPPER.TXT"},
         {"noext", "NOEXT"},
@@ -43,14 +58,7 @@ TEST_F(dos_machine, host_names_appear_as_8_3_names_or_aliases_that_open_them) {
         {"Cat.GIF", "CAT.GIF"},
         {"cat.gif", "CAT~1.GIF"},
     };
-    std::vector<std::string> expected;
-    for (const row& r : rows) {
-        write_host(drive / r.host, r.host);
-        expected.push_back(r.dos);
-    }
-    EXPECT_EQ(sorted(names_found("*.*", 0)), sorted(expected));
-    for (const row& r : rows)
-        EXPECT_EQ(dos_content(r.dos), r.host) << r.dos;
+    expect_names(drive, rows);
 }
 
 TEST_F(dos_machine, an_alias_stays_with_its_file_while_the_folder_changes) {
@@ -73,11 +81,7 @@ TEST_F(dos_machine, many_names_of_one_stem_number_their_aliases_in_order) {
     // Twelve names of one stem, ten of a stem whose alias ~10 is the first stem's, a plain name
     // that holds one of the aliases, names whose stems differ only past their sixth character
     // or in their extension's fourth, and two short stems.
-    struct row {
-        const char* host;
-        const char* dos;
-    };
-    const row rows[] = {
+    const name_row rows[] = {
         {"ab cd.cde", "ABCD~1.CDE"},
         {"ab.cdefgh", "AB~1.CDE"},
         {"longfXname101.gif", "LONGFX~1.GIF"},
@@ -107,14 +111,7 @@ TEST_F(dos_machine, many_names_of_one_stem_number_their_aliases_in_order) {
         {"longfilename112.gif", "LONGF~17.GIF"},
         {"longfi~3.gif", "LONGFI~3.GIF"},
     };
-    std::vector<std::string> expected;
-    for (const row& r : rows) {
-        write_host(drive / r.host, r.host);
-        expected.push_back(r.dos);
-    }
-    EXPECT_EQ(sorted(names_found("*.*", 0)), sorted(expected));
-    for (const row& r : rows)
-        EXPECT_EQ(dos_content(r.dos), r.host) << r.dos;
+    expect_names(drive, rows);
 }
 
 // Sets a folder's modification time an hour back, as a folder has that nobody has changed for
