@@ -225,12 +225,14 @@ bool visible_kind(const std::string& folder, std::string_view name, unsigned cha
         return true;
     }
     std::string path = host_join(folder, name);
-    struct stat link;
-    if (lstat(path.c_str(), &link) != 0) return false;
     // Every target is inside a drive whose root is the host's root.
-    if (S_ISLNK(link.st_mode) && root != "/") {
-        std::string target = real_path(path);
-        if (target.empty() || !inside_root(root, target)) return false;
+    if (root != "/") {
+        struct stat link;
+        if (lstat(path.c_str(), &link) != 0) return false;
+        if (S_ISLNK(link.st_mode)) {
+            std::string target = real_path(path);
+            if (target.empty() || !inside_root(root, target)) return false;
+        }
     }
     struct stat target;
     if (stat(path.c_str(), &target) != 0) return false;
