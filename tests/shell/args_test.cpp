@@ -357,18 +357,19 @@ std::vector<uint8_t> elf_image(size_t loaded, const std::vector<elf_section>& se
     Elf64_Phdr segment{};
     segment.p_type = PT_LOAD;
     segment.p_filesz = loaded;
-    std::vector<uint8_t> image(sizeof header + sizeof segment);
+    std::vector<uint8_t> image(header.e_shoff + sections.size() * sizeof(Elf64_Shdr));
     std::memcpy(image.data(), &header, sizeof header);
     std::memcpy(image.data() + sizeof header, &segment, sizeof segment);
-    image.insert(image.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), image.begin() + ptrdiff_t(sizeof header + sizeof segment));
+    uint8_t* at = image.data() + header.e_shoff;
     for (const elf_section& s : sections) {
         Elf64_Shdr section{};
         section.sh_type = SHT_PROGBITS;
         section.sh_flags = s.flags;
         section.sh_offset = s.begin;
         section.sh_size = s.end - s.begin;
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&section);
-        image.insert(image.end(), bytes, bytes + sizeof section);
+        std::memcpy(at, &section, sizeof section);
+        at += sizeof section;
     }
     return image;
 }
