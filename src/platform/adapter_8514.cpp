@@ -38,7 +38,7 @@ struct adapter_state {
     bool task_ready = false; // 30h has initialised the task state since the open
     int width = frame_width, height = frame_height;
     block_transfer block;
-    std::vector<uint8_t> frame;
+    zeroed_bytes frame;
     std::array<uint8_t, 768> palette{};
 };
 
@@ -248,11 +248,13 @@ void reset(bool present) {
     // The frame's storage is kept and cleared: a machine started again (every test, every fuzz
     // input) does not allocate and fault in a megabyte anew.
     adapter_state& a = adapter();
-    std::vector<uint8_t> frame = std::move(a.frame);
+    zeroed_bytes frame = std::move(a.frame);
     a = adapter_state{};
     size_t pixels = size_t(frame_width) * frame_height;
-    frame_written = frame_written || frame.size() != pixels;
-    frame.resize(pixels);
+    if (frame.size() != pixels) {
+        frame = zeroed_bytes(pixels);
+        frame_written = false; // new storage is zero
+    }
     a.frame = std::move(frame);
     clear_frame();
     if (!present) {
@@ -266,7 +268,7 @@ void reset(bool present) {
 bool is_open() {
     return adapter().open;
 }
-const std::vector<uint8_t>& frame() {
+const zeroed_bytes& frame() {
     return adapter().frame;
 }
 int display_width() {
@@ -281,7 +283,7 @@ const std::array<uint8_t, 768>& palette() {
 
 kept_state keep() {
     const adapter_state& a = adapter();
-    return {a.open, a.task_ready, a.width, a.height, a.frame, a.palette};
+    return {a.open, a.task_ready, a.width, a.height, {a.frame.begin(), a.frame.end()}, a.palette};
 }
 
 void put_back(const kept_state& kept) {
@@ -295,7 +297,7 @@ void put_back(const kept_state& kept) {
             a.height = m.height;
         }
     if (kept.frame.size() == a.frame.size()) {
-        a.frame = kept.frame;
+        std::copy(kept.frame.begin(), kept.frame.end(), a.frame.begin());
         frame_written = true;
     }
     a.palette = kept.palette;

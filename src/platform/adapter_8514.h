@@ -16,6 +16,8 @@
 // A function called out of this order, or with a parameter it cannot take, does nothing.
 #pragma once
 
+#include "platform/memory.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -103,7 +105,7 @@ void reset(bool present);
 bool is_open();
 // The frame buffer: frame_height rows of frame_width bytes.  The part shown is the top left
 // display_width() x display_height() pixels, as the open's mode chose.
-const std::vector<uint8_t>& frame();
+const zeroed_bytes& frame();
 int display_width();
 int display_height();
 // The adapter's palette as 8-bit red, green, blue.

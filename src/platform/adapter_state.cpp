@@ -75,7 +75,8 @@ class reader {
         return true;
     }
     // A block of exactly `expected` bytes.
-    bool get_block(std::vector<uint8_t>& bytes, size_t expected) {
+    template <typename vector>
+    bool get_block(vector& bytes, size_t expected) {
         uint32_t n = 0;
         if (!get(n) || n != expected) return false;
         bytes.resize(n);

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <map>
-#include <set>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace pc::dos {
 
@@ -40,7 +41,7 @@ constexpr std::array<device_row, 11> device_table{{
 
 // The aliases given so far, per host folder and host name: an alias stays what it was for the
 // whole run, whatever comes and goes in the folder beside it.
-std::map<std::string, std::map<std::string, fcb_name>> given_aliases;
+std::map<std::string, std::unordered_map<std::string, fcb_name>> given_aliases;
 
 uint8_t upper(uint8_t c) {
     return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c;
@@ -91,11 +92,12 @@ bool plain_name(std::string_view host, fcb_name& out) {
     return device_named(out) == device::none;
 }
 
-// What an alias keeps of a host name: its characters upper-cased, blanks and dots dropped,
-// anything DOS cannot hold made "_".
-std::string alias_characters(std::string_view text) {
+// What an alias keeps of a host name: its first `most` characters upper-cased, blanks and dots
+// dropped, anything DOS cannot hold made "_".
+std::string alias_characters(std::string_view text, size_t most) {
     std::string kept;
     for (char ch : text) {
+        if (kept.size() == most) break;
         uint8_t c = upper(uint8_t(ch));
         if (c == ' ' || c == '.') continue;
         kept += name_char(c) ? char(c) : '_';
@@ -103,27 +105,49 @@ std::string alias_characters(std::string_view text) {
     return kept;
 }
 
-// The alias number `number` of a host name: up to six characters of the name before its last
-// dot, "~" and the number, and up to three of the extension (longfilename.gif: LONGFI~1.GIF).
-fcb_name make_alias(std::string_view host, int number) {
+// What the aliases of a host name are made of: the characters of its name before the last dot
+// and of its extension, as many as an alias can hold.
+struct alias_stem {
+    std::string base;
+    std::string extension;
+};
+
+alias_stem stem_of(std::string_view host) {
     size_t dot = host.rfind('.');
     if (dot == 0) dot = std::string_view::npos;
-    std::string base = alias_characters(host.substr(0, dot));
-    std::string extension =
-        dot == std::string_view::npos ? "" : alias_characters(host.substr(dot + 1));
+    return {alias_characters(host.substr(0, dot), base_width - 2),
+            dot == std::string_view::npos
+                ? ""
+                : alias_characters(host.substr(dot + 1), extension_width)};
+}
+
+// The alias number `number` of a host name: up to six characters of the name before its last
+// dot, "~" and the number, and up to three of the extension (longfilename.gif: LONGFI~1.GIF).
+fcb_name make_alias(const alias_stem& stem, int number) {
     // The base keeps as many characters as leave room for "~" and the number ("_" when none).
-    std::string digits = std::to_string(number);
-    size_t kept = std::min(base.size(), base_width - 1 - digits.size());
+    char digits[12];
+    size_t digit_count = 0;
+    for (int rest = number; rest > 0 || digit_count == 0; rest /= 10)
+        digits[digit_count++] = char('0' + rest % 10);
+    std::reverse(digits, digits + digit_count);
+    size_t kept = std::min(stem.base.size(), base_width - 1 - digit_count);
     fcb_name alias;
     alias.fill(' ');
-    auto out = std::copy_n(base.begin(), kept, alias.begin());
+    auto out = std::copy_n(stem.base.begin(), kept, alias.begin());
     if (kept == 0) *out++ = '_';
     *out++ = '~';
-    std::copy(digits.begin(), digits.end(), out);
-    std::copy_n(extension.begin(), std::min(extension.size(), extension_width),
+    std::copy_n(digits, digit_count, out);
+    std::copy_n(stem.extension.begin(), std::min(stem.extension.size(), extension_width),
                 alias.begin() + base_width);
     return alias;
 }
+
+// A hash of an 8.3 name, for the names a listing has given out.
+struct name_hash {
+    size_t operator()(const fcb_name& name) const {
+        return std::hash<std::string_view>{}(std::string_view(name.data(), name.size()));
+    }
+};
 
 // The name a host entry goes by before its hidden mark: ".notes" is "notes".
 std::string_view dos_spelling(const dir_entry& entry) {
@@ -133,17 +157,18 @@ std::string_view dos_spelling(const dir_entry& entry) {
 // Names every entry of a folder: aliases given earlier first, then the host names that are 8.3
 // names, then new aliases for the rest.
 void assign_names(const std::string& folder, std::vector<dir_entry>& entries) {
-    std::map<std::string, fcb_name>& aliases = given_aliases[folder];
-    std::set<fcb_name> taken;
+    auto given = given_aliases.find(folder);
+    std::unordered_set<fcb_name, name_hash> taken(entries.size() * 2);
     std::vector<bool> named(entries.size(), false);
-    std::set<std::string> present;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        present.insert(entries[i].host);
-        auto given = aliases.find(entries[i].host);
-        if (given == aliases.end()) continue;
-        entries[i].name = given->second;
-        taken.insert(given->second);
-        named[i] = true;
+    std::vector<bool> aliased(entries.size(), false);
+    if (given != given_aliases.end()) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            auto alias = given->second.find(entries[i].host);
+            if (alias == given->second.end()) continue;
+            entries[i].name = alias->second;
+            taken.insert(alias->second);
+            named[i] = aliased[i] = true;
+        }
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         fcb_name plain;
@@ -154,19 +179,33 @@ void assign_names(const std::string& folder, std::vector<dir_entry>& entries) {
         taken.insert(plain);
         named[i] = true;
     }
+    // Each name takes the lowest number whose alias is free.  Names whose first aliases are the
+    // same have the same alias for every number, and a number found taken stays taken, so the
+    // search for the next such name starts after the number the last one took.
+    std::unordered_map<fcb_name, int, name_hash> next_number; // by the alias number 1
     for (size_t i = 0; i < entries.size(); ++i) {
         if (named[i]) continue;
-        for (int number = 1;; ++number) {
-            fcb_name alias = make_alias(dos_spelling(entries[i]), number);
+        alias_stem stem = stem_of(dos_spelling(entries[i]));
+        int& number = next_number.try_emplace(make_alias(stem, 1), 1).first->second;
+        for (;; ++number) {
+            fcb_name alias = make_alias(stem, number);
             if (taken.count(alias)) continue;
             entries[i].name = alias;
             taken.insert(alias);
-            aliases[entries[i].host] = alias;
+            aliased[i] = true;
+            ++number;
             break;
         }
     }
-    std::erase_if(aliases, [&](const auto& given) { return !present.count(given.first); });
-    if (aliases.empty()) given_aliases.erase(folder);
+    // The folder's aliases are now those of its present entries.
+    std::unordered_map<std::string, fcb_name> aliases(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (aliased[i]) aliases.emplace(entries[i].host, entries[i].name);
+    if (aliases.empty()) {
+        if (given != given_aliases.end()) given_aliases.erase(given);
+    } else {
+        given_aliases[folder] = std::move(aliases);
+    }
 }
 
 std::string real_path(const std::string& path) {
@@ -179,17 +218,21 @@ std::string real_path(const std::string& path) {
 
 // Whether a host entry exists for DOS, and as what: regular files and folders only, and
 // symbolic links only when they lead to one inside the drive or the host named them.
-bool visible_kind(const std::string& path, unsigned char type, const std::string& root,
-                  bool& directory) {
+bool visible_kind(const std::string& folder, std::string_view name, unsigned char type,
+                  const std::string& root, bool& directory) {
     if (type == DT_REG || type == DT_DIR) {
         directory = type == DT_DIR;
         return true;
     }
-    struct stat link;
-    if (lstat(path.c_str(), &link) != 0) return false;
-    if (S_ISLNK(link.st_mode)) {
-        std::string target = real_path(path);
-        if (target.empty() || (!inside_root(root, target) && !named_link(path))) return false;
+    std::string path = host_join(folder, name);
+    // Every target is inside a drive whose root is the host's root.
+    if (root != "/") {
+        struct stat link;
+        if (lstat(path.c_str(), &link) != 0) return false;
+        if (S_ISLNK(link.st_mode)) {
+            std::string target = real_path(path);
+            if (target.empty() || (!inside_root(root, target) && !named_link(path))) return false;
+        }
     }
     struct stat target;
     if (stat(path.c_str(), &target) != 0) return false;
@@ -236,15 +279,86 @@ device device_named(const fcb_name& name) {
     return device::none;
 }
 
-std::vector<dir_entry> list_folder(const std::string& folder, const std::string& root) {
+namespace {
+
+// A folder's last listing, kept while the folder is as it was: a run looks at the folder of its
+// pictures many times (every open, every search, every name it shows).  A folder is unchanged
+// while its device, inode and times are; its modification time says so only once it is older
+// than any file system's time step (FAT's 2 s), so that a change in the same step as the listing
+// cannot hide behind an equal time.  Entries that are symbolic links are looked at again, as
+// their targets can change without the folder.
+constexpr time_t settled_seconds = 3;
+constexpr size_t kept_listings = 8;
+
+struct folder_stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const folder_stamp& o) const {
+        return device == o.device && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+struct link_entry {
+    std::string host;
+    bool visible;
+    bool directory;
+};
+
+struct folder_listing {
+    std::string folder;
+    std::string root;
+    folder_stamp stamp;
+    std::vector<link_entry> links;
     std::vector<dir_entry> entries;
+};
+
+std::vector<folder_listing> listings; // the most recent last
+
+bool stamp_of(const std::string& folder, folder_stamp& out) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return false;
+    out = {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+    return true;
+}
+
+bool links_unchanged(const folder_listing& l) {
+    for (const link_entry& link : l.links) {
+        bool directory = false;
+        bool visible = visible_kind(l.folder, link.host, DT_LNK, l.root, directory);
+        if (visible != link.visible || (visible && directory != link.directory)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<dir_entry> list_folder(const std::string& folder, const std::string& root) {
+    folder_stamp stamp;
+    bool stamped = stamp_of(folder, stamp);
+    auto kept = std::find_if(listings.begin(), listings.end(), [&](const folder_listing& l) {
+        return l.folder == folder && l.root == root;
+    });
+    if (kept != listings.end()) {
+        if (stamped && kept->stamp == stamp && links_unchanged(*kept)) return kept->entries;
+        listings.erase(kept);
+    }
+    std::vector<dir_entry> entries;
+    std::vector<link_entry> links;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return entries;
     while (dirent* d = readdir(dir)) {
         std::string_view host = d->d_name;
         if (host == "." || host == "..") continue;
         bool directory = false;
-        if (!visible_kind(host_join(folder, host), d->d_type, root, directory)) continue;
+        bool visible = visible_kind(folder, host, d->d_type, root, directory);
+        if (d->d_type != DT_REG && d->d_type != DT_DIR) {
+            links.push_back({std::string(host), visible, directory});
+        }
+        if (!visible) continue;
         entries.push_back({std::string(host), {}, directory, host[0] == '.'});
     }
     closedir(dir);
@@ -252,6 +366,10 @@ std::vector<dir_entry> list_folder(const std::string& folder, const std::string&
         return a.hidden != b.hidden ? b.hidden : a.host < b.host;
     });
     assign_names(folder, entries);
+    if (stamped && stamp.modified.tv_sec + settled_seconds < std::time(nullptr)) {
+        if (listings.size() == kept_listings) listings.erase(listings.begin());
+        listings.push_back({folder, root, stamp, std::move(links), entries});
+    }
     return entries;
 }
 
@@ -276,6 +394,7 @@ bool inside_root(const std::string& root, const std::string& real) {
 
 void forget_aliases() {
     given_aliases.clear();
+    listings.clear();
 }
 
 bool read_entry_info(const std::string& host_path, bool hidden, entry_info& out) {

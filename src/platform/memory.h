@@ -8,6 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace pc {
 
@@ -91,6 +95,32 @@ size_t near_heap_available();   // the largest block near_alloc would give now
 // The DS offset of a byte of the data segment, and the byte at a DS offset.
 uint16_t near_offset(const void* pointer);
 uint8_t* near_pointer(uint16_t offset);
+
+// Storage for the large memories of the boards (video memory, the 8514/A frame) that costs
+// nothing until it is used: it comes zeroed from the system, whose pages are mapped only when
+// first touched, and a vector's new elements are left as the storage has them.  So a vector of
+// these starts as all zeros; it must only grow into new storage (built at its size, or grown
+// past its capacity), never back into storage that a shrink left.
+template <typename T>
+struct zeroed_allocator {
+    using value_type = T;
+    zeroed_allocator() = default;
+    template <typename U>
+    zeroed_allocator(const zeroed_allocator<U>&) {}
+    T* allocate(size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <typename U>
+    void construct(U*) {} // zero already
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    bool operator==(const zeroed_allocator&) const = default;
+};
+using zeroed_bytes = std::vector<uint8_t, zeroed_allocator<uint8_t>>;
 
 // Clears the whole address space and the near heap.  Only the pages written since the last
 // clear are zeroed: the others are zero still.

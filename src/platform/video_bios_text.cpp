@@ -109,7 +109,7 @@ std::vector<uint8_t> fill_pattern(uint8_t colour) {
 }
 
 void fill_graphics_cells(uint8_t row, uint16_t left, uint16_t right, uint8_t colour) {
-    std::vector<uint8_t>& vram = vga::device_card().vram;
+    zeroed_bytes& vram = vga::device_card().vram;
     std::vector<uint8_t> pattern = fill_pattern(colour);
     uint8_t height = peek8(bda(bda_char_height));
     for (uint32_t line = uint32_t(row) * height; line < uint32_t(row + 1) * height; ++line)
@@ -122,7 +122,7 @@ void fill_graphics_cells(uint8_t row, uint16_t left, uint16_t right, uint8_t col
 }
 
 void copy_graphics_cells(uint8_t from, uint8_t to, uint16_t left, uint16_t right) {
-    std::vector<uint8_t>& vram = vga::device_card().vram;
+    zeroed_bytes& vram = vga::device_card().vram;
     uint8_t height = peek8(bda(bda_char_height));
     for (uint32_t i = 0; i < height; ++i) {
         size_t source = line_address(from * height + i, left);
@@ -136,7 +136,7 @@ void copy_graphics_cells(uint8_t from, uint8_t to, uint16_t left, uint16_t right
 
 // One pixel of a glyph; in the 16-colour modes bit 7 of the colour exclusive-ors the pixel.
 void put_pixel(uint32_t x, uint32_t y, uint8_t colour) {
-    std::vector<uint8_t>& vram = vga::device_card().vram;
+    zeroed_bytes& vram = vga::device_card().vram;
     vga::pixel_layout layout = vga::device_card().timing.layout;
     size_t pitch = current_mode().line_bytes;
     bool xor_mode = sixteen_colours() && (colour & 0x80);

@@ -44,11 +44,12 @@ uint16_t unpack(packbits_stream& s, uint8_t* out, uint16_t count) {
             done = uint16_t(done + n);
             continue;
         }
-        int b = next_byte();
-        if (b < 0) break;
-        if (out) out[done] = uint8_t(b);
-        --s.literal;
-        ++done;
+        // A literal's bytes go in one copy from the input buffer.
+        auto n = uint16_t(std::min<uint16_t>(s.literal, uint16_t(count - done)));
+        uint16_t got = out ? read_up_to(out + done, n) : skip(n) ? n : 0;
+        s.literal = uint8_t(s.literal - got);
+        done = uint16_t(done + got);
+        if (got < n) break;
     }
     return done;
 }

@@ -5,8 +5,11 @@
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <elf.h>
+#include <limits>
 
 namespace {
 
@@ -43,25 +46,126 @@ search_buffer take_buffer() {
     return b;
 }
 
-// The file offset of the only marker; -1 when there is none, or more than one.  Each piece is
-// searched once with memmem; the last bytes of a piece stay for the next, so that a marker
-// across two pieces is found in the second.
-int32_t find_only_marker(uint16_t handle, const search_buffer& b) {
-    int32_t found = -1;
-    size_t held = 0;  // bytes in the buffer
-    int32_t base = 0; // file offset of the buffer's first byte
+// The parts of the file that the search covers, in file order.  An ELF program's sections that
+// are not loaded with it (symbols, debugging information) cannot hold the table the program
+// uses, and the search passes over their bytes; everything else (headers, the loadable segments,
+// whatever follows the last section) is searched.  Any other file is searched whole.
+struct file_range {
+    int32_t begin;
+    int32_t end;
+};
+constexpr int32_t file_end = std::numeric_limits<int32_t>::max();
+constexpr size_t most_ranges = 128;
+
+struct search_plan {
+    file_range ranges[most_ranges];
+    size_t count = 0;
+};
+
+template <typename record>
+bool read_table(uint16_t handle, const search_buffer& b, uint64_t offset, size_t entries) {
+    size_t size = entries * sizeof(record);
+    return entries > 0 && size <= b.size && offset <= uint64_t(file_end) &&
+           seek_file(handle, int32_t(offset), 0) == int32_t(offset) &&
+           read_file(handle, b.far, uint16_t(size)) == int32_t(size);
+}
+
+template <typename record>
+record entry(const search_buffer& b, size_t i) {
+    record r;
+    std::memcpy(&r, b.bytes + i * sizeof r, sizeof r);
+    return r;
+}
+
+// The file ranges of the sections that are not loaded, sorted; false when the file is not an
+// ELF program whose tables can be read.
+bool unloaded_sections(uint16_t handle, const search_buffer& b, search_plan& skipped) {
+    Elf64_Ehdr header;
+    if (!read_table<Elf64_Ehdr>(handle, b, 0, 1)) return false;
+    header = entry<Elf64_Ehdr>(b, 0);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr) ||
+        header.e_shentsize != sizeof(Elf64_Shdr) ||
+        !read_table<Elf64_Phdr>(handle, b, header.e_phoff, header.e_phnum)) {
+        return false;
+    }
+    file_range loaded[most_ranges];
+    size_t loads = 0;
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment = entry<Elf64_Phdr>(b, i);
+        if (segment.p_type != PT_LOAD) continue;
+        if (loads == most_ranges || segment.p_offset + segment.p_filesz > uint64_t(file_end)) {
+            return false;
+        }
+        loaded[loads++] = {int32_t(segment.p_offset), int32_t(segment.p_offset + segment.p_filesz)};
+    }
+    if (!read_table<Elf64_Shdr>(handle, b, header.e_shoff, header.e_shnum)) return false;
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr section = entry<Elf64_Shdr>(b, i);
+        if ((section.sh_flags & SHF_ALLOC) || section.sh_type == SHT_NOBITS ||
+            section.sh_size == 0) {
+            continue;
+        }
+        if (skipped.count == most_ranges ||
+            section.sh_offset + section.sh_size > uint64_t(file_end)) {
+            return false;
+        }
+        file_range r{int32_t(section.sh_offset), int32_t(section.sh_offset + section.sh_size)};
+        // A section said to lie over loaded bytes is searched all the same.
+        if (std::none_of(loaded, loaded + loads,
+                         [&](const file_range& l) { return r.begin < l.end && l.begin < r.end; })) {
+            skipped.ranges[skipped.count++] = r;
+        }
+    }
+    std::sort(skipped.ranges, skipped.ranges + skipped.count,
+              [](const file_range& x, const file_range& y) { return x.begin < y.begin; });
+    return true;
+}
+
+search_plan plan_search(uint16_t handle, const search_buffer& b) {
+    search_plan skipped;
+    search_plan plan;
+    if (!unloaded_sections(handle, b, skipped)) {
+        plan.ranges[plan.count++] = {0, file_end};
+        return plan;
+    }
+    int32_t at = 0;
+    for (size_t i = 0; i < skipped.count; ++i) {
+        if (skipped.ranges[i].begin > at) plan.ranges[plan.count++] = {at, skipped.ranges[i].begin};
+        at = std::max(at, skipped.ranges[i].end);
+    }
+    plan.ranges[plan.count++] = {at, file_end};
+    return plan;
+}
+
+// Where the only marker is: its file offset and the end of the range it lies in; offset -1
+// when there is none, or more than one.
+struct marker_place {
+    int32_t offset = -1;
+    int32_t range_end = 0;
+};
+
+// Searches one range for markers; false when it holds a second one.  Each piece is searched
+// once with memmem; the last bytes of a piece stay for the next, so that a marker across two
+// pieces is found in the second.
+bool search_range(uint16_t handle, const search_buffer& b, file_range range, marker_place& found) {
+    if (seek_file(handle, range.begin, 0) != range.begin) return true;
+    size_t held = 0;            // bytes in the buffer
+    int32_t base = range.begin; // file offset of the buffer's first byte
     for (;;) {
-        int32_t n = read_file(handle, {b.far.segment, uint16_t(b.far.offset + held)},
-                              uint16_t(b.size - held));
-        if (n <= 0) break;
+        size_t wanted = std::min(b.size - held, size_t(range.end - base) - held);
+        int32_t n = wanted == 0 ? 0
+                                : read_file(handle, {b.far.segment, uint16_t(b.far.offset + held)},
+                                            uint16_t(wanted));
+        if (n <= 0) return true;
         held += size_t(n);
         for (const uint8_t* at = b.bytes; held >= marker_size;) {
             size_t left = held - size_t(at - b.bytes);
             const void* hit = memmem(at, left, marker(), marker_size);
             if (!hit) break;
-            if (found >= 0) return -1;
+            if (found.offset >= 0) return false;
             at = static_cast<const uint8_t*>(hit);
-            found = base + int32_t(at - b.bytes);
+            found = {base + int32_t(at - b.bytes), range.end};
             ++at;
         }
         if (held < marker_size) continue;
@@ -69,6 +173,13 @@ int32_t find_only_marker(uint16_t handle, const search_buffer& b) {
         base += int32_t(held - carry);
         held = carry;
     }
+}
+
+marker_place find_only_marker(uint16_t handle, const search_buffer& b) {
+    search_plan plan = plan_search(handle, b);
+    marker_place found;
+    for (size_t i = 0; i < plan.count; ++i)
+        if (!search_range(handle, b, plan.ranges[i], found)) return {};
     return found;
 }
 
@@ -94,9 +205,11 @@ bool program_file_intact(const char* path) {
     uint16_t handle = open_file(path, 0);
     if (!handle) return false;
     search_buffer buffer = take_buffer();
-    int32_t at = find_only_marker(handle, buffer);
+    marker_place found = find_only_marker(handle, buffer);
     if (buffer.segment) dos_free(buffer.segment);
-    bool ok = at >= 0 && seek_file(handle, at, 0) == at &&
+    int32_t at = found.offset;
+    bool ok = at >= 0 && at <= found.range_end - int32_t(sizeof(mode_block_record)) &&
+              seek_file(handle, at, 0) == at &&
               read_file(handle, line_buffer, sizeof(mode_block_record)) ==
                   int32_t(sizeof(mode_block_record)) &&
               table_ok(line_buffer);

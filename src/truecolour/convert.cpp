@@ -399,17 +399,38 @@ uint16_t pack_pixels(uint8_t* row, uint16_t pixels, uint8_t per_byte) {
     return bytes;
 }
 
+namespace {
+
+// Eight pixels of a plane byte a word: byte k of spread_bits[b] is bit 7 - k of b, so that the
+// word stored little-endian puts the byte's first pixel first.
+constexpr std::array<uint64_t, 256> spread_bits = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned k = 0; k < 8; ++k)
+            if (b & (0x80u >> k)) t[b] |= uint64_t(1) << (8 * k);
+    return t;
+}();
+
+// Bit p of each of eight pixels of a word (the first pixel in the lowest byte) as one plane
+// byte, the first pixel in the most significant bit: the eight bits come to the top byte
+// together, each multiplied into its place, with no carries between them.
+inline uint8_t gather_bits(uint64_t pixels, unsigned p) {
+    return uint8_t((((pixels >> p) & 0x0101010101010101u) * 0x8040201008040201u) >> 56);
+}
+
+} // namespace
+
 uint16_t planes_to_bytes(const uint8_t* planes, uint8_t* result, uint16_t bytes_per_plane,
                          uint8_t plane_count) {
     bytes_per_plane = uint16_t(std::min<size_t>(bytes_per_plane, line_buffer_size / 8));
-    const uint16_t pixels = uint16_t(bytes_per_plane * 8);
-    std::fill(result, result + pixels, uint8_t(0));
-    for (uint8_t p = 0; p < plane_count && p < 8; ++p) {
-        const uint8_t* plane = planes + size_t(p) * bytes_per_plane;
-        for (uint16_t i = 0; i < pixels; ++i)
-            if (plane[i / 8] & (0x80 >> (i % 8))) result[i] = uint8_t(result[i] | 1 << p);
+    plane_count = std::min<uint8_t>(plane_count, 8);
+    for (uint16_t i = 0; i < bytes_per_plane; ++i) {
+        uint64_t eight = 0;
+        for (uint8_t p = 0; p < plane_count; ++p)
+            eight |= spread_bits[planes[size_t(p) * bytes_per_plane + i]] << p;
+        std::memcpy(result + size_t(i) * 8, &eight, 8);
     }
-    return pixels;
+    return uint16_t(bytes_per_plane * 8);
 }
 
 uint16_t bytes_to_planes(const uint8_t* pixels, uint8_t* result, uint16_t count,
@@ -417,11 +438,12 @@ uint16_t bytes_to_planes(const uint8_t* pixels, uint8_t* result, uint16_t count,
     count = uint16_t(std::min<size_t>(count, line_buffer_size));
     plane_count = std::min<uint8_t>(plane_count, 8);
     const uint16_t plane_bytes = uint16_t((count + 7) / 8);
-    std::fill(result, result + size_t(plane_bytes) * plane_count, uint8_t(0));
-    for (uint8_t p = 0; p < plane_count; ++p) {
-        uint8_t* plane = result + size_t(p) * plane_bytes;
-        for (uint16_t i = 0; i < count; ++i)
-            if (pixels[i] & (1 << p)) plane[i / 8] = uint8_t(plane[i / 8] | 0x80 >> (i % 8));
+    for (uint16_t i = 0; i < plane_bytes; ++i) {
+        // The last group's pixels past `count` count as 0.
+        uint64_t eight = 0;
+        std::memcpy(&eight, pixels + size_t(i) * 8, std::min<size_t>(8, count - size_t(i) * 8));
+        for (uint8_t p = 0; p < plane_count; ++p)
+            result[size_t(p) * plane_bytes + i] = gather_bits(eight, p);
     }
     return count;
 }

@@ -101,8 +101,8 @@ int16_t encode_row(const gif_layout& g, uint16_t r) {
     read_screen_line(s.y, s.x, s.direction, count, line_buffer, 4);
     if (s.reversed) std::reverse(line_buffer, line_buffer + count);
     for (uint16_t i = 0; i < count; ++i)
-        if (lzw_pixel(uint8_t(line_buffer[i] & g.mask)) < 0) return result_file_error;
-    return 0;
+        line_buffer[i] = uint8_t(line_buffer[i] & g.mask);
+    return lzw_pixels(line_buffer, count);
 }
 
 // The rows in the plain order, or in the four passes of the interlaced one.

@@ -1,7 +1,9 @@
 // The LZW encoder of the GIF writer: variable-width codes from the minimum code size + 1 up to
 // 12 bits, a clear code when the table is full, the codes packed least significant bit first
 // into sub-blocks of at most 254 data bytes, each behind its length byte, in the work buffer.
-// The string table keeps each code's children as a first child and a chain of next siblings.
+// The string table is a hash of the strings' codes by their prefix and last byte: open
+// addressing over 5003 words, each 0 (free) or prefix << 20 | byte << 12 | code, a key's probe
+// stepping back by a second hash (double hashing) until it meets the key or a free word.
 
 #include "writers/writers.h"
 
@@ -17,13 +19,15 @@ constexpr uint8_t full_block = 254;
 constexpr uint16_t flush_margin = 300;
 constexpr uint16_t widest_code = 12;
 
+constexpr uint32_t table_slots = 5003; // a prime; at most 3838 codes in it
+static_assert(table_slots * sizeof(uint32_t) <= lzw_table_bytes);
+
 struct encoder_state {
-    uint8_t* suffix = nullptr;
-    uint16_t* first_child = nullptr;
-    uint16_t* next_sibling = nullptr;
-    uint8_t code_size = 0; // the minimum code size s: codes below 2^s stand for themselves
-    uint16_t size = 0;     // bits of the codes the table has reached
-    uint16_t width = 0;    // bits of the next code written
+    uint8_t* table = nullptr; // table_slots words, in the host's byte order
+    uint32_t free_slot = 0;   // where the string the last search missed goes
+    uint8_t code_size = 0;    // the minimum code size s: codes below 2^s stand for themselves
+    uint16_t size = 0;        // bits of the codes the table has reached
+    uint16_t width = 0;       // bits of the next code written
     uint16_t next_free = 0;
     uint16_t prefix = 0;
     bool started = false; // the first pixel has become the prefix
@@ -42,10 +46,7 @@ uint16_t clear_code() {
 void init_table() {
     lzw.size = uint16_t(lzw.code_size + 1);
     lzw.next_free = uint16_t(clear_code() + 2);
-    std::memset(lzw.first_child, 0, lzw_codes * sizeof(uint16_t));
-    std::memset(lzw.next_sibling, 0, lzw_codes * sizeof(uint16_t));
-    for (uint16_t i = 0; i < clear_code(); ++i)
-        lzw.suffix[i] = uint8_t(i);
+    std::memset(lzw.table, 0, table_slots * sizeof(uint32_t));
 }
 
 int16_t append(uint8_t byte) {
@@ -62,10 +63,15 @@ int16_t begin_block() {
     return append(full_block);
 }
 
-// One data byte into the current sub-block, a new one begun when the last is full.
-int16_t data_byte(uint8_t byte) {
+// One data byte into the current sub-block, a new one begun when the last is full.  A begun
+// sub-block has its room in the work buffer (flush_margin), so its bytes go straight there.
+[[gnu::always_inline]] inline int16_t data_byte(uint8_t byte) {
     if (lzw.block_left == 0 && begin_block() < 0) return result_file_error;
-    if (append(byte) < 0) return result_file_error;
+    if (save.fill < save.work_size) {
+        save.work_buffer[save.fill++] = byte;
+    } else if (append(byte) < 0) {
+        return result_file_error;
+    }
     --lzw.block_left;
     return 0;
 }
@@ -84,34 +90,43 @@ int16_t write_code(uint16_t code) {
     return 0;
 }
 
-// The child of the prefix with suffix p, or 0.
-uint16_t child(uint16_t prefix, uint8_t p) {
-    for (uint16_t c = lzw.first_child[prefix]; c != 0; c = lzw.next_sibling[c])
-        if (lzw.suffix[c] == p) return c;
-    return 0;
+uint32_t slot(uint32_t i) {
+    uint32_t word;
+    std::memcpy(&word, lzw.table + i * sizeof word, sizeof word);
+    return word;
 }
 
-void add_child(uint16_t prefix, uint8_t p) {
-    uint16_t code = lzw.next_free++;
-    lzw.suffix[code] = p;
-    lzw.first_child[code] = lzw.next_sibling[code] = 0;
-    uint16_t c = lzw.first_child[prefix];
-    if (c == 0) {
-        lzw.first_child[prefix] = code;
-        return;
+// The code of the string of the prefix and byte p, or 0 (then free_slot is where it goes).
+uint16_t child(uint16_t prefix, uint8_t p) {
+    uint32_t key = uint32_t(prefix) << 8 | p;
+    // Two multiplicative hashes of the key, scaled to the table: where the probe starts and
+    // its step (any step reaches every word, the size being a prime), taken only when the
+    // first word is another key's.
+    uint32_t i = uint32_t((uint64_t(key * 0x9E3779B1u) * table_slots) >> 32);
+    uint32_t step = 0;
+    for (;;) {
+        uint32_t word = slot(i);
+        if (word == 0) {
+            lzw.free_slot = i;
+            return 0;
+        }
+        if (word >> 12 == key) return uint16_t(word & 0xFFF);
+        if (step == 0) step = 1 + uint32_t((uint64_t(key * 0x85EBCA77u) * (table_slots - 1)) >> 32);
+        i = i >= step ? i - step : i + table_slots - step;
     }
-    while (lzw.next_sibling[c] != 0)
-        c = lzw.next_sibling[c];
-    lzw.next_sibling[c] = code;
+}
+
+// The next code for the string that the last search missed.
+void add_child(uint16_t prefix, uint8_t p) {
+    uint32_t word = (uint32_t(prefix) << 8 | p) << 12 | lzw.next_free++;
+    std::memcpy(lzw.table + lzw.free_slot * sizeof word, &word, sizeof word);
 }
 
 } // namespace
 
 int16_t lzw_start(uint8_t* tables, uint8_t code_size) {
     lzw = encoder_state{};
-    lzw.suffix = tables;
-    lzw.first_child = reinterpret_cast<uint16_t*>(tables + lzw_codes);
-    lzw.next_sibling = lzw.first_child + lzw_codes;
+    lzw.table = tables;
     lzw.code_size = code_size;
     if (begin_block() < 0) return result_file_error;
     init_table();
@@ -119,26 +134,32 @@ int16_t lzw_start(uint8_t* tables, uint8_t code_size) {
     return write_code(clear_code());
 }
 
-int16_t lzw_pixel(uint8_t pixel) {
-    if (!lzw.started) {
+int16_t lzw_pixels(const uint8_t* pixels, uint16_t count) {
+    uint16_t i = 0;
+    if (!lzw.started && count > 0) {
         lzw.started = true;
-        lzw.prefix = pixel;
-        return 0;
+        lzw.prefix = pixels[i++];
     }
-    if (uint16_t c = child(lzw.prefix, pixel)) {
-        lzw.prefix = c;
-        return 0;
+    uint16_t prefix = lzw.prefix;
+    for (; i < count; ++i) {
+        uint8_t pixel = pixels[i];
+        if (uint16_t c = child(prefix, pixel)) {
+            prefix = c;
+            continue;
+        }
+        add_child(prefix, pixel);
+        if (write_code(prefix) < 0) return result_file_error;
+        prefix = pixel;
+        if (lzw.next_free != uint16_t(1 << lzw.size)) continue;
+        if (lzw.size < widest_code) {
+            ++lzw.size;
+            continue;
+        }
+        init_table();
+        if (write_code(clear_code()) < 0) return result_file_error;
     }
-    add_child(lzw.prefix, pixel);
-    if (write_code(lzw.prefix) < 0) return result_file_error;
-    lzw.prefix = pixel;
-    if (lzw.next_free != uint16_t(1 << lzw.size)) return 0;
-    if (lzw.size < widest_code) {
-        ++lzw.size;
-        return 0;
-    }
-    init_table();
-    return write_code(clear_code());
+    lzw.prefix = prefix;
+    return 0;
 }
 
 int16_t lzw_finish() {

@@ -185,17 +185,15 @@ void ega_register_values(uint8_t* destination);
 
 // ---- The LZW encoder of the GIF writer ---------------------------------------------------------
 
-// The string table: 4096 codes of a suffix byte, a first child and a next sibling (0: none; no
-// real child is below 4), in one block of this size.
+// The string table of its 4096 codes is one block of this size.
 constexpr uint16_t lzw_table_bytes = 20500;
-constexpr uint16_t lzw_codes = 4096;
 
 // Starts the code stream in the work buffer behind what it holds: the length byte of the first
 // sub-block, the table set up for `code_size` (2-8) and the clear code.  `tables` is the
 // block of `lzw_table_bytes`.  0, or -3 after a failed write.
 int16_t lzw_start(uint8_t* tables, uint8_t code_size);
-// The next pixel of the stream (rows run on into one another).  0, or -3.
-int16_t lzw_pixel(uint8_t pixel);
+// The next `count` pixels of the stream (rows run on into one another).  0, or -3.
+int16_t lzw_pixels(const uint8_t* pixels, uint16_t count);
 // The last code, the end code, the last byte and the length of the last sub-block; the bytes go
 // on into the work buffer.  0, or -3.
 int16_t lzw_finish();

@@ -96,7 +96,7 @@ inline mode_fixture::mode_block packed_block() {
     return mode_fixture::build_mode_block("Tseng packed", "TS4000", 16, lists);
 }
 
-inline const std::vector<uint8_t>& vram() {
+inline const pc::zeroed_bytes& vram() {
     return pc::vga::card().vram;
 }
 

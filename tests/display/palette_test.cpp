@@ -304,7 +304,7 @@ TEST_F(palette, grey_levels_redraw_the_picture_on_the_screen) {
     picture_info.colours = 4;
     const uint8_t colours[] = {255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0};
     std::memcpy(working_palette, colours, sizeof colours);
-    const std::vector<uint8_t>& vram = pc::vga::card().vram;
+    const pc::zeroed_bytes& vram = pc::vga::card().vram;
     auto at = [](uint32_t x, uint32_t y) { return y * 640 + x; };
     for (uint32_t y = 100; y < 105; ++y)
         for (uint32_t x = 0; x < 320; ++x)

@@ -88,7 +88,7 @@ class PictureTest : public testing::Test {
     fs::path folder;
 };
 
-inline const std::vector<uint8_t>& vram() {
+inline const pc::zeroed_bytes& vram() {
     return pc::vga::card().vram;
 }
 

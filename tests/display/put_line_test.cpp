@@ -82,7 +82,7 @@ TEST(row_limit, a_row_at_the_limit_is_dropped) {
     start_shipped();
     start_mode(mode_block.modes256[3], 640, 2000);
     ASSERT_EQ(display_state.row_limit, 1638); // 1 MB / 640
-    std::vector<uint8_t> before = vram();
+    pc::zeroed_bytes before = vram();
     fill_row(640, pattern);
     EXPECT_EQ(put_row(0xA000, 0, 1638, 0, 640, 0), -1);
     EXPECT_EQ(put_line(0xA000, 0, 1638, 0, 640, 0), 0);
@@ -233,7 +233,7 @@ TEST(repeated_rows, match_one_put_line_a_row_in_every_scaling) {
             fill();
             put_line(0xA000, 7, uint16_t(c.first_y + r), 0, 300, 1);
         }
-        const std::vector<uint8_t> one_at_a_time = vram();
+        const pc::zeroed_bytes one_at_a_time = vram();
         int16_t last_row = display.last_row;
 
         start_case();

@@ -21,7 +21,7 @@ using namespace display_fixture;
 
 // What a row leaves behind on the board and in the bank state.
 struct board_outcome {
-    std::vector<uint8_t> vram;
+    pc::zeroed_bytes vram;
     std::array<uint8_t, 4> latch;
     std::array<uint8_t, 256> gc;
     std::array<uint8_t, 256> seq;
@@ -62,7 +62,7 @@ void expect_same(const board_outcome& got, const board_outcome& expected) {
 
 // Video memory where every byte differs from its neighbours, and pixel_map adding 6.
 void fill_board() {
-    std::vector<uint8_t>& v = pc::vga::card().vram;
+    pc::zeroed_bytes& v = pc::vga::card().vram;
     for (size_t i = 0; i < v.size(); ++i)
         v[i] = uint8_t(i * 37 + i / 4093);
     for (int i = 0; i < 256; ++i)
@@ -324,7 +324,7 @@ TEST(packed_rows, writing_takes_the_low_four_bits_and_keeps_the_neighbours) {
     for (const packed_write_case& c : cases) {
         SCOPED_TRACE("from " + std::to_string(c.x) + ", " + std::to_string(c.count) + " pixels");
         start_packed();
-        const std::vector<uint8_t> before = vram();
+        const pc::zeroed_bytes before = vram();
         for (uint16_t i = 0; i < c.count; ++i)
             line_buffer[i] = value(i);
         put_line(0xA000, c.x, 5, 0, c.count, 0);

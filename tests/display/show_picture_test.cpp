@@ -282,7 +282,7 @@ TEST_F(show, next_entry_past_the_last_keeps_the_screen) {
     pic.height = 768;
     ASSERT_EQ(show_picture("PIC.BMP", 0, 0), 0);
     ASSERT_EQ(display.entry, &mode_block.modes256[5]);
-    std::vector<uint8_t> screen = vram();
+    pc::zeroed_bytes screen = vram();
     pic.seed = 3;
     EXPECT_EQ(show_picture("PIC.BMP", 4, 0), 256); // the colour mapping's result
     EXPECT_EQ(pic.decode_calls, 1);

@@ -162,8 +162,8 @@ uint8_t pixel(layout kind, uint16_t x, uint16_t y, uint16_t k = 0) {
 
 // Every pixel in and around the arrow at (x, y): the arrow's colours on its shape (clipped at the
 // screen's edges), the picture everywhere else.
-void expect_arrow(layout kind, uint16_t x, uint16_t y, const std::vector<uint8_t>& picture) {
-    std::vector<uint8_t> now = pc::vga::card().vram;
+void expect_arrow(layout kind, uint16_t x, uint16_t y, const pc::zeroed_bytes& picture) {
+    pc::zeroed_bytes now = pc::vga::card().vram;
     pc::vga::card().vram = picture;
     std::vector<std::vector<uint8_t>> before(24, std::vector<uint8_t>(32 * 4));
     auto in_screen = [](int px, int py) {
@@ -211,7 +211,7 @@ TEST_P(GraphicsPointer, TheArrowIsDrawnAndTheScreenUnderItGivenBackExactly) {
     auto& vram = pc::vga::card().vram;
     for (size_t i = 0; i < vram.size(); ++i)
         vram[i] = uint8_t(i * 7 + i / 251);
-    const std::vector<uint8_t> picture = vram;
+    const pc::zeroed_bytes picture = vram;
     // The scan-line output's bank and planar state, as a row left it.
     banks.cur_bank = 2;
     set_bank();

@@ -280,7 +280,7 @@ TEST_F(adapter_8514, the_screen_moves_in_chunks_of_48_rows) {
         set_up(ai::function_block_write, width, rows, 0, top);
         transfer(data_segment, 0, uint16_t(rows * width));
     }
-    EXPECT_EQ(ai::frame(), picture);
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), ai::frame().begin(), ai::frame().end()));
 
     // A rectangle whose height is no multiple of 48 read back the same way.
     const int rw = 300, rh = 100, rx = 17, ry = 33;

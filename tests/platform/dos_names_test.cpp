@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fcntl.h>
+#include <span>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -14,12 +16,26 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
     return names;
 }
 
+struct name_row {
+    const char* host;
+    const char* dos;
+};
+
+// Makes a file of each host name (holding that name) in `folder`, the current directory: the
+// directory lists the DOS names of the rows, and each opens its own file.
+void expect_names(const fs::path& folder, std::span<const name_row> rows) {
+    std::vector<std::string> expected;
+    for (const name_row& r : rows) {
+        write_host(folder / r.host, r.host);
+        expected.push_back(r.dos);
+    }
+    EXPECT_EQ(sorted(names_found("*.*", 0)), sorted(expected));
+    for (const name_row& r : rows)
+        EXPECT_EQ(dos_content(r.dos), r.host) << r.dos;
+}
+
 TEST_F(dos_machine, host_names_appear_as_8_3_names_or_aliases_that_open_them) {
-    struct row {
-        const char* host;
-        const char* dos;
-    };
-    const row rows[] = {
+    const name_row rows[] = {
         {"Dog.Gif", "DOG.GIF"},
         {"UPPER.TXT", "UPPER.TXT"},
         {"noext", "NOEXT"},
@@ -42,14 +58,7 @@ TEST_F(dos_machine, host_names_appear_as_8_3_names_or_aliases_that_open_them) {
         {"Cat.GIF", "CAT.GIF"},
         {"cat.gif", "CAT~1.GIF"},
     };
-    std::vector<std::string> expected;
-    for (const row& r : rows) {
-        write_host(drive / r.host, r.host);
-        expected.push_back(r.dos);
-    }
-    EXPECT_EQ(sorted(names_found("*.*", 0)), sorted(expected));
-    for (const row& r : rows)
-        EXPECT_EQ(dos_content(r.dos), r.host) << r.dos;
+    expect_names(drive, rows);
 }
 
 TEST_F(dos_machine, an_alias_stays_with_its_file_while_the_folder_changes) {
@@ -66,6 +75,86 @@ TEST_F(dos_machine, an_alias_stays_with_its_file_while_the_folder_changes) {
     EXPECT_EQ(dos_content("LONGFI~2.GIF"), "two");
     EXPECT_EQ(dos_content("LONGFI~1.GIF"), "three");
     EXPECT_EQ(sorted(names_found("*.GIF", 0)), after);
+}
+
+TEST_F(dos_machine, many_names_of_one_stem_number_their_aliases_in_order) {
+    // Twelve names of one stem, ten of a stem whose alias ~10 is the first stem's, a plain name
+    // that holds one of the aliases, names whose stems differ only past their sixth character
+    // or in their extension's fourth, and two short stems.
+    const name_row rows[] = {
+        {"ab cd.cde", "ABCD~1.CDE"},
+        {"ab.cdefgh", "AB~1.CDE"},
+        {"longfXname101.gif", "LONGFX~1.GIF"},
+        {"longfXname102.gif", "LONGFX~2.GIF"},
+        {"longfXname103.gif", "LONGFX~3.GIF"},
+        {"longfXname104.gif", "LONGFX~4.GIF"},
+        {"longfXname105.gif", "LONGFX~5.GIF"},
+        {"longfXname106.gif", "LONGFX~6.GIF"},
+        {"longfXname107.gif", "LONGFX~7.GIF"},
+        {"longfXname108.gif", "LONGFX~8.GIF"},
+        {"longfXname109.gif", "LONGFX~9.GIF"},
+        {"longfXname110.gif", "LONGF~10.GIF"},
+        {"longfiAAA.gif", "LONGFI~1.GIF"},
+        {"longfiBBB.gifx", "LONGFI~2.GIF"},
+        {"longfiCCC.gify", "LONGFI~4.GIF"},
+        {"longfilename101.gif", "LONGFI~5.GIF"},
+        {"longfilename102.gif", "LONGFI~6.GIF"},
+        {"longfilename103.gif", "LONGFI~7.GIF"},
+        {"longfilename104.gif", "LONGFI~8.GIF"},
+        {"longfilename105.gif", "LONGFI~9.GIF"},
+        {"longfilename106.gif", "LONGF~11.GIF"},
+        {"longfilename107.gif", "LONGF~12.GIF"},
+        {"longfilename108.gif", "LONGF~13.GIF"},
+        {"longfilename109.gif", "LONGF~14.GIF"},
+        {"longfilename110.gif", "LONGF~15.GIF"},
+        {"longfilename111.gif", "LONGF~16.GIF"},
+        {"longfilename112.gif", "LONGF~17.GIF"},
+        {"longfi~3.gif", "LONGFI~3.GIF"},
+    };
+    expect_names(drive, rows);
+}
+
+// Sets a folder's modification time an hour back, as a folder has that nobody has changed for
+// a while.
+void settle(const fs::path& folder) {
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+TEST_F(dos_machine, a_folder_listed_again_shows_what_changed_since) {
+    write_host(drive / "a.gif", "a");
+    write_host(drive / "b.gif", "b");
+    fs::create_directory(drive / "sub");
+    write_host(drive / "sub" / "t.gif", "t");
+    fs::create_symlink("sub/t.gif", drive / "l.gif");
+    settle(drive);
+    using names = std::vector<std::string>;
+    EXPECT_EQ(sorted(names_found("*.GIF", 0)), (names{"A.GIF", "B.GIF", "L.GIF"}));
+    EXPECT_EQ(sorted(names_found("*.GIF", 0)), (names{"A.GIF", "B.GIF", "L.GIF"}));
+    // A new file.
+    write_host(drive / "c.gif", "c");
+    EXPECT_EQ(sorted(names_found("*.GIF", 0)), (names{"A.GIF", "B.GIF", "C.GIF", "L.GIF"}));
+    // Another new file, the folder's time set back as it was: its change time has moved.
+    settle(drive);
+    EXPECT_EQ(sorted(names_found("*.GIF", 0)), (names{"A.GIF", "B.GIF", "C.GIF", "L.GIF"}));
+    struct stat before;
+    ASSERT_EQ(stat(drive.c_str(), &before), 0);
+    write_host(drive / "d.gif", "d");
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, drive.c_str(), times, 0), 0);
+    EXPECT_EQ(sorted(names_found("*.GIF", 0)),
+              (names{"A.GIF", "B.GIF", "C.GIF", "D.GIF", "L.GIF"}));
+    // A link whose target goes, in another folder, and comes back.
+    fs::remove(drive / "sub" / "t.gif");
+    settle(drive);
+    EXPECT_EQ(sorted(names_found("*.GIF", 0)), (names{"A.GIF", "B.GIF", "C.GIF", "D.GIF"}));
+    EXPECT_EQ(sorted(names_found("*.GIF", 0)), (names{"A.GIF", "B.GIF", "C.GIF", "D.GIF"}));
+    write_host(drive / "sub" / "t.gif", "t");
+    EXPECT_EQ(sorted(names_found("*.GIF", 0)),
+              (names{"A.GIF", "B.GIF", "C.GIF", "D.GIF", "L.GIF"}));
 }
 
 TEST_F(dos_machine, lookups_ignore_case_and_cut_names_to_8_3_as_dos_does) {

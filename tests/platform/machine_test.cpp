@@ -23,9 +23,9 @@ namespace {
 
 struct machine_image {
     std::vector<uint8_t> memory;
-    std::vector<uint8_t> vram;
+    pc::zeroed_bytes vram;
     std::vector<uint8_t> registers;
-    std::vector<uint8_t> frame_8514;
+    pc::zeroed_bytes frame_8514;
     uint8_t mode_port = 0;
 
     bool operator==(const machine_image&) const = default;
@@ -186,7 +186,7 @@ TEST_P(machine_restart, a_graphics_mode_set_clears_all_video_memory) {
     if (pc::current_profile().adapter != pc::adapter_kind::vga) GTEST_SKIP() << "no mode 13h";
     run_something();
     set_mode(0x0013);
-    const std::vector<uint8_t>& vram = pc::vga::device_card().vram;
+    const pc::zeroed_bytes& vram = pc::vga::device_card().vram;
     EXPECT_EQ(std::count(vram.begin(), vram.end(), 0), ptrdiff_t(vram.size()));
 }
 

@@ -389,7 +389,7 @@ TEST_P(every_chipset, each_bank_lands_at_its_place_in_video_memory) {
         poke8(linear(segment, offset_for(k)), uint8_t(0xA0 + k));
         EXPECT_EQ(peek8(linear(segment, offset_for(k))), 0xA0 + k) << "bank " << k;
     }
-    const std::vector<uint8_t>& vram = vga::card().vram;
+    const pc::zeroed_bytes& vram = vga::card().vram;
     for (int k = 0; k < c.banks; ++k)
         EXPECT_EQ(vram[uint32_t(k) * 0x10000 + offset_for(k)], 0xA0 + k) << "bank " << k;
     EXPECT_EQ(std::count_if(vram.begin(), vram.end(), [](uint8_t b) { return b != 0; }), c.banks);
@@ -467,7 +467,7 @@ TEST(planar_banks, each_bank_lands_at_its_plane_bytes) {
             poke8(linear(0xA000, offset_for(k)), uint8_t(0xA0 + k));
             EXPECT_EQ(peek8(linear(0xA000, offset_for(k))), 0xA0 + k) << "bank " << k;
         }
-        const std::vector<uint8_t>& vram = vga::card().vram;
+        const pc::zeroed_bytes& vram = vga::card().vram;
         for (int k = 0; k < banks; ++k)
             for (int plane = 0; plane < 4; ++plane)
                 EXPECT_EQ(vram[(uint32_t(k) * 0x10000 + offset_for(k)) * 4 + uint32_t(plane)],
@@ -533,7 +533,7 @@ TEST(read_banks, reads_come_from_the_read_bank) {
         SCOPED_TRACE(c.id);
         board_256(case_of(c.id));
         c.select(c.read, c.write);
-        std::vector<uint8_t>& vram = vga::card().vram;
+        pc::zeroed_bytes& vram = vga::card().vram;
         poke8(linear(0xA000, 0x0040), 0x5A);
         EXPECT_EQ(vram[c.write * 0x10000u + 0x40], 0x5A);
         vram[c.read * 0x10000u + 0x80] = 0xC3;

@@ -264,7 +264,7 @@ TEST(vesa, every_reported_mode_sets_its_geometry) {
 TEST(vesa, a_mode_set_clears_memory_unless_bit_15_keeps_it) {
     start("vesa");
     int10(0x4F02, 0x112);
-    std::vector<uint8_t>& vram = pc::vga::card().vram;
+    pc::zeroed_bytes& vram = pc::vga::card().vram;
     vram[100000] = 0x42;
     int10(0x4F02, 0x8112);
     EXPECT_EQ(vram[100000], 0x42);

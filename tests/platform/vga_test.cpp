@@ -389,7 +389,8 @@ struct block_case {
 };
 
 struct block_result {
-    std::vector<uint8_t> vram, read, below; // below: conventional memory under A0000h
+    pc::zeroed_bytes vram;
+    std::vector<uint8_t> read, below; // below: conventional memory under A0000h
     std::array<uint8_t, 4> latch{};
 };
 

@@ -125,7 +125,7 @@ TEST_F(video_bios, a_mode_set_clears_memory_unless_bit_7_keeps_it) {
     for (case_row c : {case_row{0x12, 0}, {0x2E, 0}, {0x10F0, 0x2E}}) {
         SCOPED_TRACE(testing::Message() << std::hex << c.ax << " " << c.bx);
         int10(c.ax, c.bx);
-        std::vector<uint8_t>& vram = pc::vga::card().vram;
+        pc::zeroed_bytes& vram = pc::vga::card().vram;
         vram[5] = 0x5A;
         vram[vram.size() - 1] = 0xA5;
         bool hicolor = c.ax == 0x10F0;
@@ -175,7 +175,7 @@ TEST_F(video_bios, the_default_colours_reach_the_screen) {
     EXPECT_EQ(image.pixels[2], 0x383838u); // grey ramp entry 4: 0Eh
     // Mode 12h: the palette registers' EGA codes through the DAC; 14 is yellow.
     int10(0x0012);
-    std::vector<uint8_t>& vram = pc::vga::card().vram;
+    pc::zeroed_bytes& vram = pc::vga::card().vram;
     for (int p = 1; p < 4; ++p)
         vram[size_t(p)] = 0x80; // leftmost pixel: planes 1-3
     image = pc::vga::scan_out();
@@ -495,7 +495,7 @@ TEST_F(video_bios, graphics_modes_draw_characters_with_the_mode_font) {
     int10(0x0012);
     int10(0x0200, 0, 0, 0x0102); // row 1, column 2
     int10(0x0941, 0x000C, 1);    // A in colour 12: planes 2 and 3
-    const std::vector<uint8_t>& vram = pc::vga::card().vram;
+    const pc::zeroed_bytes& vram = pc::vga::card().vram;
     for (uint32_t row = 0; row < 16; ++row) {
         uint32_t plane_address = (16 + row) * 80 + 2;
         uint8_t glyph = pc::vga::font_8x16['A' * 16 + row];
@@ -522,7 +522,7 @@ TEST_F(video_bios, graphics_teletype_scrolls_the_pixels) {
     int10(0x0200, 0, 0, 0x1800); // last row
     int10(0x0EDB, 0x0009);       // a full block in colour 9
     int10(0x0E0A);
-    const std::vector<uint8_t>& vram = pc::vga::card().vram;
+    const pc::zeroed_bytes& vram = pc::vga::card().vram;
     EXPECT_EQ(vram[23 * 8 * 320 + 3], 9) << "the block moved up one character row";
     EXPECT_EQ(vram[24 * 8 * 320 + 3], 0);
 }

@@ -115,6 +115,85 @@ TEST_F(PackBitsTest, RowsUnpackFromLiteralsRunsAndNoOperations) {
     }
 }
 
+// A code and the bytes it stands for.
+struct coded_bytes {
+    bytes data;
+    bytes want;
+};
+
+// Codes of every literal length (1 to 128) and every run length (2 to 128), with a
+// no-operation code before every fifth literal.
+std::vector<coded_bytes> every_code_length() {
+    std::vector<coded_bytes> codes;
+    for (int n = 1; n <= 128; ++n) {
+        coded_bytes literal;
+        if (n % 5 == 0) literal.data.push_back(0x80);
+        literal.data.push_back(uint8_t(n - 1));
+        for (int i = 0; i < n; ++i) {
+            literal.data.push_back(uint8_t(n * 7 + i));
+            literal.want.push_back(uint8_t(n * 7 + i));
+        }
+        codes.push_back(literal);
+        if (n >= 2) codes.push_back({{uint8_t(1 - n), uint8_t(n)}, bytes(size_t(n), uint8_t(n))});
+    }
+    return codes;
+}
+
+TEST_F(PackBitsTest, EveryLiteralAndRunLengthUnpacksWhereverRowsEndAndPiecesArrive) {
+    const std::vector<coded_bytes> codes = every_code_length();
+    coded_bytes all;
+    for (const coded_bytes& c : codes) {
+        all.data.insert(all.data.end(), c.data.begin(), c.data.end());
+        all.want.insert(all.want.end(), c.want.begin(), c.want.end());
+    }
+    const uint16_t held = input_size;
+    for (uint16_t piece : {uint16_t(61), uint16_t(1000), held}) {
+        input_size = piece; // the input buffer is filled this many bytes at a time
+        for (uint16_t row : {1, 2, 3, 16, 127, 128, 129, 255, 1000}) {
+            SCOPED_TRACE(testing::Message() << "pieces of " << piece << ", rows of " << row);
+            // Codes carried across rows: the rows one after the other are the bytes coded.
+            input(all.data);
+            packbits_stream stream{packbits_rows::carried};
+            bytes got;
+            for (size_t at = 0; at < all.want.size(); at += row) {
+                auto n = uint16_t(std::min<size_t>(row, all.want.size() - at));
+                bytes r(n, 0xEE);
+                ASSERT_EQ(packbits_unpack(stream, r.data(), n), 0) << "at " << at;
+                got.insert(got.end(), r.begin(), r.end());
+            }
+            EXPECT_EQ(got, all.want);
+            EXPECT_EQ(next_byte(), -1);
+            // Codes clipped at every row's end: each row has the codes from a different one
+            // on until they cover the row, the last one ending in the row or past it (the
+            // rest dropped); one row is passed over.
+            bytes data;
+            std::vector<bytes> want;
+            for (size_t r = 0; r < 40; ++r) {
+                bytes coded;
+                for (size_t i = r * 37 % codes.size(); coded.size() < row; ++i) {
+                    const coded_bytes& c = codes[i % codes.size()];
+                    data.insert(data.end(), c.data.begin(), c.data.end());
+                    coded.insert(coded.end(), c.want.begin(), c.want.end());
+                }
+                want.emplace_back(coded.begin(), coded.begin() + row);
+            }
+            data.push_back(0x42);
+            input(data);
+            stream = packbits_stream{packbits_rows::clipped};
+            for (size_t r = 0; r < want.size(); ++r) {
+                bytes out(row, 0xEE);
+                ASSERT_EQ(packbits_unpack(stream, r == 7 ? nullptr : out.data(), row), 0)
+                    << "row " << r;
+                if (r != 7) {
+                    EXPECT_EQ(out, want[r]) << "row " << r;
+                }
+            }
+            EXPECT_EQ(next_byte(), 0x42);
+        }
+    }
+    input_size = held;
+}
+
 TEST_F(PackBitsTest, DecodedRowsGoToTheRowSink) {
     // Rows of 5 bytes into a 5 x 4 frame from row 1 on: a run over the first two rows (carried),
     // then literals.

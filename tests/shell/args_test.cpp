@@ -4,6 +4,7 @@
 
 #include "shell/program_check.h"
 
+#include <elf.h>
 #include <functional>
 
 namespace {
@@ -338,6 +339,101 @@ TEST_F(ParseArgs, TheProgramFileCheck) {
     write_host_file(folder / "prog.exe", cut);
     EXPECT_FALSE(program_file_intact("PROG.EXE")) << "a table cut short by the end of the file";
     EXPECT_FALSE(program_file_intact("NONE.EXE"));
+}
+
+// An ELF program: its header, one loadable segment of the file's first `loaded` bytes, `body`,
+// and the section headers of `sections` (each its flags and the file range it has).
+struct elf_section {
+    uint64_t flags;
+    size_t begin;
+    size_t end;
+};
+
+std::vector<uint8_t> elf_image(size_t loaded, const std::vector<elf_section>& sections,
+                               const std::vector<uint8_t>& body) {
+    Elf64_Ehdr header{};
+    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+    header.e_ident[EI_CLASS] = ELFCLASS64;
+    header.e_phoff = sizeof header;
+    header.e_phentsize = sizeof(Elf64_Phdr);
+    header.e_phnum = 1;
+    header.e_shoff = sizeof header + sizeof(Elf64_Phdr) + body.size();
+    header.e_shentsize = sizeof(Elf64_Shdr);
+    header.e_shnum = uint16_t(sections.size());
+    Elf64_Phdr segment{};
+    segment.p_type = PT_LOAD;
+    segment.p_filesz = loaded;
+    std::vector<uint8_t> image(header.e_shoff + sections.size() * sizeof(Elf64_Shdr));
+    std::memcpy(image.data(), &header, sizeof header);
+    std::memcpy(image.data() + sizeof header, &segment, sizeof segment);
+    std::copy(body.begin(), body.end(), image.begin() + ptrdiff_t(sizeof header + sizeof segment));
+    uint8_t* at = image.data() + header.e_shoff;
+    for (const elf_section& s : sections) {
+        Elf64_Shdr section{};
+        section.sh_type = SHT_PROGBITS;
+        section.sh_flags = s.flags;
+        section.sh_offset = s.begin;
+        section.sh_size = s.end - s.begin;
+        std::memcpy(at, &section, sizeof section);
+        at += sizeof section;
+    }
+    return image;
+}
+
+TEST_F(ParseArgs, TheCheckOfAnElfProgramPassesOverTheSectionsNotLoaded) {
+    // program_image puts the first table at 3000 and the second at 3000 + 871 + 5000.
+    const std::vector<uint8_t> one = program_image({shipped_table()});
+    const std::vector<uint8_t> two = program_image({shipped_table(), board_table("Board", "S3")});
+    const size_t first = 64 + 56 + 3000;
+    const size_t second = first + 871 + 5000;
+    const size_t loaded = first + 1000;
+    struct elf_case {
+        const char* title;
+        size_t loaded; // the bytes of the loadable segment
+        std::vector<elf_section> sections;
+        const std::vector<uint8_t>& body;
+        bool intact;
+    };
+    const elf_case cases[] = {
+        {"one table, loaded", loaded, {{SHF_ALLOC, 0, loaded}}, one, true},
+        {"a second table in a section not loaded",
+         loaded,
+         {{SHF_ALLOC, 0, loaded}, {0, second - 10, second + 900}},
+         two,
+         true},
+        {"a second marker cut by the start of a section not loaded",
+         loaded,
+         {{0, second + 8, second + 900}},
+         two,
+         true},
+        {"a second table in a loaded section",
+         loaded,
+         {{SHF_ALLOC, second - 10, second + 900}},
+         two,
+         false},
+        {"a second table outside every section", loaded, {{0, loaded, second - 10}}, two, false},
+        {"a section not loaded that claims loaded bytes",
+         loaded,
+         {{0, first - 10, second + 900}},
+         two,
+         false},
+        {"the only table in a section not loaded", 64, {{0, first - 10, first + 900}}, one, false},
+        {"the table reaching into a section not loaded",
+         first + 100,
+         {{0, first + 100, first + 900}},
+         one,
+         false},
+    };
+    for (const elf_case& c : cases) {
+        SCOPED_TRACE(c.title);
+        write_host_file(folder / "prog.exe", elf_image(c.loaded, c.sections, c.body));
+        EXPECT_EQ(program_file_intact("PROG.EXE"), c.intact);
+    }
+    // Section headers of another size: the file is searched whole.
+    std::vector<uint8_t> odd = elf_image(loaded, {{0, second - 10, second + 900}}, two);
+    odd[offsetof(Elf64_Ehdr, e_shentsize)] = 32;
+    write_host_file(folder / "prog.exe", odd);
+    EXPECT_FALSE(program_file_intact("PROG.EXE"));
 }
 
 TEST_F(ParseArgs, AProgramFileThatFailsItsCheckEndsWith255) {

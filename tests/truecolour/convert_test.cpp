@@ -391,6 +391,36 @@ TEST(packing, bit_planes_to_pixels_and_back) {
     EXPECT_EQ(bytes(back, back + 3), (bytes(planes, planes + 3)));
 }
 
+TEST(packing, planes_and_pixels_of_every_width_match_them_bit_by_bit) {
+    // Every width up to 48 (each remainder of 16 three times) and every plane count, on pixels
+    // of every bit pattern; each pixel and plane bit checked on its own.
+    bytes pixels(48);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t((i * 73 + 41) ^ (i >> 2));
+    for (uint8_t planes = 1; planes <= 9; ++planes) {
+        for (uint16_t width = 1; width <= 48; ++width) {
+            SCOPED_TRACE(testing::Message() << int(planes) << " planes, " << width << " pixels");
+            const uint16_t plane_bytes = uint16_t((width + 7) / 8);
+            const uint8_t kept = std::min<uint8_t>(planes, 8);
+            bytes result(size_t(plane_bytes) * kept + guard_size, guard);
+            EXPECT_EQ(bytes_to_planes(pixels.data(), result.data(), width, planes), width);
+            for (uint8_t p = 0; p < kept; ++p)
+                for (uint16_t x = 0; x < plane_bytes * 8; ++x) {
+                    bool bit = result[size_t(p) * plane_bytes + x / 8] & 0x80 >> x % 8;
+                    ASSERT_EQ(bit, x < width && (pixels[x] >> p & 1))
+                        << "plane " << int(p) << " pixel " << x;
+                }
+            EXPECT_TRUE(guard_intact(result));
+            bytes back(size_t(plane_bytes) * 8 + guard_size, guard);
+            EXPECT_EQ(planes_to_bytes(result.data(), back.data(), plane_bytes, planes),
+                      plane_bytes * 8);
+            for (uint16_t x = 0; x < plane_bytes * 8; ++x)
+                ASSERT_EQ(back[x], x < width ? pixels[x] & ((1u << kept) - 1) : 0) << "pixel " << x;
+            EXPECT_TRUE(guard_intact(back));
+        }
+    }
+}
+
 TEST(packing, planes_of_two_bytes_and_a_part_byte) {
     const uint8_t planes[] = {0x00, 0x01, 0x80, 0x00};
     uint8_t pixels[16];

@@ -91,7 +91,7 @@ bytes colorix_file_of(const shown_area& a) {
 // each of the planes 0, 2, 1, 3 from video memory.
 bytes ega_paint_file_of(uint16_t height) {
     bytes f = registers;
-    const std::vector<uint8_t>& v = pc::vga::card().vram;
+    const auto& v = pc::vga::card().vram;
     for (size_t p : {0, 2, 1, 3})
         for (size_t at = 0; at < size_t(height) * 80; ++at)
             f.push_back(v[at * 4 + p]);

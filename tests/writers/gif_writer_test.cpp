@@ -251,6 +251,122 @@ TEST_F(gif_writer, sub_blocks_hold_254_bytes_but_the_last) {
     EXPECT_EQ(f.size(), data + 1 + size_t(lengths[0]) + 2);
 }
 
+// A plain decoder of a GIF code stream behind its minimum code size: the sub-blocks joined, the
+// codes read least significant bit first, the width growing when the table reaches it and back
+// at a clear code.  Counts the clear codes and the widest width read.
+struct decoded_codes {
+    std::vector<uint8_t> pixels;
+    int clears = 0;
+    int widest = 0;
+    bool ended = false; // the end code came, and nothing after it but the block terminator
+};
+
+decoded_codes decode_codes(const std::vector<uint8_t>& f, size_t at, int code_size) {
+    std::vector<uint8_t> data;
+    while (at < f.size() && f[at] != 0) {
+        data.insert(data.end(), f.begin() + ptrdiff_t(at + 1),
+                    f.begin() + ptrdiff_t(at + 1 + f[at]));
+        at += size_t(f[at]) + 1;
+    }
+    decoded_codes d;
+    const int clear = 1 << code_size;
+    std::vector<std::vector<uint8_t>> table;
+    int width = code_size + 1;
+    std::vector<uint8_t> previous;
+    size_t bit = 0;
+    while (bit + size_t(width) <= data.size() * 8) {
+        int code = 0;
+        for (int i = 0; i < width; ++i, ++bit)
+            code |= (data[bit / 8] >> (bit % 8) & 1) << i;
+        d.widest = std::max(d.widest, width);
+        if (code == clear) {
+            ++d.clears;
+            table.assign(size_t(clear + 2), {});
+            for (int i = 0; i < clear; ++i)
+                table[size_t(i)] = {uint8_t(i)};
+            width = code_size + 1;
+            previous.clear();
+            continue;
+        }
+        if (code == clear + 1) {
+            d.ended = (bit + 7) / 8 == data.size() && at == f.size() - 1;
+            return d;
+        }
+        std::vector<uint8_t> string;
+        if (code < int(table.size()) && !table[size_t(code)].empty()) {
+            string = table[size_t(code)];
+        } else if (code == int(table.size()) && !previous.empty()) {
+            string = previous;
+            string.push_back(previous[0]);
+        } else {
+            return d; // a code past the table
+        }
+        if (!previous.empty() && table.size() < 4096) {
+            table.push_back(previous);
+            table.back().push_back(string[0]);
+        }
+        d.pixels.insert(d.pixels.end(), string.begin(), string.end());
+        previous = string;
+        if (int(table.size()) == 1 << width && width < 12) ++width;
+    }
+    return d;
+}
+
+TEST_F(gif_writer, the_codes_decode_at_every_code_size_and_every_code_width) {
+    // Noise of every colour count with runs in it, long enough to fill the table (every width
+    // up to 12 bits) and clear it.
+    start(screen_kind::colour256, 8, 8);
+    auto* tables = static_cast<uint8_t*>(get_memory(lzw_table_bytes));
+    ASSERT_NE(tables, nullptr);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    save_record& out = ::save;
+    for (uint8_t code_size = 2; code_size <= 8; ++code_size) {
+        SCOPED_TRACE(testing::Message() << "code size " << int(code_size));
+        std::vector<uint8_t> pixels;
+        while (pixels.size() < 150000) {
+            uint32_t r = next();
+            size_t run = r % 16 == 0 ? r / 16 % 300 : 1;
+            pixels.insert(pixels.end(), run, uint8_t(r >> 24 & ((1u << code_size) - 1)));
+        }
+        ASSERT_EQ(take_work_buffer(0), 0);
+        out.output_file = open_file("CODES.DAT", 1);
+        ASSERT_NE(out.output_file, 0);
+        out.work_buffer[0] = code_size;
+        out.fill = 1;
+        out.buffered_used = 1;
+        ASSERT_EQ(lzw_start(tables, code_size), 0);
+        // In pieces of every length up to 300, and empty ones.
+        size_t at = 0;
+        for (size_t n = 0; at < pixels.size(); n = (n + 1) % 301) {
+            size_t piece = std::min(n, pixels.size() - at);
+            ASSERT_EQ(lzw_pixels(pixels.data() + at, uint16_t(piece)), 0);
+            at += piece;
+        }
+        ASSERT_EQ(lzw_finish(), 0);
+        const uint8_t terminator = 0;
+        ASSERT_EQ(put_output(&terminator, 1, 0), 0);
+        ASSERT_EQ(flush_output(), 0);
+        EXPECT_TRUE(close_file(out.output_file));
+        out.output_file = 0;
+        release_work(work_save);
+        std::vector<uint8_t> f = file_bytes(folder / "codes.dat");
+        ASSERT_FALSE(f.empty());
+        ASSERT_EQ(f[0], code_size);
+        decoded_codes d = decode_codes(f, 1, code_size);
+        EXPECT_TRUE(d.pixels == pixels);
+        EXPECT_TRUE(d.ended);
+        EXPECT_EQ(d.widest, 12);
+        EXPECT_GE(d.clears, 2) << "the table filled, cleared and began again";
+    }
+    free_memory(tables);
+}
+
 TEST_F(gif_writer, a_full_disk_leaves_no_file_and_says_so) {
     start(screen_kind::colour256);
     {

@@ -112,8 +112,8 @@ inline bool is_8514() {
 
 // Every byte of video memory the mode can show.
 inline std::vector<uint8_t> video() {
-    if (is_8514()) return pc::adapter_8514::frame();
-    return pc::vga::card().vram;
+    const pc::zeroed_bytes& memory = is_8514() ? pc::adapter_8514::frame() : pc::vga::card().vram;
+    return {memory.begin(), memory.end()};
 }
 
 inline std::vector<uint32_t> shot() {

@@ -173,7 +173,7 @@ screen_image frame_8514() {
     int width = std::clamp(adapter_8514::display_width(), 0, adapter_8514::frame_width);
     int height = std::clamp(adapter_8514::display_height(), 0, adapter_8514::frame_height);
     screen_image image{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
-    const std::vector<uint8_t>& frame = adapter_8514::frame();
+    const zeroed_bytes& frame = adapter_8514::frame();
     const std::array<uint8_t, 768>& palette = adapter_8514::palette();
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

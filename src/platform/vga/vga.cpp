@@ -66,7 +66,7 @@ size_t pages_of(size_t bytes) {
 }
 
 // Cleared video memory of the other sizes the card has had (see reset).
-std::vector<std::vector<uint8_t>> spare_memories;
+std::vector<zeroed_bytes> spare_memories;
 
 // The vram bytes of `count` plane bytes from plane byte `address` on (wrapping in the planes).
 void planes_written(uint32_t address, size_t count, uint32_t plane_size) {
@@ -650,7 +650,7 @@ void video_memory_written(uint32_t first, size_t count) {
 }
 
 void clear_video_memory() {
-    std::vector<uint8_t>& vram = device_card().vram;
+    zeroed_bytes& vram = device_card().vram;
     if (vram.empty()) return;
     size_t pages = pages_of(vram.size());
     if (all_pages_written || written_pages.size() != pages) {
@@ -673,20 +673,21 @@ void reset(uint32_t video_memory) {
     // storage of another size waits, cleared, for a machine with that much memory (a fuzz run
     // changes boards from one input to the next).
     clear_video_memory();
-    std::vector<uint8_t> vram = std::move(c.vram);
+    zeroed_bytes vram = std::move(c.vram);
     if (vram.size() != video_memory) {
-        auto same_size = [&](const std::vector<uint8_t>& m) { return m.size() == video_memory; };
+        auto same_size = [&](const zeroed_bytes& m) { return m.size() == video_memory; };
         auto spare = std::find_if(spare_memories.begin(), spare_memories.end(), same_size);
-        std::vector<uint8_t> taken;
+        zeroed_bytes taken;
         if (spare != spare_memories.end()) {
             taken = std::move(*spare);
             spare_memories.erase(spare);
         } else {
-            taken.assign(video_memory, 0);
+            taken = zeroed_bytes(video_memory);
         }
         if (!vram.empty()) spare_memories.push_back(std::move(vram));
         vram = std::move(taken);
         written_pages.assign(pages_of(vram.size()), 0);
+        all_pages_written = false; // the storage taken is clear
     }
     c = card_state{};
     c.vram = std::move(vram);

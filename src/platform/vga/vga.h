@@ -71,6 +71,8 @@
 // cursor is not drawn, so that screenshots are deterministic.
 #pragma once
 
+#include "platform/memory.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -131,7 +133,7 @@ struct card_state {
     uint8_t dac_state = 0; // 3C7h read: 0 after a write address, 3 after a read address
     alignas(4) std::array<uint8_t, 4> latch{};
 
-    std::vector<uint8_t> vram;
+    zeroed_bytes vram;
 
     // The bank windows the chipset decodes: for each of the two 64 KB halves of the CPU window
     // (A0000h and B0000h), the video-memory address its offset 0 reaches, for reads and for
