@@ -6,15 +6,15 @@
 // to a picture buffer of the whole image (a row hook of its own instead of the row sink, which
 // would put the row on the screen and poll the keyboard).
 #include "display/mode_table.h"
+#include "display/picture_info.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "readers/format_table.h"
 #include "readers/input.h"
 #include "readers/lzw.h"
-#include "readers/picture_info.h"
+#include "run/reset_program.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
-#include "shell/reset_program.h"
 #include "shell/work.h"
 
 #include <benchmark/benchmark.h>

@@ -3,18 +3,18 @@
 // mode 2), through the block paths of the VGA core and through its register path alone.  Each
 // reports the pixels it writes per second.
 #include "display/adapter.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/mode_table.h"
+#include "display/picture_info.h"
 #include "display/placement.h"
 #include "display/put_line.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
-#include "readers/picture_info.h"
+#include "run/reset_program.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
-#include "shell/reset_program.h"
-#include "truecolour/colour_map.h"
 
 #include <benchmark/benchmark.h>
 

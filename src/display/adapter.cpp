@@ -2,9 +2,9 @@
 
 #include "display/adapter.h"
 
+#include "display/banks.h"
 #include "display/display_state.h"
 #include "display/mode_table.h"
-#include "display/put_line.h"
 #include "platform/adapter_8514.h"
 #include "platform/memory.h"
 #include "shell/dos_calls.h"

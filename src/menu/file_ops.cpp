@@ -2,9 +2,9 @@
 // the destination checked before and the copy looked for after; rename in the file's own
 // directory; delete with a question for each file.
 #include "menu/menu.h"
-#include "menu/paths.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,13 +3,20 @@
 // and the direct reads and seeks of the header passes.
 #pragma once
 
-#include "readers/format_table.h"
-
 #include <cstdint>
 
 // Bit 15 of a read_byte result: the file has ended after this byte (or, once that was
 // reported, before it: the low byte is then 0 and no byte of the file).
 constexpr uint16_t input_end = 0x8000;
+
+// The input buffer (a near block) and its size, held by the picture-showing step for one
+// showing; nullptr when none is held.
+constexpr uint16_t input_buffer_limit = 32767;
+extern uint8_t* input_buffer;
+extern uint16_t input_size;
+// Allocates the input buffer with `size` bytes unless one is held (a held buffer keeps its
+// size): false when there is no memory for it.
+bool hold_input_buffer(uint16_t size);
 
 // The state of `input_buffer`.
 struct input_record {
@@ -80,5 +87,5 @@ inline uint32_t be32(const uint8_t* p) {
     return uint32_t(be16(p)) << 16 | be16(p + 2);
 }
 
-// No buffered bytes, position 0.
+// No buffered bytes, position 0, no buffer held (release_work frees a held one).
 void reset_input();

@@ -1,8 +1,8 @@
 #include "readers/targa.h"
+#include "display/screen_messages.h"
 #include "readers/refusal.h"
 
 #include "menu/menu.h"
-#include "menu/paths.h"
 #include "readers/decode_loop.h"
 #include "readers/input.h"
 #include "readers/targa_records.h"
@@ -10,6 +10,7 @@
 #include "shell/entry.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "truecolour/convert.h"
 #include "viewing/targa_expand.h"
 #include "writers/writers.h"

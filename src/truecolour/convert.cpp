@@ -1,8 +1,8 @@
 #include "truecolour/convert.h"
 
+#include "display/screen_palette.h"
 #include "platform/interrupts.h"
 #include "shell/line_buffer.h"
-#include "shell/screen_palette.h"
 
 #include <algorithm>
 #include <array>
@@ -301,6 +301,15 @@ int16_t fetch_row(source_desc_record& source) {
                             int16_t(source.rgb_order), red_first));
     // 0, the end of the data for the readers that say so, stays 0.
     return result == 0 ? 0 : converted;
+}
+
+bool fetch_ends(fetch_end end, int16_t fetched) {
+    switch (end) {
+    case fetch_end::negative: return fetched < 0;
+    case fetch_end::not_positive: return fetched <= 0;
+    case fetch_end::never: return false;
+    }
+    return false;
 }
 
 // ---- Nearest colour ----------------------------------------------------------------------------

@@ -4,11 +4,11 @@
 
 #include "writers/writers.h"
 
+#include "display/screen_palette.h"
 #include "readers/cut_records.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/screen_palette.h"
 #include "shell/work.h"
 
 #include <algorithm>

@@ -7,13 +7,13 @@
 #include "writers/writers.h"
 
 #include "display/display_state.h"
-#include "menu/menu_flags.h"
-#include "menu/paths.h"
-#include "readers/get_key.h"
+#include "input/get_key.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
+#include "shell/menu_flags.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "shell/paths.h"
 #include "shell/work.h"
 #include "viewing/targa_expand.h"
 

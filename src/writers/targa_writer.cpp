@@ -5,7 +5,7 @@
 #include "writers/writers.h"
 
 #include "display/display_state.h"
-#include "readers/picture_info.h"
+#include "display/picture_info.h"
 #include "readers/targa_records.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"

@@ -6,17 +6,17 @@
 
 #include "../platform/mode_block_fixture.h"
 #include "display/adapter.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/mode_table.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
-#include "readers/picture_info.h"
+#include "run/reset_program.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
-#include "shell/reset_program.h"
-#include "truecolour/colour_map.h"
 
 #include <gtest/gtest.h>
 

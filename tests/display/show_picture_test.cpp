@@ -5,6 +5,8 @@
 #include "picture_fixture.h"
 
 #include "display/graphics_text.h"
+#include "readers/input.h"
+#include "readers/lzw.h"
 #include "platform/vga/vga.h"
 #include "shell/dos_calls.h"
 

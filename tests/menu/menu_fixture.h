@@ -7,21 +7,21 @@
 
 #include "display/palette.h"
 #include "display/placement.h"
-#include "display/show_picture.h"
 #include "input/clicks.h"
+#include "input/get_key.h"
 #include "menu/menu.h"
-#include "menu/menu_flags.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/vga/scan_out.h"
 #include "readers/format_table.h"
-#include "readers/get_key.h"
 #include "readers/gif.h"
 #include "readers/input.h"
-#include "shell/reset_program.h"
+#include "run/reset_program.h"
+#include "shell/menu_flags.h"
 #include "slides/slides.h"
 #include "truecolour/palette_map.h"
+#include "viewing/show_picture.h"
 
 #include <functional>
 #include <map>

@@ -7,14 +7,14 @@
 #include "../shell/shell_fixture.h"
 
 #include "display/palette.h"
-#include "display/show_picture.h"
+#include "input/get_key.h"
 #include "platform/keyboard.h"
 #include "platform/vga/scan_out.h"
 #include "readers/format_table.h"
-#include "readers/get_key.h"
 #include "readers/gif.h"
 #include "readers/input.h"
 #include "truecolour/palette_map.h"
+#include "viewing/show_picture.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,8 +2,8 @@
 #include "shell_fixture.h"
 
 #include "platform/ports.h"
+#include "run/state_file.h"
 #include "shell/messages.h"
-#include "shell/state_file.h"
 
 namespace {
 

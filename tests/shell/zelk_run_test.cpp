@@ -3,8 +3,8 @@
 // The executables sit in the build folder, one level above this test program;
 // screenshots are read back with ImageMagick.
 #include "display/mode_table.h"
+#include "menu/usage.h"
 #include "platform/vga/font.h"
-#include "shell/usage.h"
 
 #include "viewer_copy.h"
 
