@@ -1,6 +1,6 @@
 #include "host/headless.h"
 
-#include "host/host.h"
+#include "host/program.h"
 #include "host/screenshot.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"

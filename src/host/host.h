@@ -10,37 +10,12 @@
 // the screen in a text mode, the rows the program left on it are printed on standard output (as
 // a DOS user would see them); in a graphics mode, what the program wrote through DOS.  The exit
 // status is the program's return value, or the status of its end of process (int 21h AH=4Ch), or
-// one of the host's own below.
+// one of the host's own (host/program.h).
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <span>
-#include <string>
-#include <vector>
+#include "host/program.h"
 
 namespace host {
 
-struct program_description {
-    const char* name;    // "ZELK": the window title, the host's messages, --version
-    const char* version; // shown by --version
-    std::function<int(std::vector<std::string> args)> entry;
-    std::span<const uint8_t> mode_block; // the program's mode table (may be empty)
-    // The program's own exit statuses for --help, one "  N  meaning" line each (may be null).
-    const char* exit_statuses = nullptr;
-    // Lines the host prints on standard error, each after its prefix, when the run has ended: the
-    // program's notes for the user of the host (why a file was refused).  May be empty.
-    std::function<std::vector<std::string>()> closing_notes = {};
-};
-
-// The host's own exit statuses, apart from every status the program ends with (0, 2 and 246-255
-// for its failures, 130 for Ctrl-Break, and with /r the result of its run, below 128).
-constexpr int status_stopped = 130;       // the window was closed (as Ctrl-Break would stop it)
-constexpr int status_machine_fault = 235; // the program did what no PC survives
-constexpr int status_time_cap = 236;      // headless: the program waited for time too long
-constexpr int status_host_failure = 238;  // no display for the window; a screenshot not written
-constexpr int status_bad_option = 239;    // the command line was refused before the program ran
-
 int run_host(int argc, char** argv, const program_description& program);
-
 } // namespace host

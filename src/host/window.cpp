@@ -1,7 +1,7 @@
 #include "host/window.h"
 
-#include "host/host.h"
 #include "host/pc_keys.h"
+#include "host/program.h"
 #include "host/sdl.h"
 #include "host/x_errors.h"
 #include "platform/interrupts.h"
