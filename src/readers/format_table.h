@@ -11,7 +11,7 @@
 // each format's on-disk records in one header, `<format>_records.h`, which its reader and its
 // writer (writers/) both include: each record a struct of the file's bytes in order (fields of
 // more than one byte as byte arrays in the file's byte order, read with le16/le32/be16/be32 of
-// readers/input.h), with static_asserts on its size and the offset of every field, so that no
+// platform/byte_order.h), with static_asserts on its size and the offset of every field, so that no
 // code reads a header through raw offsets like h[8].  gif_records.h is the model.  Decoders that
 // several formats share (lzw, packbits) sit beside the readers and hand their rows to the row
 // sink (row_sink.h).

@@ -3,6 +3,8 @@
 // and the direct reads and seeks of the header passes.
 #pragma once
 
+#include "platform/byte_order.h"
+
 #include <cstdint>
 
 // Bit 15 of a read_byte result: the file has ended after this byte (or, once that was
@@ -71,21 +73,6 @@ int32_t read_direct(void* destination, uint16_t count);
 // Moves the file position (origin 0 from the start, 1 from the current position, 2 from the
 // end): the new position, or -1.  The buffered input starts again with the next fill_buffer.
 int32_t seek_direct(int32_t offset, int origin);
-
-// Fields of a header or record in the file's byte order: little-endian (Intel) and big-endian
-// (Motorola).
-inline uint16_t le16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-inline uint32_t le32(const uint8_t* p) {
-    return uint32_t(le16(p)) | uint32_t(le16(p + 2)) << 16;
-}
-inline uint16_t be16(const uint8_t* p) {
-    return uint16_t(p[0] << 8 | p[1]);
-}
-inline uint32_t be32(const uint8_t* p) {
-    return uint32_t(be16(p)) << 16 | be16(p + 2);
-}
 
 // No buffered bytes, position 0, no buffer held (release_work frees a held one).
 void reset_input();

@@ -7,6 +7,7 @@
 #include "display/put_line.h"
 #include "display/row_bytes.h"
 #include "display/screen_palette.h"
+#include "platform/byte_order.h"
 #include "platform/memory.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
@@ -148,7 +149,7 @@ void split(box_record& old_box, colour_range& old_colours, box_record& new_box,
 
 // The 15-bit colour of a row pixel (a little-endian word; bit 15 is not part of it).
 uint16_t rgb15_at(const uint8_t* p) {
-    return uint16_t((p[0] | p[1] << 8) & 0x7FFF);
+    return uint16_t(le16(p) & 0x7FFF);
 }
 
 // Marks a colour as occurring and lists it after the `distinct` colours met so far: 1 when it

@@ -35,16 +35,6 @@ struct lbm_layout {
     uint32_t body = 0;
 };
 
-void put_be16(uint8_t* at, uint32_t v) {
-    at[0] = uint8_t(v >> 8);
-    at[1] = uint8_t(v);
-}
-
-void put_be32(uint8_t* at, uint32_t v) {
-    put_be16(at, v >> 16);
-    put_be16(at + 2, v);
-}
-
 int16_t put_bytes(lbm_layout& l, const uint8_t* bytes, uint16_t count, bool counted) {
     if (write_buffered(bytes, count, 0, lbm_flush_limit) < 0) return result_file_error;
     if (counted) l.body += count;

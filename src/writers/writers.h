@@ -5,6 +5,7 @@
 // screen, and one entry per output format.
 #pragma once
 
+#include "platform/byte_order.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -204,16 +205,6 @@ int16_t lzw_pixel(uint8_t pixel);
 int16_t lzw_finish();
 
 // ---- The writers -------------------------------------------------------------------------------
-
-// Little-endian fields of the records written.
-inline void put_le16(uint8_t* at, uint16_t v) {
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-}
-inline void put_le32(uint8_t* at, uint32_t v) {
-    put_le16(at, uint16_t(v));
-    put_le16(at + 2, uint16_t(v >> 16));
-}
 
 // The start of a save of palette indexes: working resources are released, and on a screen of
 // direct colours (more than one byte a pixel), which has no palette indexes, the save is
