@@ -196,13 +196,6 @@ int16_t check_destination(char* destination) {
     return 0;
 }
 
-int16_t dest_exists(const char* destination, uint16_t index) {
-    char target[path_room];
-    find_record found{};
-    if (!destination_path(destination, index, target, sizeof target)) return 1;
-    return find_normal(target, found) ? 0 : 1;
-}
-
 int16_t copy_files(char* destination, int16_t move) {
     // An empty answer means the current directory.
     char current[path_room];

@@ -173,8 +173,5 @@ const std::string& screen_title() {
 const machine_profile& current_profile() {
     return *active_profile;
 }
-const board_description& current_board() {
-    return active_board;
-}
 
 } // namespace pc

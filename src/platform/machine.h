@@ -89,6 +89,5 @@ void set_screen_title(std::string title);
 const std::string& screen_title();
 
 const machine_profile& current_profile();
-const board_description& current_board();
 
 } // namespace pc

@@ -91,8 +91,6 @@ extern save_record save;
 int16_t take_work_buffer(uint16_t limit);
 // take_work_buffer, then the output-name dialog.  0, 27 (cancelled: every box closed) or -5.
 int16_t begin_save(char* name, const char* extension, uint16_t limit);
-// begin_save without the dialog: the work buffer alone.  0 or -5.
-int16_t take_work_buffer(uint16_t limit);
 // The output-name dialog over the name buffer of `save_base_size` bytes: the name gets the
 // extension, the user confirms the conversion and, when the file exists, may type a new name.
 // 0 with the name to write in the buffer, or 27.
