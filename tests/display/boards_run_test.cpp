@@ -3,6 +3,7 @@
 // one the size of its largest 16-colour mode, pixel for pixel, through the bank routine of that
 // board's chipset.
 #include "display/mode_table.h"
+#include "support/commands.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -65,17 +66,7 @@ const board_case boards[] = {
     {"acumos", "ACUMOS", 800, 600, 1024, 768},
 };
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using test_support::output_of;
 
 struct rgb {
     int width = 0, height = 0;
