@@ -42,10 +42,7 @@ void start_screen(const fs::path& folder) {
     pc::machine_setup setup;
     setup.mode_block = mode_block_bytes();
     setup.current_folder = folder.string();
-    pc::machine_start(setup);
-    reset_program();
-    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-    if (!line_buffer) throw std::runtime_error("no line buffer");
+    if (!start_program(setup)) throw std::runtime_error("no line buffer");
     detect_adapter();
     options.color256 = 1;
     picture_info.width = screen_width;

@@ -91,10 +91,7 @@ void start_machine(const sample_gif& s) {
     pc::machine_setup setup;
     setup.mode_block = mode_block_bytes();
     setup.current_folder = s.folder.string();
-    pc::machine_start(setup);
-    reset_program();
-    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-    if (!line_buffer || !hold_input_buffer(input_buffer_limit) || !hold_lzw_tables())
+    if (!start_program(setup) || !hold_input_buffer(input_buffer_limit) || !hold_lzw_tables())
         throw std::runtime_error("no memory for the buffers");
     picture_file = open_file("BIG.GIF", 0);
     if (!picture_file) throw std::runtime_error("the stand-in PC cannot open the sample");

@@ -30,10 +30,7 @@ void start_mode(bool colour256) {
     reset_mode_block();
     pc::machine_setup setup;
     setup.mode_block = mode_block_bytes();
-    pc::machine_start(setup);
-    reset_program();
-    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-    if (!line_buffer) throw std::runtime_error("no line buffer");
+    if (!start_program(setup)) throw std::runtime_error("no line buffer");
     detect_adapter();
     options.color256 = colour256;
     picture_info.width = screen_width;

@@ -12,6 +12,7 @@
 #include "input/get_key.h"
 #include "input/mouse.h"
 #include "menu/menu.h"
+#include "platform/memory.h"
 #include "readers/bif.h"
 #include "readers/bmp.h"
 #include "readers/colorix.h"
@@ -30,6 +31,7 @@
 #include "shell/entry.h"
 #include "shell/format.h"
 #include "shell/handlers.h"
+#include "shell/line_buffer.h"
 #include "shell/menu_flags.h"
 #include "shell/options.h"
 #include "shell/work.h"
@@ -89,4 +91,11 @@ void reset_program() {
     reset_menu();
     // Slide show.
     reset_slides();
+}
+
+bool start_program(const pc::machine_setup& setup) {
+    pc::machine_start(setup);
+    reset_program();
+    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
+    return line_buffer != nullptr;
 }

@@ -34,10 +34,7 @@ inline void start(const mode_fixture::mode_block& block, const char* profile = "
     setup.profile = pc::find_profile(profile);
     setup.mode_block = mode_block_bytes();
     setup.current_folder = folder;
-    pc::machine_start(setup);
-    reset_program();
-    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-    ASSERT_NE(line_buffer, nullptr);
+    ASSERT_TRUE(start_program(setup));
 }
 
 inline void start_shipped(const char* profile = "shipped") {

@@ -190,12 +190,9 @@ class MenuTest : public testing::Test {
         setup.current_folder = pics.string();
         setup.program_file = program_file.string();
         setup.drives = std::move(drives);
-        pc::machine_start(setup);
+        ASSERT_TRUE(start_program(setup));
         console.clear();
         pc::dos::set_console_echo([this](char c) { console += c; });
-        reset_program();
-        line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-        ASSERT_NE(line_buffer, nullptr);
         install_handlers();
         detect_adapter();
         char path[128];

@@ -58,10 +58,7 @@ class ReaderTest : public testing::Test {
         pc::machine_setup setup;
         setup.mode_block = mode_block_bytes();
         setup.current_folder = folder.string();
-        pc::machine_start(setup);
-        reset_program();
-        line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-        ASSERT_NE(line_buffer, nullptr);
+        ASSERT_TRUE(start_program(setup));
     }
 
     void TearDown() override {

@@ -93,12 +93,9 @@ class ShellTest : public testing::Test {
         setup.mode_block = mode_block_bytes();
         setup.current_folder = folder.string();
         setup.program_file = program_file.string();
-        pc::machine_start(setup);
+        ASSERT_TRUE(start_program(setup));
         console.clear();
         pc::dos::set_console_echo([this](char c) { console += c; });
-        reset_program();
-        line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-        ASSERT_NE(line_buffer, nullptr);
     }
 
     // The command line as DOS hands it over, program path first, upper-cased as start-up does.
