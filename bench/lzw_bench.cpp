@@ -6,15 +6,15 @@
 // to a picture buffer of the whole image (a row hook of its own instead of the row sink, which
 // would put the row on the screen and poll the keyboard).
 #include "display/mode_table.h"
+#include "display/picture_info.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "readers/format_table.h"
 #include "readers/input.h"
 #include "readers/lzw.h"
-#include "readers/picture_info.h"
+#include "run/reset_program.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
-#include "shell/reset_program.h"
 #include "shell/work.h"
 
 #include <benchmark/benchmark.h>
@@ -91,10 +91,7 @@ void start_machine(const sample_gif& s) {
     pc::machine_setup setup;
     setup.mode_block = mode_block_bytes();
     setup.current_folder = s.folder.string();
-    pc::machine_start(setup);
-    reset_program();
-    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-    if (!line_buffer || !hold_input_buffer(input_buffer_limit) || !hold_lzw_tables())
+    if (!start_program(setup) || !hold_input_buffer(input_buffer_limit) || !hold_lzw_tables())
         throw std::runtime_error("no memory for the buffers");
     picture_file = open_file("BIG.GIF", 0);
     if (!picture_file) throw std::runtime_error("the stand-in PC cannot open the sample");

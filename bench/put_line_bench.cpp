@@ -3,18 +3,18 @@
 // mode 2), through the block paths of the VGA core and through its register path alone.  Each
 // reports the pixels it writes per second.
 #include "display/adapter.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/mode_table.h"
+#include "display/picture_info.h"
 #include "display/placement.h"
 #include "display/put_line.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
-#include "readers/picture_info.h"
+#include "run/reset_program.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
-#include "shell/reset_program.h"
-#include "truecolour/colour_map.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,10 +30,7 @@ void start_mode(bool colour256) {
     reset_mode_block();
     pc::machine_setup setup;
     setup.mode_block = mode_block_bytes();
-    pc::machine_start(setup);
-    reset_program();
-    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-    if (!line_buffer) throw std::runtime_error("no line buffer");
+    if (!start_program(setup)) throw std::runtime_error("no line buffer");
     detect_adapter();
     options.color256 = colour256;
     picture_info.width = screen_width;

@@ -2,10 +2,11 @@
 
 #include "display/adapter.h"
 
+#include "display/banks.h"
 #include "display/display_state.h"
 #include "display/mode_table.h"
-#include "display/put_line.h"
 #include "platform/adapter_8514.h"
+#include "platform/byte_order.h"
 #include "platform/memory.h"
 #include "shell/dos_calls.h"
 #include "shell/exit_status.h"
@@ -29,10 +30,6 @@ constexpr uint16_t vesa_set_call = 0x4F02;
 
 // ---- detection ----------------------------------------------------------------------------------
 
-uint16_t word_at(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 [[noreturn]] void fail_start(const char* message) {
     print_line(message);
     end_process(exit_status("fatal"));
@@ -55,7 +52,7 @@ bool vga_answers() {
     r.di = pc::near_offset(state);
     r = video_call(r);
     if (r.al() != 0x1B) return false;
-    uint32_t table = pc::linear(word_at(state + 2), word_at(state));
+    uint32_t table = pc::linear(le16(state + 2), le16(state));
     return (pc::peek8(table + 2) & 0x0C) != 0;
 }
 
@@ -96,15 +93,15 @@ size_t used_slots(const mode_entry* list) {
 
 // The entry of a VESA mode from its mode information; false when the mode is not taken.
 bool entry_from_mode_info(uint16_t m, const uint8_t* info, uint16_t version, mode_entry& e) {
-    uint16_t attributes = word_at(info);
+    uint16_t attributes = le16(info);
     if ((attributes & 0x19) != 0x19) return false; // supported, colour, graphics
     e = mode_entry{};
     e.kind = 0;
     e.dac = 1;
     e.bios_ax = vesa_set_call;
     e.bios_bx = m;
-    e.line_bytes = word_at(info + 0x10);
-    e.granularity = uint8_t(word_at(info + 4));
+    e.line_bytes = le16(info + 0x10);
+    e.granularity = uint8_t(le16(info + 4));
     e.win_a = info[2];
     e.win_b = info[3];
     if (attributes & 0x02) {
@@ -123,8 +120,8 @@ bool entry_from_mode_info(uint16_t m, const uint8_t* info, uint16_t version, mod
         } else {
             return false;
         }
-        e.width = word_at(info + 0x12);
-        e.height = word_at(info + 0x14);
+        e.width = le16(info + 0x12);
+        e.height = le16(info + 0x14);
         e.planes = info[0x18];
         e.ext_info = 1;
         return true;
@@ -212,8 +209,7 @@ bool find_interface() {
 }
 
 void put_word(uint16_t at, uint16_t v) {
-    adapter.block[at] = uint8_t(v);
-    adapter.block[at + 1] = uint8_t(v >> 8);
+    put_le16(&adapter.block[at], v);
 }
 
 // Enters function n through entry n of the table with ES:BX at the parameter block.
@@ -331,8 +327,8 @@ int16_t vesa_scan() {
     r = video_call(r);
     if (r.ax != 0x004F) return 0;
     if (std::memcmp(info, "VESA", 4) != 0) fail_start("Not a VESA board");
-    uint16_t version = word_at(info + 4);
-    if (version > 0x0100) mode_block.video_mem = word_at(info + 0x12);
+    uint16_t version = le16(info + 4);
+    if (version > 0x0100) mode_block.video_mem = le16(info + 0x12);
     std::memset(mode_block.description, 0, description_size);
     std::memset(mode_block.chipset, 0, chipset_size);
     std::strcpy(mode_block.description, "VESA");
@@ -348,8 +344,8 @@ int16_t vesa_scan() {
 
     // The mode list: words up to FFFFh, within one segment.
     size_t count = 0;
-    uint16_t list_segment = word_at(info + 0x10);
-    uint16_t list_offset = word_at(info + 0x0E);
+    uint16_t list_segment = le16(info + 0x10);
+    uint16_t list_offset = le16(info + 0x0E);
     for (uint16_t i = 0; i < 0x8000; ++i) {
         uint16_t m = pc::peek16(pc::linear(list_segment, uint16_t(list_offset + 2 * i)));
         if (m == 0xFFFF) break;
@@ -488,7 +484,7 @@ int16_t ai_open(uint8_t mode) {
     }
     std::memset(adapter.block, 0, parameter_bytes);
     call_interface(ai::function_state_size);
-    uint16_t size = word_at(adapter.block + ai::state_size_block::bytes);
+    uint16_t size = le16(adapter.block + ai::state_size_block::bytes);
     if (dos_allocate(uint16_t(size / 16 + 1), adapter.task_state) != 0) {
         adapter.task_state = 0;
         release_interface();

@@ -2,8 +2,8 @@
 // index, with the routine that programs the bank registers for 64 KB bank k and the one that
 // writes bits 16-18 of the display start address.
 
+#include "display/banks.h"
 #include "display/display_state.h"
-#include "display/put_line.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "shell/options.h"

@@ -105,5 +105,15 @@ struct display_values {
 
 extern display_values display;
 
-// Both records as at start-up.
+// Set by the readers of planar EGA data in their header pass: such a picture cannot be shown in
+// a packed 16-colour mode, nor in any mode but a planar 16-colour one.
+extern int16_t planar_source;
+// The header pass of a picture of planar EGA data: `planar_source` set, and a 256-colour list
+// turned off for this picture (the next showing turns it on again).
+void want_planar_mode();
+// Set while a second picture is drawn over the one on the screen: the mode, the palette and
+// the screen stay as they are.
+extern int16_t drawing_overlay;
+
+// Both records and the two flags as at start-up; the picture frame's release registered.
 void reset_display_state();

@@ -4,18 +4,18 @@
 #include "display/palette.h"
 
 #include "display/adapter.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
-#include "readers/picture_info.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
 #include "shell/ticks.h"
-#include "truecolour/colour_map.h"
 
 #include <algorithm>
 #include <cstring>

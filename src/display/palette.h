@@ -4,8 +4,8 @@
 // adjustments of the F keys, the palette rotation and the grey palette.
 #pragma once
 
-#include "input/keys.h" // the scan codes of the adjustment keys, F1 to F10
-#include "shell/screen_palette.h"
+#include "display/screen_palette.h"
+#include "shell/keys.h" // the scan codes of the adjustment keys, F1 to F10
 
 #include <cstdint>
 

@@ -1,11 +1,12 @@
 #include "display/placement.h"
 
 #include "display/display_state.h"
+#include "display/mode_scan.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
+#include "display/screen_messages.h"
 #include "platform/memory.h"
-#include "readers/picture_info.h"
 #include "shell/messages.h"
-#include "shell/mode_scan.h"
 #include "shell/options.h"
 
 #include <algorithm>

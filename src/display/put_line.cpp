@@ -5,15 +5,15 @@
 #include "display/put_line.h"
 
 #include "display/adapter.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
+#include "display/picture_info.h"
 #include "display/row_bytes.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
-#include "readers/picture_info.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
-#include "truecolour/colour_map.h"
 
 #include <algorithm>
 #include <array>

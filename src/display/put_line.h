@@ -1,32 +1,13 @@
 // Scan-line output: every picture row reaches the screen (or a picture frame in conventional
 // memory) through `put_line`, which places and scales it, and `put_row`, which converts it to the
 // memory layout of the mode and writes it through the 64 KB window, switching banks through the
-// board's chipset.  The bank state, the bank routines of the 29 chipsets (banks.cpp), the display
-// start, the screen clear, the frame copies and the planar register state live here too.
+// board's chipset (display/banks.h).  The screen clear, the frame copies and the planar
+// register state live here too.
 #pragma once
 
+#include "display/banks.h"
+
 #include <cstdint>
-
-// The bank state.
-struct bank_record {
-    int16_t cur_bank = 0;    // the 64 KB bank the next set_bank selects
-    int16_t last_bank = 99;  // the bank last programmed into the board; 99: none
-    uint8_t bank_count = 0;  // video memory in 64 KB units for the mode; <= 1: no switching
-    uint8_t mem_units = 0;   // video memory in 64 KB units: banks at or above it are not selected
-    uint8_t bank_factor = 1; // 64 / the mode's window granularity in KB
-    uint8_t odd_bank = 0;    // odd banks appear at segment B000h (TRI88BR)
-    int16_t frame_mode = 0;  // rows go to a picture frame; a bank step moves the frame segment
-    uint8_t vesa_win_a = 1;  // the VESA bank routine positions window A
-    uint8_t vesa_win_b = 0;  // and window B
-    uint16_t ati_port = 0;   // extended register port of the ATI boards (C000h:0010h)
-    int16_t placement_pending = 0; // the next row computes the margins
-    int16_t planar_pending = 0;    // the next planar row selects write mode 2
-    uint8_t planar = 0;            // the planar register state last set by planar_state
-    // The segment the window of the current bank (or the frame being written) starts at.
-    uint16_t window_segment = 0xA000;
-};
-
-extern bank_record banks;
 
 // Bytes per pixel of the current mode (1 when the display state gives none).
 uint16_t pixel_bytes();
@@ -65,15 +46,6 @@ int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memor
 void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count);
 void copy_from_screen(uint32_t address, uint8_t* destination, uint32_t count);
 
-// Selects `cur_bank` on the board (interrupts off around it); next_bank steps to the bank after.
-void set_bank();
-void next_bank();
-// The window segment of bank k: A000h, or B000h for odd banks on the odd-bank board.
-uint16_t bank_segment(int16_t k);
-
-// The first displayed pixel's address (up to 19 bits), with the chipset's extension bits.
-void set_display_start(uint32_t address);
-
 // Zeroes the video memory of the current mode.
 void clear_screen();
 
@@ -92,12 +64,3 @@ void screen_row(uint16_t x_bytes, uint16_t y, uint16_t count, uint8_t* destinati
 // The planar register state: 0 normal, 1 write mode 2 through the bit mask register, 2 reading
 // planes through read map select, 3 writing planes through the map mask.
 void planar_state(uint8_t n);
-
-// Index/data register pairs: write index i to the port, then read or write port + 1.
-uint8_t reg_in(uint16_t port, uint8_t index);
-void reg_out(uint16_t port, uint8_t index, uint8_t value);
-// reg[index] = (old AND keep) OR bits.
-void reg_merge(uint16_t port, uint8_t index, uint8_t keep, uint8_t bits);
-
-// The bank state as at start-up.
-void reset_banks();

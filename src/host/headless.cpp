@@ -1,7 +1,7 @@
 #include "host/headless.h"
 
-#include "host/host.h"
 #include "host/pointer_input.h"
+#include "host/program.h"
 #include "host/screenshot.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"

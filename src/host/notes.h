@@ -1,7 +1,7 @@
 // The program's closing notes (host.h): printed on standard error when the run has ended.
 #pragma once
 
-#include "host/host.h"
+#include "host/program.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "host/window.h"
 
-#include "host/host.h"
 #include "host/options.h"
 #include "host/pc_keys.h"
 #include "host/pointer_input.h"
+#include "host/program.h"
 #include "host/sdl.h"
 #include "host/text_screen.h"
 #include "host/x_errors.h"

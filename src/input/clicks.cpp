@@ -8,16 +8,17 @@
 #include "display/display_state.h"
 #include "display/mode_table.h"
 #include "display/put_line.h"
-#include "input/keys.h"
 #include "input/mouse.h"
 #include "platform/interrupts.h"
-#include "readers/format.h"
-#include "readers/get_key.h"
+#include "shell/format.h"
+#include "shell/keys.h"
 #include "shell/options.h"
 
 #include <span>
 
 click_screen_record click_screen;
+
+int16_t mouse_event = 0;
 
 namespace {
 

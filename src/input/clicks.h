@@ -1,4 +1,4 @@
-// Mouse clicks as keys: the mouse half of get_key (readers/get_key.h).  A new press of a button
+// Mouse clicks as keys: the mouse half of get_key (input/get_key.h).  A new press of a button
 // becomes the key of what the screen shows under the pointer, as the screens' key names and
 // list entries lie on it.
 #pragma once
@@ -19,6 +19,10 @@ struct click_screen_record {
 };
 
 extern click_screen_record click_screen;
+
+// Set when the key get_key returned came from a mouse click, cleared when it came from the
+// keyboard (the file menu reads it).
+extern int16_t mouse_event;
 
 // Looks at the mouse once and never waits; `mode` is get_key's.  A press counts once: the
 // buttons must all be up before the next press is reported.  Gives the plain key a new press

@@ -3,15 +3,15 @@
 // drive table built at start-up with a probe of each drive.
 #include "display/adapter.h"
 #include "input/clicks.h"
-#include "input/keys.h"
+#include "input/get_key.h"
 #include "input/mouse.h"
 #include "menu/menu.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
-#include "readers/get_key.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
 #include "shell/handlers.h"
+#include "shell/keys.h"
 #include "shell/messages.h"
 #include "shell/work.h"
 

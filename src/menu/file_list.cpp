@@ -3,13 +3,13 @@
 // from.
 #include "display/adapter.h"
 #include "menu/menu.h"
-#include "menu/paths.h"
 #include "platform/memory.h"
 #include "shell/dos_calls.h"
 #include "shell/handlers.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "shell/paths.h"
 #include "shell/work.h"
 
 #include <algorithm>

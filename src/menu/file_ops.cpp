@@ -2,9 +2,9 @@
 // the destination checked before and the copy looked for after; rename in the file's own
 // directory; delete with a question for each file.
 #include "menu/menu.h"
-#include "menu/paths.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -194,13 +194,6 @@ int16_t check_destination(char* destination) {
         return -1;
     }
     return 0;
-}
-
-int16_t dest_exists(const char* destination, uint16_t index) {
-    char target[path_room];
-    find_record found{};
-    if (!destination_path(destination, index, target, sizeof target)) return 1;
-    return find_normal(target, found) ? 0 : 1;
 }
 
 int16_t copy_files(char* destination, int16_t move) {

@@ -158,8 +158,6 @@ int16_t copy_files(char* destination, int16_t move);
 // -1 when the destination is refused (its message shown), otherwise 0; a closing backslash is
 // taken off.
 int16_t check_destination(char* destination);
-// 0 when a normal file with the entry's name is where COPY writes into `destination`.
-int16_t dest_exists(const char* destination, uint16_t index);
 // Alt_R and Alt_X on the file at the cursor (or the tagged files for Alt_X).
 void rename_entry();
 void delete_entries();

@@ -5,14 +5,14 @@
 #include "display/display_state.h"
 #include "display/mode_table.h"
 #include "input/clicks.h"
+#include "input/get_key.h"
 #include "input/mouse.h"
 #include "menu/menu.h"
+#include "menu/usage.h"
 #include "platform/machine.h"
-#include "readers/get_key.h"
 #include "readers/gif.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/usage.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -177,8 +177,5 @@ const screen_subject& screen_title() {
 const machine_profile& current_profile() {
     return *active_profile;
 }
-const board_description& current_board() {
-    return active_board;
-}
 
 } // namespace pc

@@ -104,6 +104,5 @@ void set_screen_title(std::string dos_path);
 const screen_subject& screen_title();
 
 const machine_profile& current_profile();
-const board_description& current_board();
 
 } // namespace pc

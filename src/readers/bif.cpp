@@ -1,8 +1,8 @@
 #include "readers/bif.h"
 
-#include "readers/get_key.h"
+#include "display/picture_info.h"
+#include "input/get_key.h"
 #include "readers/input.h"
-#include "readers/picture_info.h"
 #include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/line_buffer.h"

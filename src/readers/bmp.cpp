@@ -1,9 +1,9 @@
 #include "readers/bmp.h"
 
+#include "display/picture_info.h"
 #include "readers/bmp_records.h"
 #include "readers/decode_loop.h"
 #include "readers/input.h"
-#include "readers/picture_info.h"
 #include "readers/refusal.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"

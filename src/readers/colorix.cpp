@@ -1,14 +1,14 @@
 #include "readers/colorix.h"
 
+#include "display/display_state.h"
 #include "display/palette.h"
-#include "display/show_picture.h"
-#include "readers/format.h"
-#include "readers/get_key.h"
+#include "display/picture_info.h"
+#include "input/get_key.h"
 #include "readers/input.h"
-#include "readers/picture_info.h"
 #include "readers/planes.h"
 #include "readers/refusal.h"
 #include "readers/row_sink.h"
+#include "shell/format.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 

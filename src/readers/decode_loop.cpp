@@ -1,13 +1,14 @@
 #include "readers/decode_loop.h"
 
 #include "display/display_state.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
-#include "readers/get_key.h"
+#include "input/get_key.h"
 #include "readers/input.h"
-#include "readers/picture_info.h"
 #include "readers/row_sink.h"
 #include "shell/line_buffer.h"
 #include "truecolour/convert.h"
+#include "truecolour/palette_map.h"
 #include "truecolour/quantize.h"
 
 #include <algorithm>
@@ -66,15 +67,6 @@ void put_row_part(uint16_t first, uint16_t end) {
 void mark_image_start() {
     display.first_row = 1;
     banks.planar_pending = 1;
-}
-
-bool fetch_ends(fetch_end end, int16_t fetched) {
-    switch (end) {
-    case fetch_end::negative: return fetched < 0;
-    case fetch_end::not_positive: return fetched <= 0;
-    case fetch_end::never: return false;
-    }
-    return false;
 }
 
 int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start, fetch_end end,

@@ -4,6 +4,8 @@
 // `colour_lookup`), sent to the row sink with emit_row (put_line and a key poll).
 #pragma once
 
+#include "truecolour/convert.h"
+
 #include <cstdint>
 
 // Tells the scan-line output that a new image starts: its first row is always written (the
@@ -12,13 +14,6 @@ void mark_image_start();
 
 constexpr int32_t data_here = -1; // the file stays where the header pass left it
 constexpr int16_t translate_by_pixel_size = -1;
-
-// Which results of the reader's row fetch end the loop (the loop then answers that result).
-enum class fetch_end : uint8_t {
-    negative,     // an error code (TIFF)
-    not_positive, // an error code, or 0 for the end of the data (BMP, PCX)
-    never,        // the result is not looked at: the loop runs for every row (Targa, SSTV)
-};
 
 // The decode pass of a row-source reader whose `source_desc` holds its row fetch's fields:
 // the row sink set to (destination, to_memory) and start_output, the file put at `data_start`
@@ -33,9 +28,6 @@ int16_t decode_rows(uint16_t destination, int16_t to_memory, int32_t data_start,
 // The pixel class of fetched rows of `bytes_pp` bytes a pixel: 2 15-bit, 3 24-bit, 4 32-bit
 // colour, else palette indexes.
 uint8_t source_class_of(uint8_t bytes_pp);
-
-// Whether a row fetch's result ends the loop under the rule.
-bool fetch_ends(fetch_end end, int16_t fetched);
 
 // The first pixel of the fetched row that the loop puts: the pixels before it stay as they are
 // on the screen.  A row fetch that moved into its row past pixels it does not draw (BMP's

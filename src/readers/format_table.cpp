@@ -1,11 +1,9 @@
 #include "readers/format_table.h"
 
-#include "menu/paths.h"
 #include "readers/bif.h"
 #include "readers/bmp.h"
 #include "readers/colorix.h"
 #include "readers/cut.h"
-#include "readers/format.h"
 #include "readers/gif.h"
 #include "readers/iff.h"
 #include "readers/macpaint.h"
@@ -16,44 +14,31 @@
 #include "readers/targa.h"
 #include "readers/tiff.h"
 #include "shell/dos_calls.h"
+#include "shell/format.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "shell/work.h"
 
 #include <cstring>
 
-uint8_t* input_buffer = nullptr;
-uint16_t input_size = 0;
-uint8_t* lzw_tables = nullptr;
-
 namespace {
 
 constexpr std::array<format_row, format_count> built_table = {{
-    {"GIF", read_gif},
-    {"PIC", read_pictor},
-    {"CUT", read_cut},
-    {"PCX", read_pcx},
-    {"SCx", read_colorix},
-    {"LBM", read_iff},
-    {"MAC", read_macpaint},
-    {"TGA", read_targa},
-    {"IFF", read_iff},
-    {"FRA", read_gif},
-    {"BIF", read_bif},
-    {"BMP", read_bmp},
-    {"TIF", read_tiff},
-    {"HRZ", read_sstv},
+    {format_exts[0], read_gif},
+    {format_exts[1], read_pictor},
+    {format_exts[2], read_cut},
+    {format_exts[3], read_pcx},
+    {format_exts[4], read_colorix},
+    {format_exts[5], read_iff},
+    {format_exts[6], read_macpaint},
+    {format_exts[7], read_targa},
+    {format_exts[8], read_iff},
+    {format_exts[9], read_gif},
+    {format_exts[10], read_bif},
+    {format_exts[11], read_bmp},
+    {format_exts[12], read_tiff},
+    {format_exts[13], read_sstv},
 }};
-
-void release_input_buffer() {
-    free_memory(input_buffer);
-    input_buffer = nullptr;
-    input_size = 0;
-}
-
-void release_lzw_tables() {
-    free_memory(lzw_tables);
-    lzw_tables = nullptr;
-}
 
 } // namespace
 
@@ -76,29 +61,6 @@ void pick_format(const char* name) {
     copy_text(format_ext, sizeof format_ext, ext);
 }
 
-int16_t no_reader(int16_t, uint16_t, int16_t) {
-    return -2;
-}
-
-bool hold_input_buffer(uint16_t size) {
-    register_release(work_input_buffer, release_input_buffer);
-    if (input_buffer) return true;
-    input_buffer = static_cast<uint8_t*>(get_memory(size));
-    if (!input_buffer) return false;
-    input_size = size;
-    return true;
-}
-
-bool hold_lzw_tables() {
-    register_release(work_lzw_tables, release_lzw_tables);
-    if (lzw_tables) return true;
-    lzw_tables = static_cast<uint8_t*>(get_memory(lzw_tables_size));
-    return lzw_tables != nullptr;
-}
-
 void reset_format_table() {
     format_table = built_table;
-    input_buffer = nullptr;
-    input_size = 0;
-    lzw_tables = nullptr;
 }

@@ -1,17 +1,18 @@
 #include "readers/gif.h"
 
+#include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/graphics_text.h"
 #include "display/palette.h"
+#include "display/picture_info.h"
 #include "display/placement.h"
 #include "display/put_line.h"
-#include "display/show_picture.h"
+#include "display/screen_messages.h"
+#include "input/get_key.h"
 #include "platform/clock.h"
 #include "readers/decode_loop.h"
-#include "readers/get_key.h"
 #include "readers/input.h"
 #include "readers/lzw.h"
-#include "readers/picture_info.h"
 #include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/dos_calls.h"
@@ -21,13 +22,12 @@
 #include "shell/options.h"
 #include "shell/ticks.h"
 #include "shell/work.h"
-#include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
-#include "viewing/view_commands.h"
 
 #include <algorithm>
 #include <cstring>
 
+between_images_function view_between_images = nullptr;
 gif_screen_record gif_header;
 char* gif_comment = nullptr;
 uint16_t gif_comment_length = 0;
@@ -294,9 +294,9 @@ void start_drawing() {
 
 int16_t read_image(block_rect& rect) {
     ++gif.images;
-    if (options.wait_images && (gif.images > 1 || drawing_overlay)) {
+    if (view_between_images && options.wait_images && (gif.images > 1 || drawing_overlay)) {
         reader_paused = 1; // the file, its buffers and tables stay through the commands
-        int16_t answer = view_commands(entry.current_path, int16_t(picture_info.width));
+        int16_t answer = view_between_images(entry.current_path, int16_t(picture_info.width));
         reader_paused = 0;
         if (answer < 0) return answer;
         if (answer != key_enter) return key_enter;

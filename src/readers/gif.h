@@ -25,6 +25,13 @@ extern uint16_t gif_comment_length;
 // end of the file, 27 after ESC, 13 when the wait between images was left, or an error code).
 int16_t read_gif(int16_t pass, uint16_t destination, int16_t to_memory);
 
+// The viewing between the images of a file with /w: the commands on the picture of `path`,
+// shown `picture_width` pixels wide, before the next image is read; their answer (Enter: the
+// next image, a negative code: that error, anything else: the decode pass ends as at Enter).
+// The viewing commands set it; while it is unset the images follow one another.
+using between_images_function = int16_t (*)(const char* path, int16_t picture_width);
+extern between_images_function view_between_images;
+
 // The reader's state as at start-up (the comment store and the saved area go with the
 // machine's memory).
 void reset_gif();

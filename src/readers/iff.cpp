@@ -1,11 +1,11 @@
 #include "readers/iff.h"
 
+#include "display/picture_info.h"
+#include "input/get_key.h"
 #include "readers/decode_loop.h"
-#include "readers/get_key.h"
 #include "readers/iff_records.h"
 #include "readers/input.h"
 #include "readers/packbits.h"
-#include "readers/picture_info.h"
 #include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/dos_calls.h"

@@ -9,8 +9,16 @@
 #include <cstring>
 
 input_record input;
+uint8_t* input_buffer = nullptr;
+uint16_t input_size = 0;
 
 namespace {
+
+void release_input_buffer() {
+    free_memory(input_buffer);
+    input_buffer = nullptr;
+    input_size = 0;
+}
 
 // Whether a block lies wholly in the data segment, so that DOS can be given its DS offset.
 bool in_data_segment(const void* block, uint16_t count) {
@@ -100,6 +108,17 @@ int32_t seek_direct(int32_t offset, int origin) {
     return seek_file(picture_file, offset, origin);
 }
 
+bool hold_input_buffer(uint16_t size) {
+    register_release(work_input_buffer, release_input_buffer);
+    if (input_buffer) return true;
+    input_buffer = static_cast<uint8_t*>(get_memory(size));
+    if (!input_buffer) return false;
+    input_size = size;
+    return true;
+}
+
 void reset_input() {
     input = input_record{};
+    input_buffer = nullptr;
+    input_size = 0;
 }

@@ -3,13 +3,22 @@
 // and the direct reads and seeks of the header passes.
 #pragma once
 
-#include "readers/format_table.h"
+#include "platform/byte_order.h"
 
 #include <cstdint>
 
 // Bit 15 of a read_byte result: the file has ended after this byte (or, once that was
 // reported, before it: the low byte is then 0 and no byte of the file).
 constexpr uint16_t input_end = 0x8000;
+
+// The input buffer (a near block) and its size, held by the picture-showing step for one
+// showing; nullptr when none is held.
+constexpr uint16_t input_buffer_limit = 32767;
+extern uint8_t* input_buffer;
+extern uint16_t input_size;
+// Allocates the input buffer with `size` bytes unless one is held (a held buffer keeps its
+// size): false when there is no memory for it.
+bool hold_input_buffer(uint16_t size);
 
 // The state of `input_buffer`.
 struct input_record {
@@ -65,20 +74,5 @@ int32_t read_direct(void* destination, uint16_t count);
 // end): the new position, or -1.  The buffered input starts again with the next fill_buffer.
 int32_t seek_direct(int32_t offset, int origin);
 
-// Fields of a header or record in the file's byte order: little-endian (Intel) and big-endian
-// (Motorola).
-inline uint16_t le16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-inline uint32_t le32(const uint8_t* p) {
-    return uint32_t(le16(p)) | uint32_t(le16(p + 2)) << 16;
-}
-inline uint16_t be16(const uint8_t* p) {
-    return uint16_t(p[0] << 8 | p[1]);
-}
-inline uint32_t be32(const uint8_t* p) {
-    return uint32_t(be16(p)) << 16 | be16(p + 2);
-}
-
-// No buffered bytes, position 0.
+// No buffered bytes, position 0, no buffer held (release_work frees a held one).
 void reset_input();

@@ -1,16 +1,24 @@
 #include "readers/lzw.h"
 
-#include "readers/format_table.h"
-#include "readers/get_key.h"
+#include "display/picture_info.h"
+#include "input/get_key.h"
 #include "readers/input.h"
-#include "readers/picture_info.h"
 #include "readers/refusal.h"
+#include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
+#include "shell/work.h"
 
 #include <algorithm>
 #include <cstring>
 
+uint8_t* lzw_tables = nullptr;
+
 namespace {
+
+void release_lzw_tables() {
+    free_memory(lzw_tables);
+    lzw_tables = nullptr;
+}
 
 constexpr int max_code_bits = 12;
 constexpr int passes = 4;
@@ -355,4 +363,15 @@ int16_t lzw_decode(uint16_t x, uint16_t y, uint16_t width, int16_t tiff_mode,
     }
     select_bank_zero();
     return result;
+}
+
+bool hold_lzw_tables() {
+    register_release(work_lzw_tables, release_lzw_tables);
+    if (lzw_tables) return true;
+    lzw_tables = static_cast<uint8_t*>(get_memory(lzw_tables_size));
+    return lzw_tables != nullptr;
+}
+
+void reset_lzw() {
+    lzw_tables = nullptr;
 }

@@ -33,3 +33,13 @@ constexpr int16_t lzw_data_ended = -11;   // the file ended (or a read failed) i
 // selected again on every exit.
 int16_t lzw_decode(uint16_t x, uint16_t y, uint16_t width, int16_t tiff_mode,
                    const row_hook& rows = index_rows);
+
+// The decoder's tables (a near block of `lzw_tables_size` bytes), held by the picture-showing
+// step for one showing; nullptr when none are held.
+constexpr uint16_t lzw_tables_size = 16500;
+extern uint8_t* lzw_tables;
+// Allocates the LZW tables unless they are held: false when there is no memory for them.
+bool hold_lzw_tables();
+
+// No tables held (release_work frees held ones).
+void reset_lzw();

@@ -1,6 +1,6 @@
 #include "readers/packbits.h"
 
-#include "readers/get_key.h"
+#include "input/get_key.h"
 #include "readers/input.h"
 #include "readers/refusal.h"
 #include "shell/line_buffer.h"

@@ -1,14 +1,14 @@
 #include "readers/pcx.h"
 
 #include "display/display_state.h"
+#include "display/picture_info.h"
+#include "display/screen_palette.h"
 #include "readers/decode_loop.h"
 #include "readers/input.h"
 #include "readers/pcx_records.h"
-#include "readers/picture_info.h"
 #include "readers/refusal.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
-#include "shell/screen_palette.h"
 #include "truecolour/convert.h"
 
 #include <algorithm>

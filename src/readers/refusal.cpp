@@ -1,9 +1,8 @@
 #include "readers/refusal.h"
 
 #include "platform/dos.h"
-#include "readers/format.h"
-#include "readers/format_table.h"
 #include "readers/input.h"
+#include "shell/format.h"
 #include "shell/messages.h"
 #include "shell/work.h"
 
@@ -80,7 +79,7 @@ int16_t refuse(int16_t code, const char* format, ...) {
 
 int16_t refuse_not_valid(const char* format, ...) {
     const signature* found = signature_of_file();
-    const char* own = format_table[size_t(format_index)].ext;
+    const char* own = format_exts[size_t(format_index)];
     if (found && !found->ext)
         return refuse(result_not_valid, "a %s file, not a format ZELK reads", found->format);
     if (found && std::strncmp(found->ext, own, 2) != 0)

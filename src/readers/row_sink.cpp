@@ -2,7 +2,7 @@
 
 #include "display/placement.h"
 #include "display/put_line.h"
-#include "readers/get_key.h"
+#include "input/get_key.h"
 
 row_sink_record row_sink;
 const own_size_sink* picture_sink = nullptr;

@@ -1,7 +1,7 @@
 #include "readers/sstv.h"
 
+#include "display/picture_info.h"
 #include "readers/decode_loop.h"
-#include "readers/picture_info.h"
 #include "readers/targa.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"

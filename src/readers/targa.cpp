@@ -1,12 +1,15 @@
 #include "readers/targa.h"
+#include "display/screen_messages.h"
 #include "readers/refusal.h"
 
+#include "menu/menu.h"
 #include "readers/decode_loop.h"
 #include "readers/input.h"
 #include "readers/targa_expand.h"
 #include "readers/targa_records.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "truecolour/convert.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // four origin orders.  The same row fetch serves the SSTV pictures.
 #pragma once
 
-#include "readers/picture_info.h"
+#include "display/picture_info.h"
 #include "readers/targa_records.h"
 
 #include <cstdint>

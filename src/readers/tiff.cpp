@@ -1,12 +1,12 @@
 #include "readers/tiff.h"
 
 #include "display/display_state.h"
+#include "display/picture_info.h"
 #include "platform/memory.h"
 #include "readers/decode_loop.h"
 #include "readers/input.h"
 #include "readers/lzw.h"
 #include "readers/packbits.h"
-#include "readers/picture_info.h"
 #include "readers/refusal.h"
 #include "readers/tiff_records.h"
 #include "shell/dos_calls.h"

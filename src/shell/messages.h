@@ -1,4 +1,4 @@
-// Messages and text output: the message of each result code and where it is shown, the text
+// Messages and text output: the message of each result code, the text
 // primitives of the menus and help screens (straight into the colour text screen, or through
 // the BIOS), and lines through DOS character output.
 #pragma once
@@ -23,16 +23,6 @@ constexpr size_t message_size = 84; // a message of at most 83 characters and it
 // The message of a result code, naming `name` where the code does (empty for codes >= 0, and
 // for bad LZW codes below -8 unless the current format is GIF).  Returns `out`.
 char* error_message(int16_t code, const char* name, char* out);
-// Shows the message of the code: on the last text row of a graphics screen in the bright text
-// colour, otherwise with show_status.  Always 0.
-int16_t show_error(int16_t code, const char* name);
-
-// Text at a text row and column: on the text screen with put_text, on a graphics screen drawn
-// in `colour` over the dark text colour.
-void put_message(uint8_t row, uint8_t column, uint8_t colour, const char* text);
-// A status line: a DOS line with /r, otherwise row 22 of the text screen in the info colour.
-void show_status(const char* text);
-
 // The characters straight into the colour text screen at B800h, each with `attribute`.
 void put_text(uint8_t row, uint8_t column, uint8_t attribute, const char* text);
 // Cursor home, then 2000 blanks in `attribute` (BIOS).

@@ -1,6 +1,5 @@
 #include "shell/work.h"
 
-#include "display/display_state.h"
 #include "platform/interrupts.h"
 #include "shell/dos_calls.h"
 
@@ -10,8 +9,6 @@ uint16_t picture_file = 0;
 int16_t reader_paused = 0;
 
 namespace {
-
-constexpr uint16_t screen_segment = 0xA000;
 
 struct release_row {
     uint8_t bit;
@@ -24,17 +21,10 @@ void close_picture_file() {
     picture_file = 0;
 }
 
-void free_frame() {
-    if (display.frame_segment >= screen_segment) return;
-    dos_free(display.frame_segment);
-    display.frame_segment = screen_segment;
-}
-
-constexpr size_t own_rows = 3;
+constexpr size_t own_rows = 2;
 std::array<release_row, own_rows + 16> rows = {{
     {work_picture_file, close_picture_file},
     {work_picture_file_too, close_picture_file},
-    {work_frame, free_frame},
 }};
 size_t row_count = own_rows;
 

@@ -1,8 +1,8 @@
 // The working resources a showing or a writer leaves behind, released by bit mask.  The shell
-// holds the open picture file and releases a picture frame in conventional memory itself; the
-// subsystems that own the other resources (the readers' input buffer, the LZW tables, the GIF
-// comment store and saved area, the menu's file list) register a release routine for their bit,
-// which frees the resource when it is held and clears its reference.
+// holds the open picture file itself; the subsystems that own the other resources (the
+// display's picture frame in conventional memory, the readers' input buffer, the LZW tables,
+// the GIF comment store and saved area, the menu's file list) register a release routine for their
+// bit, which frees the resource when it is held and clears its reference.
 #pragma once
 
 #include <cstdint>

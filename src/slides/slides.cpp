@@ -7,17 +7,18 @@
 #include "display/adapter.h"
 #include "display/display_state.h"
 #include "display/palette.h"
-#include "display/show_picture.h"
-#include "menu/paths.h"
+#include "display/screen_messages.h"
+#include "input/get_key.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
-#include "readers/get_key.h"
 #include "shell/dos_calls.h"
 #include "shell/handlers.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "shell/paths.h"
 #include "shell/ticks.h"
 #include "shell/work.h"
+#include "viewing/show_picture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,9 @@
 #include "truecolour/convert.h"
 
+#include "display/screen_palette.h"
+#include "platform/byte_order.h"
 #include "platform/interrupts.h"
 #include "shell/line_buffer.h"
-#include "shell/screen_palette.h"
 
 #include <algorithm>
 #include <array>
@@ -26,22 +27,13 @@ __attribute__((always_inline)) inline rgb palette_colour(const uint8_t* p) {
     return {entry[0], entry[1], entry[2]};
 }
 
-uint16_t word_at(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-void put_word(uint8_t* p, uint16_t w) {
-    p[0] = uint8_t(w);
-    p[1] = uint8_t(w >> 8);
-}
-
 __attribute__((always_inline)) inline rgb from_rgb15(const uint8_t* p) {
-    uint16_t w = word_at(p);
+    uint16_t w = le16(p);
     return {uint8_t((w >> 7) & 0xF8), uint8_t((w >> 2) & 0xF8), uint8_t((w & 0x1F) << 3)};
 }
 
 __attribute__((always_inline)) inline rgb from_rgb16(const uint8_t* p) {
-    uint16_t w = word_at(p);
+    uint16_t w = le16(p);
     return {uint8_t((w >> 8) & 0xF8), uint8_t((w >> 3) & 0xFC), uint8_t((w & 0x1F) << 3)};
 }
 
@@ -64,11 +56,11 @@ __attribute__((always_inline)) inline void to_cube(uint8_t* p, rgb c, int16_t) {
 }
 
 __attribute__((always_inline)) inline void to_rgb15(uint8_t* p, rgb c, int16_t) {
-    put_word(p, uint16_t((c.r & 0xF8) << 7 | (c.g & 0xF8) << 2 | (c.b & 0xF8) >> 3));
+    put_le16(p, uint16_t((c.r & 0xF8) << 7 | (c.g & 0xF8) << 2 | (c.b & 0xF8) >> 3));
 }
 
 __attribute__((always_inline)) inline void to_rgb16(uint8_t* p, rgb c, int16_t) {
-    put_word(p, uint16_t((c.r & 0xF8) << 8 | (c.g & 0xFC) << 3 | (c.b & 0xF8) >> 3));
+    put_le16(p, uint16_t((c.r & 0xF8) << 8 | (c.g & 0xFC) << 3 | (c.b & 0xF8) >> 3));
 }
 
 __attribute__((always_inline)) inline void to_rgb24(uint8_t* p, rgb c, int16_t order) {
@@ -229,8 +221,8 @@ uint16_t convert_row(uint8_t* row, int16_t target, int16_t source, uint16_t coun
     case way::colour: colour_pixels(row, count, *from, *to, target_order); break;
     case way::rgb16_to_15:
         each_pixel(row, count, 2, 2, [](const uint8_t* s, uint8_t* t) {
-            uint16_t w = word_at(s);
-            put_word(t, uint16_t(((w >> 1) & 0x7FC0) | (w & 0x1F)));
+            uint16_t w = le16(s);
+            put_le16(t, uint16_t(((w >> 1) & 0x7FC0) | (w & 0x1F)));
         });
         break;
     case way::bytes:
@@ -302,6 +294,15 @@ int16_t fetch_row(source_desc_record& source) {
                             int16_t(source.rgb_order), red_first));
     // 0, the end of the data for the readers that say so, stays 0.
     return result == 0 ? 0 : converted;
+}
+
+bool fetch_ends(fetch_end end, int16_t fetched) {
+    switch (end) {
+    case fetch_end::negative: return fetched < 0;
+    case fetch_end::not_positive: return fetched <= 0;
+    case fetch_end::never: return false;
+    }
+    return false;
 }
 
 // ---- Nearest colour ----------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 // to the pixels that do, and the length returned is that of the cut row.
 #pragma once
 
-#include "readers/picture_info.h"
+#include "display/picture_info.h"
 
 #include <cstdint>
 
@@ -70,6 +70,16 @@ row_fetch_function registered_row_fetch(uint16_t kind);
 // length of the converted row is returned; otherwise, and whenever the fetch failed (a negative
 // result), the row fetch's result (0 when nothing was fetched).
 int16_t fetch_row(source_desc_record& source);
+
+// Which results of the reader's row fetch end the loop (the loop then answers that result).
+enum class fetch_end : uint8_t {
+    negative,     // an error code (TIFF)
+    not_positive, // an error code, or 0 for the end of the data (BMP, PCX)
+    never,        // the result is not looked at: the loop runs for every row (Targa, SSTV)
+};
+
+// Whether a row fetch's result ends the loop under the rule.
+bool fetch_ends(fetch_end end, int16_t fetched);
 
 // ---- Nearest colour ----------------------------------------------------------------------------
 

@@ -1,19 +1,18 @@
 #include "truecolour/palette_map.h"
 
+#include "display/banks.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/palette.h"
-#include "readers/format.h"
-#include "readers/picture_info.h"
+#include "display/picture_info.h"
+#include "shell/format.h"
 #include "shell/options.h"
-#include "truecolour/colour_map.h"
 #include "truecolour/convert.h"
-#include "truecolour/quantize.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-uint8_t scratch_palette[768];
 uint8_t pixel_map_copy[256];
 int16_t used_colours = 0;
 int16_t made_up_palette = 0;
@@ -143,6 +142,28 @@ int16_t map_palette(uint8_t* palette, int16_t count, int16_t kind) {
     contrast_index = background_step(palette);
     std::memcpy(pixel_map_copy, pixel_map, sizeof pixel_map_copy);
     return used_colours;
+}
+
+int16_t quantize_picture(fetch_end rows_end) {
+    source_desc_record& source = picture_info.source_desc;
+    source.colour_mode = 3;
+    source.palette_ref = working_palette;
+    int16_t k = median_cut(0, options.color256 ? 256 : 16, nullptr, 1, rows_end);
+    if (k > 0) std::memcpy(working_palette, scratch_palette, size_t(k) * 3);
+    // The extremes of the palette as it is loaded, and text that can be read over the picture
+    // in them.
+    contrast_index = find_extremes(working_palette);
+    if (k > 0) contrast_index = part_text_colours(working_palette, k);
+    if (display.palette_applicable) {
+        display.text_bright = brightest_index;
+        display.text_dark = darkest_index;
+    }
+    if (!display_state.dac) set_ega_values(working_palette, 16);
+    picture_info.load_palette = 1;
+    if (!banks.frame_mode) load_palette(working_palette);
+    source.first_call = 1;
+    source.rows_left = picture_info.height;
+    return 1;
 }
 
 uint8_t find_extremes(const uint8_t* palette) {

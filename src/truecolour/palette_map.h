@@ -3,13 +3,15 @@
 // 6 x 6 x 6 colour cube or the standard EGA palette when it has none; black and white for two
 // colours), further palettes merged into the one on the screen, `pixel_map` from picture index to
 // palette index, the EGA register values of the 16-colour modes, the GIF background moved to
-// entry 0, and the darkest, brightest and most contrasting entries.
+// entry 0, the darkest, brightest and most contrasting entries, and the installation of the
+// quantizer's palette for a true-colour picture.
 #pragma once
+
+#include "truecolour/convert.h"
+#include "truecolour/quantize.h"
 
 #include <cstdint>
 
-// A second palette in which new palettes are put together.
-extern uint8_t scratch_palette[768];
 // `pixel_map` as the last fresh mapping left it (or, for a picture drawn over the screen, the
 // merge of its palette into the screen's).
 extern uint8_t pixel_map_copy[256];
@@ -43,6 +45,13 @@ uint8_t find_extremes(const uint8_t* palette);
 // no pixel takes (the last one when the pixels take them all) shows white, or black when the
 // darkest is light, and the extremes are chosen again.  The contrast index.
 uint8_t part_text_colours(uint8_t* palette, int16_t used);
+// A true-colour picture in a 16-colour or 256-colour mode (by `color256`): the palette from
+// median_cut over the picture, put into the working palette (and into the EGA register values
+// when the mode has no DAC) and loaded unless the picture goes into a memory frame; the
+// contrast, darkest and brightest entries are chosen; the row source is rewound for the decode
+// pass, whose end rule `rows_end` also ends the first pass.  Always 1.
+int16_t quantize_picture(fetch_end rows_end = fetch_end::never);
+
 // The 6-bit EGA colour of a red, green, blue colour.
 uint8_t ega_value(const uint8_t* colour);
 // Exchanges two palette entries (and their EGA register values without the DAC) and their

@@ -1,20 +1,20 @@
 #include "truecolour/quantize.h"
 
+#include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/palette.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
 #include "display/row_bytes.h"
+#include "display/screen_palette.h"
+#include "platform/byte_order.h"
 #include "platform/memory.h"
-#include "readers/picture_info.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/screen_palette.h"
 #include "shell/work.h"
-#include "truecolour/colour_map.h"
 #include "truecolour/convert.h"
-#include "truecolour/palette_map.h"
 
 #include <algorithm>
 #include <array>
@@ -26,6 +26,8 @@
 
 uint8_t* colour_lookup = nullptr;
 uint16_t colour_lookup_segment = 0;
+
+uint8_t scratch_palette[768];
 
 namespace {
 
@@ -147,7 +149,7 @@ void split(box_record& old_box, colour_range& old_colours, box_record& new_box,
 
 // The 15-bit colour of a row pixel (a little-endian word; bit 15 is not part of it).
 uint16_t rgb15_at(const uint8_t* p) {
-    return uint16_t((p[0] | p[1] << 8) & 0x7FFF);
+    return uint16_t(le16(p) & 0x7FFF);
 }
 
 // Marks a colour as occurring and lists it after the `distinct` colours met so far: 1 when it
@@ -465,30 +467,6 @@ int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t pic
     picture_info.colours = uint16_t(n);
     free_memory(block);
     return int16_t(k);
-}
-
-int16_t quantize_picture(fetch_end rows_end) {
-    source_desc_record& source = picture_info.source_desc;
-    source.colour_mode = 3;
-    source.palette_ref = working_palette;
-    int16_t k = median_cut(0, options.color256 ? 256 : 16, nullptr, 1, rows_end);
-    if (k > 0) std::memcpy(working_palette, scratch_palette, size_t(k) * 3);
-    // The extremes of the palette as it is loaded, and text that can be read over the picture
-    // in them.
-    contrast_index = find_extremes(working_palette);
-    if (k > 0) contrast_index = part_text_colours(working_palette, k);
-    if (display.palette_applicable) {
-        display.text_bright = brightest_index;
-        display.text_dark = darkest_index;
-    }
-    if (!display_state.dac)
-        for (int i = 0; i < 16; ++i)
-            ega_registers[i] = ega_value(working_palette + i * 3);
-    picture_info.load_palette = 1;
-    if (!banks.frame_mode) load_palette(working_palette);
-    source.first_call = 1;
-    source.rows_left = picture_info.height;
-    return 1;
 }
 
 // lookup_row reads and writes several pixels of a row as one word, lowest address lowest.

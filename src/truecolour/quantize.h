@@ -5,9 +5,12 @@
 // reader's second pass over the picture reads.
 #pragma once
 
-#include "readers/decode_loop.h"
+#include "truecolour/convert.h"
 
 #include <cstdint>
+
+// A second palette in which new palettes are put together.
+extern uint8_t scratch_palette[768];
 
 // 32768 bytes in a DOS memory block of their own, indexed by a 15-bit colour (bits 14-10 red,
 // 9-5 green, 4-0 blue: the top 5 bits of each component); nullptr when no block is held.
@@ -41,13 +44,6 @@ int16_t median_cut(int16_t count, int16_t n, const uint8_t* colours, int16_t pic
 // lookup_row first meets its colour (until the lookup is released or the next fill_nearest,
 // between which nothing else may change the lookup).
 void fill_nearest(const uint8_t* palette, int entries);
-
-// A true-colour picture in a 16-colour or 256-colour mode (by `color256`): the palette from
-// median_cut over the picture, put into the working palette (and into the EGA register values
-// when the mode has no DAC) and loaded unless the picture goes into a memory frame; the
-// contrast, darkest and brightest entries are chosen; the row source is rewound for the decode
-// pass, whose end rule `rows_end` also ends the first pass.  Always 1.
-int16_t quantize_picture(fetch_end rows_end = fetch_end::never);
 
 // Replaces each of `count` 15-bit pixels of a row (little-endian words) by its palette index from
 // `colour_lookup`, one byte per pixel from the start of the row; 0 for every pixel when no

@@ -4,15 +4,15 @@
 // still free take the colours it lacks), and it is placed at the typed margins.
 
 #include "display/display_state.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
-#include "display/show_picture.h"
+#include "input/get_key.h"
 #include "input/mouse.h"
-#include "readers/get_key.h"
-#include "readers/picture_info.h"
 #include "shell/entry.h"
 #include "shell/messages.h"
 #include "shell/options.h"
 #include "shell/work.h"
+#include "viewing/show_picture.h"
 #include "viewing/view_commands.h"
 #include "writers/writers.h"
 

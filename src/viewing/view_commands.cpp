@@ -1,21 +1,23 @@
 #include "viewing/view_commands.h"
 
+#include "readers/gif.h"
+
 #include "display/display_state.h"
 #include "display/palette.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
-#include "display/show_picture.h"
+#include "display/screen_palette.h"
 #include "input/clicks.h"
-#include "input/keys.h"
+#include "input/get_key.h"
 #include "input/mouse.h"
-#include "menu/menu_flags.h"
-#include "readers/format.h"
-#include "readers/get_key.h"
-#include "readers/picture_info.h"
 #include "shell/dos_calls.h"
+#include "shell/format.h"
+#include "shell/keys.h"
+#include "shell/menu_flags.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/screen_palette.h"
 #include "shell/work.h"
+#include "viewing/show_picture.h"
 #include "writers/writers.h"
 
 #include <algorithm>
@@ -425,7 +427,12 @@ int16_t view_commands(const char* path, int16_t picture_width) {
     return end_loop(v);
 }
 
+void hook_view_commands() {
+    view_between_images = view_commands;
+}
+
 void reset_view_commands() {
+    hook_view_commands();
     std::memset(save_base, 0, sizeof save_base);
     reset_targa_expand();
 }

@@ -28,4 +28,8 @@ int16_t view_commands(const char* path, int16_t picture_width);
 // ESC at a question; otherwise true with the showing's result in `result`.
 bool overlay_picture(int16_t& result);
 
+// Puts the command loop in as the GIF reader's viewing between images.
+void hook_view_commands();
+
+// As at start-up, with the command loop hooked in.
 void reset_view_commands();

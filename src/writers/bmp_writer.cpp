@@ -6,13 +6,13 @@
 #include "writers/writers.h"
 
 #include "display/display_state.h"
+#include "display/picture_info.h"
+#include "display/screen_palette.h"
 #include "readers/bmp_records.h"
-#include "readers/picture_info.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/screen_palette.h"
 #include "shell/work.h"
 #include "truecolour/convert.h"
 

@@ -4,11 +4,11 @@
 
 #include "writers/writers.h"
 
+#include "display/screen_palette.h"
 #include "readers/cut_records.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/screen_palette.h"
 #include "shell/work.h"
 
 #include <algorithm>
@@ -22,11 +22,6 @@ constexpr uint16_t cut_flush_limit = 32000;
 constexpr uint8_t longest_packet = 127;
 constexpr uint8_t largest_component = 255; // the colours are stored as 8-bit values
 
-void put16(uint8_t* at, uint16_t v) {
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-}
-
 int16_t put_bytes(const void* bytes, uint16_t count, uint16_t limit) {
     return write_buffered(static_cast<const uint8_t*>(bytes), count, 0, limit) < 0
                ? result_file_error
@@ -37,15 +32,15 @@ int16_t put_bytes(const void* bytes, uint16_t count, uint16_t limit) {
 int16_t write_palette_body(uint16_t colours) {
     halo_palette_record h{};
     std::memcpy(h.signature, "AH", 2);
-    put16(h.version, 0xE2);
+    put_le16(h.version, 0xE2);
     h.file_type = 0x0A;
     bool all = colours == 256;
-    put16(h.board, all ? 0x3C : 0x15);
-    put16(h.graphics_mode, all ? 0xC3 : 0xFFC8);
-    put16(h.highest_index, uint16_t(colours - 1));
-    put16(h.max_red, largest_component);
-    put16(h.max_green, largest_component);
-    put16(h.max_blue, largest_component);
+    put_le16(h.board, all ? 0x3C : 0x15);
+    put_le16(h.graphics_mode, all ? 0xC3 : 0xFFC8);
+    put_le16(h.highest_index, uint16_t(colours - 1));
+    put_le16(h.max_red, largest_component);
+    put_le16(h.max_green, largest_component);
+    put_le16(h.max_blue, largest_component);
     std::memcpy(h.palette_id, "Dr. Halo", 8);
     if (put_bytes(&h, sizeof h, palette_work_limit) < 0) return result_file_error;
     uint8_t rgb[palette_bytes];
@@ -114,7 +109,7 @@ uint16_t pack_line(const uint8_t* pixels, uint16_t width, uint8_t mask, uint8_t*
         if (++out[literal_at] == longest_packet) literal_at = 0;
     }
     out[made++] = 0;
-    put16(out, uint16_t(made - 2));
+    put_le16(out, uint16_t(made - 2));
     return made;
 }
 
@@ -126,8 +121,8 @@ int16_t write_picture_file(char* name, uint8_t* line, uint8_t* packed) {
     if (result != 0) return result;
     shown_area a = picture_area();
     cut_header_record h{};
-    put16(h.width, a.width);
-    put16(h.height, a.rows);
+    put_le16(h.width, a.width);
+    put_le16(h.height, a.rows);
     if (put_bytes(&h, sizeof h, cut_flush_limit) < 0) return result_file_error;
     uint8_t mask = options.color256 ? 0xFF : 0x0F;
     for (uint16_t y = 0; y < a.rows; ++y) {

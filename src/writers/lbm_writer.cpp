@@ -5,13 +5,13 @@
 #include "writers/writers.h"
 
 #include "display/display_state.h"
+#include "display/picture_info.h"
+#include "display/screen_palette.h"
 #include "readers/iff_records.h"
 #include "readers/packbits.h"
-#include "readers/picture_info.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/screen_palette.h"
 #include "shell/work.h"
 #include "truecolour/convert.h"
 
@@ -34,16 +34,6 @@ struct lbm_layout {
     uint16_t stored_bytes = 0; // of a line in the file: an even count
     uint32_t body = 0;
 };
-
-void put_be16(uint8_t* at, uint32_t v) {
-    at[0] = uint8_t(v >> 8);
-    at[1] = uint8_t(v);
-}
-
-void put_be32(uint8_t* at, uint32_t v) {
-    put_be16(at, v >> 16);
-    put_be16(at + 2, v);
-}
 
 int16_t put_bytes(lbm_layout& l, const uint8_t* bytes, uint16_t count, bool counted) {
     if (write_buffered(bytes, count, 0, lbm_flush_limit) < 0) return result_file_error;

@@ -7,14 +7,14 @@
 #include "writers/writers.h"
 
 #include "display/display_state.h"
-#include "menu/menu_flags.h"
-#include "menu/paths.h"
-#include "readers/get_key.h"
+#include "input/get_key.h"
 #include "readers/targa_expand.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
+#include "shell/menu_flags.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "shell/paths.h"
 #include "shell/work.h"
 
 #include <cstdio>

@@ -6,10 +6,10 @@
 #include "writers/writers.h"
 
 #include "display/display_state.h"
+#include "display/picture_info.h"
+#include "display/screen_messages.h"
 #include "menu/menu.h"
-#include "menu/paths.h"
 #include "readers/decode_loop.h"
-#include "readers/picture_info.h"
 #include "readers/targa.h"
 #include "readers/targa_expand.h"
 #include "readers/targa_records.h"
@@ -17,6 +17,7 @@
 #include "shell/entry.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "shell/work.h"
 #include "truecolour/convert.h"
 

@@ -5,6 +5,7 @@
 // screen, and one entry per output format.
 #pragma once
 
+#include "platform/byte_order.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -87,8 +88,6 @@ extern save_record save;
 int16_t take_work_buffer(uint16_t limit);
 // take_work_buffer, then the output-name dialog.  0, 27 (cancelled: every box closed) or -5.
 int16_t begin_save(char* name, const char* extension, uint16_t limit);
-// begin_save without the dialog: the work buffer alone.  0 or -5.
-int16_t take_work_buffer(uint16_t limit);
 // The output-name dialog over the name buffer of `save_base_size` bytes: the name gets the
 // extension, the user confirms the conversion and, when the file exists, may type a new name.
 // 0 with the name to write in the buffer, or 27.
@@ -199,16 +198,6 @@ int16_t lzw_pixels(const uint8_t* pixels, uint16_t count);
 int16_t lzw_finish();
 
 // ---- The writers -------------------------------------------------------------------------------
-
-// Little-endian fields of the records written.
-inline void put_le16(uint8_t* at, uint16_t v) {
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-}
-inline void put_le32(uint8_t* at, uint32_t v) {
-    put_le16(at, uint16_t(v));
-    put_le16(at + 2, uint16_t(v >> 16));
-}
 
 // The start of a save of palette indexes: working resources are released, and on a screen of
 // direct colours (more than one byte a pixel), which has no palette indexes, the save is

@@ -63,7 +63,7 @@ class Convert : public testing::Test {
         return pnm_output(folder, "pngtopnm '" + file + "'");
     }
     std::string png_type(const std::string& file) const {
-        return gif_view::run_output("cd '" + folder.string() + "' && file -b '" + file + "'");
+        return gif_view::output_of("cd '" + folder.string() + "' && file -b '" + file + "'");
     }
 
     fs::path folder;

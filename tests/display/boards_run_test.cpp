@@ -4,6 +4,7 @@
 // hi-colour modes, a 24-bit one the size of the largest of those, pixel for pixel, through the
 // bank routine of that board's chipset.
 #include "display/mode_table.h"
+#include "support/commands.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -75,17 +76,7 @@ struct hi_colour_board {
 const hi_colour_board hi_colour_boards[] = {
     {"vga", 800, 600}, {"ts4000hi", 800, 600}, {"vesa", 800, 600}};
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using test_support::output_of;
 
 struct rgb {
     int width = 0, height = 0;

@@ -6,17 +6,17 @@
 
 #include "../platform/mode_block_fixture.h"
 #include "display/adapter.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/mode_table.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
-#include "readers/picture_info.h"
+#include "run/reset_program.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
-#include "shell/reset_program.h"
-#include "truecolour/colour_map.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,7 @@ inline void start(const mode_fixture::mode_block& block, const char* profile = "
     setup.profile = pc::find_profile(profile);
     setup.mode_block = mode_block_bytes();
     setup.current_folder = folder;
-    pc::machine_start(setup);
-    reset_program();
-    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-    ASSERT_NE(line_buffer, nullptr);
+    ASSERT_TRUE(start_program(setup));
 }
 
 inline void start_shipped(const char* profile = "shipped") {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -104,14 +105,16 @@ TEST(ShippedModeTable, ResetUndoesARewrite) {
 // the one copy followed by the table's contents.)
 TEST(ShippedModeTable, SitsWholeInTheProgramFile) {
     reset_mode_block();
-    std::ifstream in("/proc/self/exe", std::ios::binary);
-    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
+    std::ifstream in("/proc/self/exe", std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> file(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
+    ASSERT_TRUE(in);
     const auto table = mode_block_bytes();
     ASSERT_EQ(table.size(), 871u);
+    const std::boyer_moore_horspool_searcher find_table(table.begin(), table.end());
     int whole = 0;
-    for (auto at = file.begin();
-         (at = std::search(at, file.end(), table.begin(), table.end())) != file.end(); ++at)
+    for (auto at = file.begin(); (at = std::search(at, file.end(), find_table)) != file.end(); ++at)
         ++whole;
     EXPECT_EQ(whole, 1);
 }

@@ -5,29 +5,29 @@
 #pragma once
 
 #include "display/adapter.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
+#include "display/mode_scan.h"
 #include "display/mode_table.h"
 #include "display/palette.h"
+#include "display/picture_info.h"
 #include "display/placement.h"
 #include "display/put_line.h"
-#include "display/show_picture.h"
+#include "display/screen_palette.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
-#include "readers/format.h"
 #include "readers/format_table.h"
-#include "readers/picture_info.h"
+#include "run/reset_program.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
+#include "shell/format.h"
 #include "shell/line_buffer.h"
-#include "shell/mode_scan.h"
 #include "shell/options.h"
-#include "shell/reset_program.h"
-#include "shell/screen_palette.h"
 #include "shell/work.h"
-#include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
+#include "viewing/show_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +71,7 @@ class PictureTest : public testing::Test {
         pc::machine_setup setup;
         setup.mode_block = mode_block_bytes();
         setup.current_folder = folder.string();
-        pc::machine_start(setup);
-        reset_program();
-        line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-        ASSERT_NE(line_buffer, nullptr);
+        ASSERT_TRUE(start_program(setup));
         detect_adapter();
         scan_modes();
     }

@@ -6,6 +6,8 @@
 
 #include "display/graphics_text.h"
 #include "platform/vga/vga.h"
+#include "readers/input.h"
+#include "readers/lzw.h"
 #include "shell/dos_calls.h"
 
 #include <vector>

@@ -6,12 +6,12 @@
 
 #include "../display/display_fixture.h"
 #include "input/clicks.h"
-#include "input/keys.h"
+#include "input/get_key.h"
 #include "input/mouse.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "readers/format.h"
-#include "readers/get_key.h"
+#include "shell/format.h"
+#include "shell/keys.h"
 
 namespace input_test {
 

@@ -7,21 +7,21 @@
 
 #include "display/palette.h"
 #include "display/placement.h"
-#include "display/show_picture.h"
 #include "input/clicks.h"
+#include "input/get_key.h"
 #include "menu/menu.h"
-#include "menu/menu_flags.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/vga/scan_out.h"
 #include "readers/format_table.h"
-#include "readers/get_key.h"
 #include "readers/gif.h"
 #include "readers/input.h"
-#include "shell/reset_program.h"
+#include "run/reset_program.h"
+#include "shell/menu_flags.h"
 #include "slides/slides.h"
 #include "truecolour/palette_map.h"
+#include "viewing/show_picture.h"
 
 #include <functional>
 #include <map>
@@ -192,12 +192,9 @@ class MenuTest : public testing::Test {
         setup.drive_file_base = "$$DRIVE";
         setup.drive_file_folder = (root / "cache").string();
         setup.drives = std::move(drives);
-        pc::machine_start(setup);
+        ASSERT_TRUE(start_program(setup));
         console.clear();
         pc::dos::set_console_echo([this](char c) { console += c; });
-        reset_program();
-        line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-        ASSERT_NE(line_buffer, nullptr);
         install_handlers();
         detect_adapter();
         char path[128];

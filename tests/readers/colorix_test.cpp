@@ -6,9 +6,9 @@
 #include "reader_fixture.h"
 
 #include "display/palette.h"
-#include "display/show_picture.h"
 #include "readers/colorix.h"
-#include "readers/format.h"
+#include "shell/format.h"
+#include "viewing/show_picture.h"
 
 namespace {
 

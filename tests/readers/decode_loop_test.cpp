@@ -3,8 +3,8 @@
 // quantized true-colour picture drawn through the lookup, ESC and a failing fetch.
 #include "reader_fixture.h"
 
+#include "display/screen_palette.h"
 #include "readers/decode_loop.h"
-#include "shell/screen_palette.h"
 #include "truecolour/convert.h"
 #include "truecolour/quantize.h"
 

@@ -1,8 +1,8 @@
 // The choice of the reader from a file name: two characters of the extension, in table order,
 // case-sensitive; IFF and FRA recorded as LBM and GIF; names without a usable extension keep the
 // previous format.
-#include "readers/format.h"
 #include "readers/format_table.h"
+#include "shell/format.h"
 
 #include <gtest/gtest.h>
 

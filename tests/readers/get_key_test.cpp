@@ -3,10 +3,10 @@
 // Space and ESC; and clicks delivered as typed keys in every mode.
 #include "reader_fixture.h"
 
-#include "input/keys.h"
 #include "input/mouse.h"
 #include "platform/clock.h"
 #include "platform/mouse.h"
+#include "shell/keys.h"
 
 namespace {
 

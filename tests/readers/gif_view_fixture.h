@@ -5,16 +5,17 @@
 #pragma once
 
 #include "../shell/shell_fixture.h"
+#include "support/commands.h"
 
 #include "display/palette.h"
-#include "display/show_picture.h"
+#include "input/get_key.h"
 #include "platform/keyboard.h"
 #include "platform/vga/scan_out.h"
 #include "readers/format_table.h"
-#include "readers/get_key.h"
 #include "readers/gif.h"
 #include "readers/input.h"
 #include "truecolour/palette_map.h"
+#include "viewing/show_picture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,17 +26,7 @@ namespace gif_view {
 
 using bytes = std::vector<uint8_t>;
 
-inline std::string run_output(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using test_support::output_of;
 
 // RGB bytes of an image.
 struct rgb_image {
@@ -84,12 +75,12 @@ class GifViewTest : public shell_test::ShellTest {
     rgb_image reference(const std::string& name, bool composed = false) {
         std::string path = (folder / name).string();
         rgb_image image;
-        std::string size = run_output("identify -format '%W %H\\n' '" + path + "[0]'");
+        std::string size = output_of("identify -format '%W %H\\n' '" + path + "[0]'");
         std::sscanf(size.c_str(), "%d %d", &image.width, &image.height);
         std::string command =
             composed ? "convert-im6.q16 '" + path + "' -coalesce -delete 0--2 -depth 8 rgb:-"
                      : "convert-im6.q16 '" + path + "[0]' -depth 8 rgb:-";
-        std::string raw = run_output(command);
+        std::string raw = output_of(command);
         image.pixels.assign(raw.begin(), raw.end());
         return image;
     }

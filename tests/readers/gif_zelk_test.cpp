@@ -1,6 +1,7 @@
 // The built viewer run as a user runs it, `zelk --headless --screenshot out.png /x0 /y0 /z
 // FILE.GIF`, on GIF files written by ImageMagick and gifsicle: the picture area of the
 // screenshot equals ImageMagick's own decode of the file at the DAC's 6-bit precision.
+#include "support/commands.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using test_support::output_of;
 
 struct rgb {
     int width = 0, height = 0;

@@ -3,7 +3,7 @@
 // direct reads and seeks of the header passes.
 #include "reader_fixture.h"
 
-#include "truecolour/colour_map.h"
+#include "display/colour_map.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "reader_fixture.h"
 
 #include "display/palette.h"
-#include "display/show_picture.h"
 #include "readers/pictor.h"
 #include "shell/entry.h"
 #include "shell/messages.h"
+#include "viewing/show_picture.h"
 
 namespace {
 

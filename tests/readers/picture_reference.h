@@ -17,8 +17,8 @@ using gif_view::rgb_image;
 // The image a shell command run in `folder` writes to its standard output, as RGB; an empty
 // image when the command wrote none.
 inline rgb_image pnm_output(const std::filesystem::path& folder, const std::string& command) {
-    std::string raw = gif_view::run_output("cd '" + folder.string() + "' && (" + command +
-                                           ") | ppmtoppm | pamdepth 255");
+    std::string raw = gif_view::output_of("cd '" + folder.string() + "' && (" + command +
+                                          ") | ppmtoppm | pamdepth 255");
     rgb_image image;
     int header = 0;
     if (std::sscanf(raw.c_str(), "P6 %d %d 255%n", &image.width, &image.height, &header) != 2 ||

@@ -158,7 +158,7 @@ class PictureViewTest : public gif_view::GifViewTest {
     // A tool's decode: `command` run in the test folder writes a Netpbm image to its output.
     rgb_image tool_decode(const std::string& command) {
         return parse_pnm(
-            gif_view::run_output("cd '" + folder.string() + "' && " + command + " 2>/dev/null"));
+            gif_view::output_of("cd '" + folder.string() + "' && " + command + " 2>/dev/null"));
     }
 
     // Start-up with the switches and the file on the machine `profile`, then the showing: the
@@ -217,7 +217,7 @@ inline rgb_image zelk_screenshot(const std::filesystem::path& folder, const std:
     std::string run = in + "'" + zelk.string() + "' --headless --screenshot out.png /x0 /y0 /z " +
                       switches + " " + name + " > /dev/null 2>&1";
     if (std::system(run.c_str()) != 0) return {};
-    rgb_image shot = parse_pnm(gif_view::run_output(in + "pngtopnm out.png"));
+    rgb_image shot = parse_pnm(gif_view::output_of(in + "pngtopnm out.png"));
     std::filesystem::remove(folder / "out.png");
     return shot;
 }

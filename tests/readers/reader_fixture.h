@@ -4,25 +4,25 @@
 // rows can be decoded into (so that a test reads the pixels back byte for byte).
 #pragma once
 
+#include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/mode_table.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
+#include "input/get_key.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "readers/format.h"
 #include "readers/format_table.h"
-#include "readers/get_key.h"
 #include "readers/input.h"
 #include "readers/lzw.h"
-#include "readers/picture_info.h"
 #include "readers/row_sink.h"
+#include "run/reset_program.h"
 #include "shell/dos_calls.h"
+#include "shell/format.h"
 #include "shell/line_buffer.h"
 #include "shell/options.h"
-#include "shell/reset_program.h"
 #include "shell/work.h"
-#include "truecolour/colour_map.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +58,7 @@ class ReaderTest : public testing::Test {
         pc::machine_setup setup;
         setup.mode_block = mode_block_bytes();
         setup.current_folder = folder.string();
-        pc::machine_start(setup);
-        reset_program();
-        line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-        ASSERT_NE(line_buffer, nullptr);
+        ASSERT_TRUE(start_program(setup));
     }
 
     void TearDown() override {

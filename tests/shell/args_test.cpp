@@ -2,7 +2,7 @@
 // switches, the pre-scan, the length limit, /? and the check of the program file.
 #include "shell_fixture.h"
 
-#include "shell/program_check.h"
+#include "run/program_check.h"
 
 #include <elf.h>
 #include <functional>

@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "display/graphics_text.h"
+#include "display/screen_messages.h"
 #include "platform/keyboard.h"
 #include "platform/vga/font.h"
 #include "platform/vga/vga.h"

@@ -1,5 +1,5 @@
 // Splitting typed paths into directory and pattern, and their extensions.
-#include "menu/paths.h"
+#include "shell/paths.h"
 
 #include <gtest/gtest.h>
 

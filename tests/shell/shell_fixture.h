@@ -4,26 +4,26 @@
 #pragma once
 
 #include "display/adapter.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
+#include "display/mode_scan.h"
 #include "display/mode_table.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
+#include "display/screen_palette.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "readers/format.h"
-#include "readers/picture_info.h"
+#include "run/reset_program.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
+#include "shell/format.h"
 #include "shell/handlers.h"
 #include "shell/line_buffer.h"
-#include "shell/mode_scan.h"
 #include "shell/options.h"
-#include "shell/reset_program.h"
-#include "shell/screen_palette.h"
 #include "shell/work.h"
-#include "truecolour/colour_map.h"
 
 #include <gtest/gtest.h>
 
@@ -93,12 +93,9 @@ class ShellTest : public testing::Test {
         setup.mode_block = mode_block_bytes();
         setup.current_folder = folder.string();
         setup.program_file = program_file.string();
-        pc::machine_start(setup);
+        ASSERT_TRUE(start_program(setup));
         console.clear();
         pc::dos::set_console_echo([this](char c) { console += c; });
-        reset_program();
-        line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-        ASSERT_NE(line_buffer, nullptr);
     }
 
     // The command line as DOS hands it over, program path first, upper-cased as start-up does.

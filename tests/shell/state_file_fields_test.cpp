@@ -4,7 +4,7 @@
 // of it is restored.
 #include "shell_fixture.h"
 
-#include "shell/state_file.h"
+#include "run/state_file.h"
 
 namespace {
 

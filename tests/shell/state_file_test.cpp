@@ -4,8 +4,8 @@
 #include "../writers/screen_fixture.h"
 
 #include "platform/ports.h"
+#include "run/state_file.h"
 #include "shell/messages.h"
-#include "shell/state_file.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 // The executables sit in the build folder, one level above this test program;
 // screenshots are read back with ImageMagick.
 #include "display/mode_table.h"
+#include "menu/usage.h"
 #include "platform/vga/font.h"
-#include "shell/usage.h"
 
+#include "support/commands.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,7 @@ struct run_result {
     std::string out;
 };
 
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test_support::quoted;
 
 // Runs a program in `folder` with standard output captured (standard error
 // dropped).
@@ -49,14 +45,7 @@ run_result run(const fs::path& folder, const fs::path& program,
         command.append(" ").append(quoted(a));
     command += " 2>/dev/null";
     run_result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> chunk;
-    size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        r.out.append(chunk.data(), n);
-    int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = test_support::command_status(command, &r.out);
     return r;
 }
 

@@ -1,9 +1,9 @@
 // Row conversion between the pixel classes, the row dispatcher, the nearest-colour search and the
 // packing helpers.
+#include "display/picture_info.h"
+#include "display/screen_palette.h"
 #include "platform/interrupts.h"
-#include "readers/picture_info.h"
 #include "shell/line_buffer.h"
-#include "shell/screen_palette.h"
 #include "truecolour/convert.h"
 
 #include <gtest/gtest.h>

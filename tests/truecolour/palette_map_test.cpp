@@ -1,15 +1,15 @@
 // The fresh mappings of a picture's palette: its own colours in 256-colour and 16-colour modes,
 // the colour cube and the standard EGA palette for pictures without one, black and white for two
 // colours; the GIF background moved to entry 0; the extremes of a palette; EGA colour codes.
+#include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/palette.h"
+#include "display/picture_info.h"
 #include "platform/machine.h"
-#include "readers/format.h"
-#include "readers/picture_info.h"
+#include "run/reset_program.h"
 #include "shell/dos_calls.h"
+#include "shell/format.h"
 #include "shell/options.h"
-#include "shell/reset_program.h"
-#include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
 #include "truecolour/quantize.h"
 

@@ -4,10 +4,10 @@
 #include "../display/display_fixture.h"
 
 #include "display/palette.h"
+#include "display/screen_palette.h"
 #include "platform/dos.h"
 #include "platform/vga/vga.h"
 #include "shell/dos_calls.h"
-#include "shell/screen_palette.h"
 #include "shell/work.h"
 #include "truecolour/convert.h"
 #include "truecolour/palette_map.h"

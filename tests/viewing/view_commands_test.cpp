@@ -4,9 +4,9 @@
 
 #include "display/palette.h"
 #include "display/put_line.h"
-#include "display/show_picture.h"
-#include "readers/format.h"
 #include "readers/format_table.h"
+#include "shell/format.h"
+#include "viewing/show_picture.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "../readers/gif_view_fixture.h"
 
 #include "input/clicks.h"
-#include "input/keys.h"
 #include "input/mouse.h"
-#include "menu/menu_flags.h"
 #include "platform/clock.h"
 #include "platform/mouse.h"
 #include "platform/vga/vga.h"
-#include "shell/reset_program.h"
+#include "run/reset_program.h"
+#include "shell/keys.h"
+#include "shell/menu_flags.h"
 #include "viewing/view_commands.h"
 #include "writers/writers.h"
 

@@ -2,6 +2,7 @@
 // screenshots and the written files read back through ImageMagick.
 #pragma once
 
+#include "support/commands.h"
 #include "viewer_copy.h"
 
 #include "platform/vga/font.h"
@@ -20,24 +21,9 @@ namespace zelk_runs {
 
 namespace fs = std::filesystem;
 
-inline std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test_support::quoted;
 
-inline std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using test_support::output_of;
 
 // An image as ImageMagick decodes it: 0xRRGGBB per pixel, row by row.
 struct image {
@@ -156,14 +142,7 @@ class ZelkRuns : public testing::Test {
             command.append(" ").append(quoted(a));
         command += " 2>/dev/null";
         if (!out) command += " >/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return -1;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            if (out) out->append(buffer, n);
-        int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return test_support::command_status(command, out);
     }
 
     image shot(const std::string& name) { return decoded(folder / name); }

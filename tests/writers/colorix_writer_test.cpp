@@ -7,8 +7,8 @@
 #include "saved_picture.h"
 
 #include "display/display_state.h"
+#include "display/picture_info.h"
 #include "platform/vga/font.h"
-#include "readers/picture_info.h"
 
 #include <optional>
 

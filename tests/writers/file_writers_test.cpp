@@ -4,7 +4,7 @@
 // sizes open; a cancelled save and a full disk leave no file.
 #include "writer_files.h"
 
-#include "readers/picture_info.h"
+#include "display/picture_info.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/options.h"

@@ -6,7 +6,7 @@
 
 #include "display/display_state.h"
 #include "display/palette.h"
-#include "shell/screen_palette.h"
+#include "display/screen_palette.h"
 
 namespace {
 

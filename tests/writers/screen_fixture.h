@@ -8,13 +8,13 @@
 #include "../display/display_fixture.h"
 
 #include "display/palette.h"
-#include "menu/menu_flags.h"
 #include "platform/adapter_8514.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/vga/scan_out.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
+#include "shell/menu_flags.h"
 #include "shell/work.h"
 #include "writers/writers.h"
 

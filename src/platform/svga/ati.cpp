@@ -1,6 +1,7 @@
 // ATI VGA Wonder boards (ATIOLD: 18800, ATINEW: 28800): extended registers behind the index
 // port 01CEh and the data port 01CFh.
 #include "platform/svga/board.h"
+#include "platform/svga/chipset.h"
 
 namespace pc::svga {
 

@@ -3,7 +3,8 @@
 // ports, and the functions of each chipset family that the record table names.
 #pragma once
 
-#include "platform/svga/chipset.h"
+#include "platform/interrupts.h"
+#include "platform/svga/register_unit.h"
 #include "platform/vga/vga.h"
 
 #include <array>

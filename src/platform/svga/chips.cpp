@@ -2,6 +2,7 @@
 // 3D7h (data) answer only once they are enabled through the set-up mode: 46E8h bit 4 puts the
 // board in set-up, where 103h bit 7 enables the extended registers.
 #include "platform/svga/board.h"
+#include "platform/svga/chipset.h"
 
 #include "platform/ports.h"
 

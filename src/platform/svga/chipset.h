@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/interrupts.h"
+#include "platform/svga/register_unit.h"
 
 #include <cstdint>
 #include <span>
@@ -18,8 +19,6 @@
 namespace pc::svga {
 
 constexpr int chipset_count = 29;
-
-enum class register_unit : uint8_t { sequencer, graphics, crtc };
 
 struct chipset_record {
     const char* id;

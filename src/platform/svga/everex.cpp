@@ -1,6 +1,7 @@
 // Everex Viewpoint boards (EVEREX, EVBIOS).  EVBIOS boards are driven through the bank routine
 // of their BIOS, which int 10h AX=7000h BX=4 hands out.
 #include "platform/svga/board.h"
+#include "platform/svga/chipset.h"
 
 #include "platform/ports.h"
 

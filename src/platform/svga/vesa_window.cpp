@@ -1,6 +1,7 @@
 // The windows of the VESA board: the VESA BIOS (function 4F05h) places window A over the A000h
 // half of the CPU window and window B over the B000h half, in units of the window granularity.
 #include "platform/svga/board.h"
+#include "platform/svga/chipset.h"
 
 #include <array>
 

@@ -2,6 +2,7 @@
 // bank AL in the Video Seven registers (headland.cpp); in text mode AH=05h stays the standard
 // page select.
 #include "platform/svga/board.h"
+#include "platform/svga/chipset.h"
 
 #include "platform/ports.h"
 

@@ -164,7 +164,7 @@ void reset(uint32_t video_memory);
 
 // Runs of bytes that the CPU reads or writes in one block (memory.h read_block, write_block)
 // reach video memory in one copy where the registers let every byte of the run go the same way
-// (see vga.cpp); off, every byte takes the register path, as single reads and writes do.  On
+// (see memory.cpp); off, every byte takes the register path, as single reads and writes do.  On
 // after reset; the results are the same either way.
 void set_block_paths(bool on);
 

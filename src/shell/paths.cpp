@@ -1,4 +1,4 @@
-#include "menu/paths.h"
+#include "shell/paths.h"
 
 #include <cstring>
 

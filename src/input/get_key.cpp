@@ -1,4 +1,4 @@
-#include "readers/get_key.h"
+#include "input/get_key.h"
 
 #include "display/display_state.h"
 #include "input/clicks.h"
@@ -6,7 +6,6 @@
 #include "platform/interrupts.h"
 #include "shell/options.h"
 
-int16_t mouse_event = 0;
 int16_t slide_pause = 0;
 int16_t slide_abort = 0;
 

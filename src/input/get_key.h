@@ -6,21 +6,10 @@
 #pragma once
 
 #include "input/clicks.h"
+#include "shell/keys.h"
 
 #include <cstdint>
 
-constexpr int16_t key_wait = 0;      // wait; an extended key gives 0, its scan code follows
-constexpr int16_t key_poll = 1;      // look once: 0 when nothing is there
-constexpr int16_t key_wait_scan = 2; // wait; an extended key gives its scan code
-constexpr int16_t key_wait_tree = 4; // as 0, for the directory tree's click mapping
-
-constexpr int16_t key_enter = 13;
-constexpr int16_t key_esc = 27;
-constexpr int16_t key_space = 32;
-
-// Set when the key get_key returned came from a mouse click, cleared when it came from the
-// keyboard (the file menu reads it).
-extern int16_t mouse_event;
 // The slide show's flags that keys change while it runs: Space toggles the pause, ESC aborts.
 extern int16_t slide_pause;
 extern int16_t slide_abort;

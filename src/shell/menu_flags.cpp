@@ -1,4 +1,4 @@
-#include "menu/menu_flags.h"
+#include "shell/menu_flags.h"
 
 menu_flags_record menu_flags{};
 

@@ -17,14 +17,4 @@ constexpr int16_t show_info = 3;    // header and mode choice only
 constexpr int16_t show_next = 4;    // again, with the next entry of the current list
 constexpr int16_t show_previous = 5;
 
-// Set by the readers of planar EGA data in their header pass: such a picture cannot be shown in
-// a packed 16-colour mode, nor in any mode but a planar 16-colour one.
-extern int16_t planar_source;
-// The header pass of a picture of planar EGA data: `planar_source` set, and a 256-colour list
-// turned off for this picture (the next showing turns it on again).
-void want_planar_mode();
-// Set while a second picture is drawn over the one on the screen: the mode, the palette and
-// the screen stay as they are.
-extern int16_t drawing_overlay;
-
 void reset_show_picture();

@@ -5,6 +5,16 @@
 
 #include <cstdint>
 
+// The modes of the key wait (get_key) and the plain keys it tells apart.
+constexpr int16_t key_wait = 0;      // wait; an extended key gives 0, its scan code follows
+constexpr int16_t key_poll = 1;      // look once: 0 when nothing is there
+constexpr int16_t key_wait_scan = 2; // wait; an extended key gives its scan code
+constexpr int16_t key_wait_tree = 4; // as 0, for the directory tree's click mapping
+
+constexpr int16_t key_enter = 13;
+constexpr int16_t key_esc = 27;
+constexpr int16_t key_space = 32;
+
 constexpr uint8_t scan_alt_r = 0x13;
 constexpr uint8_t scan_alt_t = 0x14;
 constexpr uint8_t scan_alt_u = 0x16;

@@ -1,4 +1,4 @@
-#include "shell/mode_scan.h"
+#include "display/mode_scan.h"
 
 #include "display/display_state.h"
 #include "display/mode_table.h"

@@ -1,4 +1,4 @@
-#include "readers/picture_info.h"
+#include "display/picture_info.h"
 
 picture_info_record picture_info;
 

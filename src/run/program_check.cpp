@@ -1,4 +1,4 @@
-#include "shell/program_check.h"
+#include "run/program_check.h"
 
 #include "display/mode_table.h"
 #include "platform/memory.h"

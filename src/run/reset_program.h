@@ -5,6 +5,13 @@
 // machine) are not touched.
 #pragma once
 
+#include "platform/machine.h"
+
 // Every subsystem's reset_* routine, in the order of reset_program.cpp.  A subsystem with state
 // of its own adds its reset there.
 void reset_program();
+
+// The stand-in PC built from `setup`, the program reset as above, and `line_buffer` taken from
+// the machine's near heap: how the tests, the fuzz targets and the benchmarks start the program
+// on a machine.  False when the near heap has no room for the line buffer.
+bool start_program(const pc::machine_setup& setup);

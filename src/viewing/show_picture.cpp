@@ -1,28 +1,27 @@
-#include "display/show_picture.h"
+#include "viewing/show_picture.h"
 
 #include "display/adapter.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/palette.h"
+#include "display/picture_info.h"
 #include "display/placement.h"
 #include "display/put_line.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
-#include "readers/format.h"
 #include "readers/format_table.h"
-#include "readers/picture_info.h"
+#include "readers/input.h"
+#include "readers/lzw.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
+#include "shell/format.h"
 #include "shell/messages.h"
 #include "shell/options.h"
 #include "shell/work.h"
-#include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
 
 #include <algorithm>
 #include <cstring>
-
-int16_t planar_source = 0;
-int16_t drawing_overlay = 0;
 
 namespace {
 
@@ -314,15 +313,6 @@ void start_output(int16_t to_memory) {
     banks.planar_pending = 1;
 }
 
-void want_planar_mode() {
-    planar_source = 1;
-    if (!options.color256) return;
-    options.color256 = 0;
-    display.planar16 = 1;
-}
-
 void reset_show_picture() {
-    planar_source = 0;
-    drawing_overlay = 0;
     showing = showing_record{};
 }

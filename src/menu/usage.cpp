@@ -1,4 +1,4 @@
-#include "shell/usage.h"
+#include "menu/usage.h"
 
 #include "display/mode_table.h"
 #include "shell/handlers.h"

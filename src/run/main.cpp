@@ -1,22 +1,23 @@
 // The start-up of the viewer, the dispatch to the run mode and the end of the program.
 #include "display/adapter.h"
 #include "display/display_state.h"
+#include "display/mode_scan.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
-#include "display/show_picture.h"
+#include "display/screen_messages.h"
 #include "input/mouse.h"
 #include "menu/menu.h"
-#include "menu/paths.h"
-#include "readers/picture_info.h"
+#include "run/state_file.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
 #include "shell/handlers.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
-#include "shell/mode_scan.h"
 #include "shell/options.h"
-#include "shell/state_file.h"
+#include "shell/paths.h"
 #include "shell/work.h"
 #include "slides/slides.h"
+#include "viewing/show_picture.h"
 #include "viewing/view_commands.h"
 #include "writers/writers.h"
 
@@ -59,6 +60,7 @@ int start(int argc, char** argv) {
     reset_picture_info();
     reset_work();
     reset_boxes();
+    hook_view_commands();
 
     line_buffer = static_cast<uint8_t*>(get_memory(line_buffer_size));
     if (!line_buffer) end_run(result_no_memory);

@@ -1,4 +1,4 @@
-#include "readers/format.h"
+#include "shell/format.h"
 
 int16_t format_index = format_gif;
 char format_ext[4] = {};

@@ -1,15 +1,15 @@
 // The command line: the pre-scan before the adapter detection and the full parse into
 // `options` and the run mode.
-#include "menu/paths.h"
+#include "menu/usage.h"
+#include "run/program_check.h"
+#include "run/state_file.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
 #include "shell/handlers.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/program_check.h"
-#include "shell/state_file.h"
-#include "shell/usage.h"
+#include "shell/paths.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "truecolour/colour_map.h"
+#include "display/colour_map.h"
 
 uint8_t pixel_map[256];
 

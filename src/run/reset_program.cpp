@@ -1,41 +1,44 @@
-#include "shell/reset_program.h"
+#include "run/reset_program.h"
 
 #include "display/adapter.h"
+#include "display/colour_map.h"
 #include "display/display_state.h"
+#include "display/mode_scan.h"
 #include "display/palette.h"
+#include "display/picture_info.h"
 #include "display/put_line.h"
-#include "display/show_picture.h"
+#include "display/screen_palette.h"
 #include "input/clicks.h"
+#include "input/get_key.h"
 #include "input/mouse.h"
 #include "menu/menu.h"
-#include "menu/menu_flags.h"
+#include "platform/memory.h"
 #include "readers/bif.h"
 #include "readers/bmp.h"
 #include "readers/colorix.h"
 #include "readers/cut.h"
-#include "readers/format.h"
 #include "readers/format_table.h"
-#include "readers/get_key.h"
 #include "readers/gif.h"
 #include "readers/iff.h"
 #include "readers/input.h"
+#include "readers/lzw.h"
 #include "readers/pcx.h"
 #include "readers/pictor.h"
-#include "readers/picture_info.h"
 #include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "readers/targa.h"
 #include "readers/tiff.h"
 #include "shell/entry.h"
+#include "shell/format.h"
 #include "shell/handlers.h"
-#include "shell/mode_scan.h"
+#include "shell/line_buffer.h"
+#include "shell/menu_flags.h"
 #include "shell/options.h"
-#include "shell/screen_palette.h"
 #include "shell/work.h"
 #include "slides/slides.h"
-#include "truecolour/colour_map.h"
 #include "truecolour/palette_map.h"
 #include "truecolour/quantize.h"
+#include "viewing/show_picture.h"
 #include "viewing/view_commands.h"
 #include "writers/writers.h"
 
@@ -59,6 +62,7 @@ void reset_program() {
     reset_format_table();
     reset_refusals();
     reset_input();
+    reset_lzw();
     reset_get_key();
     reset_row_sink();
     reset_gif();
@@ -87,4 +91,11 @@ void reset_program() {
     reset_menu();
     // Slide show.
     reset_slides();
+}
+
+bool start_program(const pc::machine_setup& setup) {
+    pc::machine_start(setup);
+    reset_program();
+    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
+    return line_buffer != nullptr;
 }

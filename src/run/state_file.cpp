@@ -1,18 +1,18 @@
-#include "shell/state_file.h"
+#include "run/state_file.h"
 
 #include "display/adapter.h"
 #include "display/mode_table.h"
+#include "display/picture_info.h"
 #include "display/placement.h"
 #include "display/put_line.h"
-#include "menu/paths.h"
+#include "display/screen_palette.h"
 #include "platform/memory.h"
-#include "readers/picture_info.h"
 #include "shell/dos_calls.h"
 #include "shell/entry.h"
 #include "shell/line_buffer.h"
 #include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/screen_palette.h"
+#include "shell/paths.h"
 #include "truecolour/palette_map.h"
 
 #include <algorithm>

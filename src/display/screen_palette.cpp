@@ -1,4 +1,4 @@
-#include "shell/screen_palette.h"
+#include "display/screen_palette.h"
 
 #include "platform/interrupts.h"
 #include "shell/dos_calls.h"
