@@ -13,33 +13,12 @@ namespace {
 
 constexpr size_t work_line = 80;
 constexpr size_t path_room = 96;
-constexpr size_t directory_room = 64;
 // The command tail "/c COPY source destination > NUL" holds 126 characters.
 constexpr size_t command_limit = 126 - 3 - 6;
 
 // A message on the message row, over a cleared row.
 void say(const char* text) {
     menu_message(text);
-}
-
-// The drive (0 = A) and directory ("\PICS", "\" at the root) DOS has current.
-struct place {
-    uint8_t drive;
-    char directory[directory_room + 1];
-};
-
-place current_place() {
-    place p{};
-    p.drive = current_drive();
-    char text[directory_room];
-    current_directory(0, text);
-    join_strings(p.directory, {"\\", text});
-    return p;
-}
-
-void go_back(const place& p) {
-    select_drive(p.drive);
-    change_directory(p.directory);
 }
 
 bool copyable(const char* name) {
@@ -125,33 +104,6 @@ bool wildcard_or_path(const char* name) {
 
 } // namespace
 
-bool full_directory(const char* path, char* out) {
-    char directory[path_room];
-    copy_text(directory, sizeof directory, path);
-    size_t n = std::strlen(directory);
-    if (n > 1 && directory[n - 1] == '\\' && directory[n - 2] != ':') directory[n - 1] = 0;
-    place before = current_place();
-    const char* rest = directory;
-    bool ok = true;
-    place drive_before = before;
-    if (directory[0] && directory[1] == ':') {
-        uint8_t drive = uint8_t((directory[0] | 0x20) - 'a');
-        select_drive(drive);
-        ok = current_drive() == drive;
-        drive_before = current_place();
-        rest = directory + 2;
-    }
-    if (ok && rest[0]) ok = change_directory(rest);
-    if (ok) {
-        place there = current_place();
-        char drive[3] = {char('A' + there.drive), ':', 0};
-        join_strings(out, {drive, there.directory});
-    }
-    go_back(drive_before);
-    go_back(before);
-    return ok;
-}
-
 int16_t check_destination(char* destination) {
     size_t n = std::strlen(destination);
     if (n > 1 && destination[n - 1] == '\\' && destination[n - 2] != ':') destination[n - 1] = 0;
@@ -161,10 +113,10 @@ int16_t check_destination(char* destination) {
         say("COPY can't take a name with blanks or + < > | /");
         return -1;
     }
-    place before = current_place();
+    dos_place before = current_place();
     const char* rest = destination;
     bool drive_given = destination[0] && destination[1] == ':';
-    place drive_before = before;
+    dos_place drive_before = before;
     if (drive_given) {
         switch (probe_drive(uint8_t(destination[0] - 'A' + 1))) {
         case 0:
@@ -200,7 +152,7 @@ int16_t copy_files(char* destination, int16_t move) {
     // An empty answer means the current directory.
     char current[path_room];
     if (!destination[0]) {
-        place p = current_place();
+        dos_place p = current_place();
         char drive[3] = {char('A' + p.drive), ':', 0};
         copy_text(destination, work_line, join_strings(current, {drive, p.directory}));
     }

@@ -148,10 +148,6 @@ int16_t dir_tree();
 
 // ---- The file operations ------------------------------------------------------------------------
 
-// The folder a directory part names, as DOS resolves it ("D:\\PICS", "D:\\" at a root; room for
-// 80 characters): false when DOS cannot go there.  The current drive and the drives' current
-// directories are as before afterwards.
-bool full_directory(const char* directory, char* out);
 // Copies (move 0) or moves (move 1) the tagged files, or the file at the cursor, into
 // `destination`: -1 when the destination was refused, otherwise 0.
 int16_t copy_files(char* destination, int16_t move);

@@ -48,7 +48,7 @@
 // prints "Bad command or file name" and returns 1.
 #pragma once
 
-#include "platform/machine.h"
+#include "platform/machine_profile.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/interrupts.h"
-#include "platform/machine.h"
+#include "platform/machine_profile.h"
 #include "platform/replace_file.h"
 
 #include <array>

@@ -231,11 +231,13 @@ void write_rom() {
 
 void stop() {
     state() = bios_state{};
+    video_bios::set_vesa_extension(nullptr);
 }
 
 void reset(const machine_profile& profile, const board_description& board) {
     bios_state& s = state();
     s = bios_state{};
+    video_bios::set_vesa_extension(nullptr);
     if (profile.vesa_version != 0) {
         s.version = profile.vesa_version;
         s.memory = profile.video_memory_kb * 1024;
@@ -255,6 +257,7 @@ void reset(const machine_profile& profile, const board_description& board) {
     }
     std::erase_if(s.modes, [&s](const vesa_mode& m) { return screen_bytes(m) > s.memory; });
     s.present = true;
+    video_bios::set_vesa_extension(service);
     s.window_function = install_routine(window_control);
     write_rom();
 }

@@ -6,7 +6,6 @@
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/svga/chipset.h"
-#include "platform/vesa.h"
 #include "platform/vga/font.h"
 
 #include <algorithm>
@@ -586,13 +585,19 @@ void build_rom(const board_description& board) {
     write_rom(rom_font_8x16, std::data(vga::font_8x16), std::size(vga::font_8x16));
 }
 
+bool (*vesa_extension)(regs&) = nullptr;
+
 } // namespace
+
+void set_vesa_extension(bool (*extension)(regs&)) {
+    vesa_extension = extension;
+}
 
 void service(regs& r) {
     display_touched();
     if (svga::bios_service(r)) return;
-    if (r.ah() == 0x4F && vesa::present()) {
-        vesa::service(r);
+    if (r.ah() == 0x4F && vesa_extension) {
+        vesa_extension(r);
         return;
     }
     if (board_service(r) || r.ah() == 0x4F) return;

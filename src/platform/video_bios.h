@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/interrupts.h"
-#include "platform/machine.h"
+#include "platform/machine_profile.h"
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
 
@@ -22,6 +22,9 @@ void stop();
 
 // The body of int 10h (what vector 10h reaches).
 void service(regs& r);
+// The board's VESA BIOS extension, which answers the AH=4Fh calls when the board has one
+// (vesa.cpp installs it; nullptr: none).
+void set_vesa_extension(bool (*extension)(regs&));
 
 // ---- The video ROM at C000h ------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 #include "display/screen_messages.h"
 #include "readers/refusal.h"
 
-#include "menu/menu.h"
 #include "readers/decode_loop.h"
 #include "readers/input.h"
 #include "readers/targa_expand.h"

@@ -1,5 +1,8 @@
 #include "shell/paths.h"
 
+#include "shell/dos_calls.h"
+#include "shell/messages.h"
+
 #include <cstring>
 
 namespace {
@@ -49,4 +52,45 @@ const char* ext_of(const char* path) {
     const char* dot = std::strrchr(name, '.');
     if (!dot || std::strlen(dot + 1) > 3) return nullptr;
     return dot + 1;
+}
+
+dos_place current_place() {
+    dos_place p{};
+    p.drive = current_drive();
+    char text[64];
+    current_directory(0, text);
+    join_strings(p.directory, {"\\", text});
+    return p;
+}
+
+void go_back(const dos_place& p) {
+    select_drive(p.drive);
+    change_directory(p.directory);
+}
+
+bool full_directory(const char* path, char* out) {
+    char directory[96];
+    copy_text(directory, sizeof directory, path);
+    size_t n = std::strlen(directory);
+    if (n > 1 && directory[n - 1] == '\\' && directory[n - 2] != ':') directory[n - 1] = 0;
+    dos_place before = current_place();
+    const char* rest = directory;
+    bool ok = true;
+    dos_place drive_before = before;
+    if (directory[0] && directory[1] == ':') {
+        uint8_t drive = uint8_t((directory[0] | 0x20) - 'a');
+        select_drive(drive);
+        ok = current_drive() == drive;
+        drive_before = current_place();
+        rest = directory + 2;
+    }
+    if (ok && rest[0]) ok = change_directory(rest);
+    if (ok) {
+        dos_place there = current_place();
+        char drive[3] = {char('A' + there.drive), ':', 0};
+        join_strings(out, {drive, there.directory});
+    }
+    go_back(drive_before);
+    go_back(before);
+    return ok;
 }

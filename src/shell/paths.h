@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Room for a path typed on a command line (a DOS command tail holds 126 characters).
 constexpr size_t path_text_size = 128;
@@ -20,3 +21,17 @@ path_parts split_path(const char* typed);
 // The text after the last dot of the last name of `path`; nullptr when that name has no dot or
 // the text is longer than three characters.
 const char* ext_of(const char* path);
+
+// The drive (0 = A) and directory ("\\PICS", "\\" at the root) DOS has current.
+struct dos_place {
+    uint8_t drive;
+    char directory[65];
+};
+dos_place current_place();
+// Makes `p` current again.
+void go_back(const dos_place& p);
+
+// The folder a directory part names, as DOS resolves it ("D:\\PICS", "D:\\" at a root; room for
+// 80 characters): false when DOS cannot go there.  The current drive and the drives' current
+// directories are as before afterwards.
+bool full_directory(const char* directory, char* out);

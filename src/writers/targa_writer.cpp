@@ -8,7 +8,6 @@
 #include "display/display_state.h"
 #include "display/picture_info.h"
 #include "display/screen_messages.h"
-#include "menu/menu.h"
 #include "readers/decode_loop.h"
 #include "readers/targa.h"
 #include "readers/targa_expand.h"
