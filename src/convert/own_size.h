@@ -43,7 +43,8 @@ picture_result read_own_size(const std::string& path, own_picture& picture,
                              const image_hook& images = {}, bool header_only = false,
                              std::string* info = nullptr);
 // The same on the stand-in PC as it is, which must hold the program at its start-up state with
-// `line_buffer` allocated (read_own_size starts one so for every file).
+// `line_buffer` allocated and `line_room` set (read_own_size starts one so for every file, with
+// the widest room).
 picture_result read_on_machine(const std::string& path, own_picture& picture,
                                const image_hook& images = {}, bool header_only = false,
                                std::string* info = nullptr);

@@ -28,6 +28,7 @@
 #include "readers/tiff.h"
 #include "shell/entry.h"
 #include "shell/handlers.h"
+#include "shell/line_buffer.h"
 #include "shell/mode_scan.h"
 #include "shell/options.h"
 #include "shell/screen_palette.h"
@@ -47,6 +48,7 @@ void reset_program() {
     reset_handlers();
     reset_mode_scan();
     reset_screen_palette();
+    line_room = line_buffer_size;
     // Display.
     reset_display_state();
     reset_banks();
