@@ -23,6 +23,17 @@ using gif_view::rgb_image;
 using picture_reference::mismatches;
 using picture_reference::pnm_output;
 
+// An RGB image as the screen image type, for comparing two decodes with `mismatches`.
+pc::vga::screen_image as_screen(const rgb_image& image) {
+    pc::vga::screen_image s;
+    s.width = image.width;
+    s.height = image.height;
+    for (size_t i = 0; i + 2 < image.pixels.size(); i += 3)
+        s.pixels.push_back(uint32_t(image.pixels[i]) << 16 | uint32_t(image.pixels[i + 1]) << 8 |
+                           image.pixels[i + 2]);
+    return s;
+}
+
 class Convert : public testing::Test {
   protected:
     void SetUp() override {
@@ -66,19 +77,23 @@ class Convert : public testing::Test {
         return gif_view::run_output("cd '" + folder.string() + "' && file -b '" + file + "'");
     }
 
+    // `file` converted to a PNG of width x height pixels, exactly the decode of `tool` (which
+    // writes a PNM on its standard output).
+    void expect_whole(const std::string& file, const std::string& tool, int width,
+                      int height) const {
+        SCOPED_TRACE(file);
+        child_result r = zelk({"--force", "-o", "OUT.png", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        rgb_image png = png_of("OUT.png");
+        EXPECT_EQ(png.width, width);
+        EXPECT_EQ(png.height, height);
+        std::string first;
+        rgb_image ref = pnm_output(folder, tool + " 2>/dev/null");
+        EXPECT_EQ(mismatches(ref, as_screen(png), 8, 0, &first), 0u) << first;
+    }
+
     fs::path folder;
 };
-
-// An RGB image as the screen image type, for comparing two decodes with `mismatches`.
-pc::vga::screen_image as_screen(const rgb_image& image) {
-    pc::vga::screen_image s;
-    s.width = image.width;
-    s.height = image.height;
-    for (size_t i = 0; i + 2 < image.pixels.size(); i += 3)
-        s.pixels.push_back(uint32_t(image.pixels[i]) << 16 | uint32_t(image.pixels[i + 1]) << 8 |
-                           image.pixels[i + 2]);
-    return s;
-}
 
 struct sample_case {
     const char* file;
@@ -275,17 +290,8 @@ TEST_F(Convert, PalettePicturesLargerThanAnyScreenConvertWholeAndExact) {
     const large_case cases[] = {{"BIG.GIF", "giftopnm BIG.GIF"},
                                 {"BIG.PCX", "pcxtoppm BIG.PCX"},
                                 {"BIG.BMP", "bmptopnm BIG.BMP"}};
-    for (const large_case& c : cases) {
-        SCOPED_TRACE(c.file);
-        child_result r = zelk({"--force", c.file});
-        ASSERT_EQ(r.status, 0) << r.err;
-        rgb_image png = png_of("BIG.png");
-        EXPECT_EQ(png.width, 1600);
-        EXPECT_EQ(png.height, 1200);
-        std::string first;
-        rgb_image ref = pnm_output(folder, c.tool);
-        EXPECT_EQ(mismatches(ref, as_screen(png), 8, 0, &first), 0u) << first;
-    }
+    for (const large_case& c : cases)
+        expect_whole(c.file, c.tool, 1600, 1200);
 }
 
 // The Targa file is Netpbm's: ImageMagick puts the rows of a Targa whose origin is its lower
@@ -300,17 +306,8 @@ TEST_F(Convert, TrueColourPicturesLargerThanAnyScreenConvertWholeAndExact) {
                                 {"W.TGA", "convert-im6.q16 W24.BMP ppm:-"},
                                 {"W.TIF", "convert-im6.q16 W.TIF ppm:-"},
                                 {"W32.BMP", "convert-im6.q16 W32.BMP ppm:-"}};
-    for (const large_case& c : cases) {
-        SCOPED_TRACE(c.file);
-        child_result r = zelk({"--force", "-o", "OUT.png", c.file});
-        ASSERT_EQ(r.status, 0) << r.err;
-        rgb_image png = png_of("OUT.png");
-        EXPECT_EQ(png.width, 2000);
-        EXPECT_EQ(png.height, 1500);
-        std::string first;
-        rgb_image ref = pnm_output(folder, c.tool);
-        EXPECT_EQ(mismatches(ref, as_screen(png), 8, 0, &first), 0u) << first;
-    }
+    for (const large_case& c : cases)
+        expect_whole(c.file, c.tool, 2000, 1500);
 }
 
 // 32-bit files of the pixels of a PPM picture, built here: a Targa of blue, green, red, alpha
@@ -375,17 +372,8 @@ TEST_F(Convert, RowsOf16384PixelsConvertWholeAndExact) {
         {"NH.LBM", "ilbmtoppm NH.LBM"}, {"N.GIF", "giftopnm N.GIF"}, {"N8.PCX", "pcxtoppm N8.PCX"},
         {"N8.BMP", "bmptopnm N8.BMP"},
     };
-    for (const large_case& c : cases) {
-        SCOPED_TRACE(c.file);
-        child_result r = zelk({"--force", "-o", "OUT.png", c.file});
-        ASSERT_EQ(r.status, 0) << r.err;
-        rgb_image png = png_of("OUT.png");
-        EXPECT_EQ(png.width, 16384);
-        EXPECT_EQ(png.height, 2);
-        std::string first;
-        rgb_image ref = pnm_output(folder, std::string(c.tool) + " 2>/dev/null");
-        EXPECT_EQ(mismatches(ref, as_screen(png), 8, 0, &first), 0u) << first;
-    }
+    for (const large_case& c : cases)
+        expect_whole(c.file, c.tool, 16384, 2);
 }
 
 // A picture the converter does not take whole is refused with its reason, never written cut.
