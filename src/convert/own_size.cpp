@@ -190,6 +190,14 @@ void start_converter(std::span<const uint8_t> mode_block) {
     machine.time = pc::time_source::virtual_time;
 }
 
+bool hold_widest_rows() {
+    uint16_t segment = 0;
+    if (dos_allocate(uint16_t(widest_line_room / 16), segment) != 0) return false;
+    line_buffer = pc::memory_view(pc::linear(segment, 0), widest_line_room);
+    line_room = widest_line_room;
+    return true;
+}
+
 picture_result read_own_size(const std::string& path, own_picture& picture,
                              const image_hook& images, bool header_only, std::string* info) {
     // A fresh stand-in PC for every file, so that no file's result depends on the one before.
@@ -202,13 +210,7 @@ picture_result read_own_size(const std::string& path, own_picture& picture,
             pc::keyboard::push(27, 0x01);
     });
     reset_program();
-    // The row buffer of the widest rows, in a DOS block: the readers' reads into it reach it as
-    // they reach the viewer's near one.
-    uint16_t segment = 0;
-    if (dos_allocate(uint16_t(widest_line_room / 16), segment) != 0)
-        return {result_no_memory, "Not enough memory"};
-    line_buffer = pc::memory_view(pc::linear(segment, 0), widest_line_room);
-    line_room = widest_line_room;
+    if (!hold_widest_rows()) return {result_no_memory, "Not enough memory"};
     try {
         return read_on_machine(path, picture, images, header_only, info);
     } catch (const pc::process_exit& end) {

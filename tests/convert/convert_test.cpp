@@ -394,12 +394,12 @@ TEST_F(Convert, PicturesItCannotTakeWholeAreRefusedBeforeAnyPixel) {
     for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.what);
         // A PCX header of one byte a pixel and the rows it claims, then some runs.
-        std::vector<uint8_t> pcx(128, 0);
+        std::vector<uint8_t> pcx(128 + 200, 0xC1);
+        std::fill_n(pcx.begin(), 128, 0);
         pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[65] = 1;
         pcx[8] = uint8_t(c.last_x), pcx[9] = uint8_t(c.last_x >> 8);
         pcx[10] = uint8_t(c.last_y), pcx[11] = uint8_t(c.last_y >> 8);
         pcx[66] = uint8_t(c.last_x + 1), pcx[67] = uint8_t((c.last_x + 1) >> 8);
-        pcx.insert(pcx.end(), 200, 0xC1);
         write_bytes(folder / c.file, pcx);
         child_result r = zelk({c.file});
         EXPECT_EQ(r.status, 234);
