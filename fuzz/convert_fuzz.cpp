@@ -1,9 +1,9 @@
 // The converter's road from a hostile file: the reader at the picture's own size, the picture,
 // the PNG file's bytes (read_on_machine and png_bytes of src/convert/).  The input less its last
-// byte is the file; that byte's bits 0-3 choose its name among the formats (PIC.GIF ...), bit 4
-// asks for the header pass alone (--info), bit 5 encodes each image of a GIF as --frames does.
-// Every picture given back is whole (its pixels the size its width and height say), and it
-// gives back every block of memory it took.
+// byte is the file, read with the converter's row buffer of the widest rows; that byte's bits 0-3
+// choose its name among the formats (PIC.GIF ...), bit 4 asks for the header pass alone (--info),
+// bit 5 encodes each image of a GIF as --frames does. Every picture given back is whole (its pixels
+// the size its width and height say), and it gives back every block of memory it took.
 #include "fuzz_pc.h"
 
 #include "convert/own_size.h"
@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_pc::write_host_file(fuzz_pc::folder() / name, data, size - 1);
     fuzz_pc::run_end end;
     fuzz_pc::start_machine("shipped");
+    if (!convert::hold_widest_rows()) std::abort();
     fuzz_pc::free_memory_record before = fuzz_pc::free_memory_now();
     convert::own_picture picture;
     convert::image_hook frames;

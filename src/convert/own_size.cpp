@@ -72,7 +72,7 @@ void put_rows(uint16_t x, uint16_t y, uint16_t count, int16_t translate, uint16_
     uint32_t n = on_picture(x, count);
     if (n == 0 || rows == 0) return;
     uint32_t b = pixel_size();
-    n = std::min<uint32_t>(n, uint32_t(line_buffer_size) / b);
+    n = std::min<uint32_t>(n, line_room / b);
     bool keyed = !p.rgb && picture_info.transparent != 0;
     auto key = uint8_t(picture_info.transparent_index);
     if (!p.rgb && translate && !keyed)
@@ -192,6 +192,14 @@ void start_converter(std::span<const uint8_t> mode_block) {
     machine.time = pc::time_source::virtual_time;
 }
 
+bool hold_widest_rows() {
+    uint16_t segment = 0;
+    if (dos_allocate(uint16_t(widest_line_room / 16), segment) != 0) return false;
+    line_buffer = pc::memory_view(pc::linear(segment, 0), widest_line_room);
+    line_room = widest_line_room;
+    return true;
+}
+
 picture_result read_own_size(const std::string& path, own_picture& picture,
                              const image_hook& images, bool header_only, std::string* info) {
     // A fresh stand-in PC for every file, so that no file's result depends on the one before.
@@ -204,8 +212,7 @@ picture_result read_own_size(const std::string& path, own_picture& picture,
             pc::keyboard::push(27, 0x01);
     });
     reset_program();
-    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-    if (!line_buffer) return {result_no_memory, "Not enough memory"};
+    if (!hold_widest_rows()) return {result_no_memory, "Not enough memory"};
     try {
         return read_on_machine(path, picture, images, header_only, info);
     } catch (const pc::process_exit& end) {
@@ -260,9 +267,10 @@ picture_result read_on_machine(const std::string& path, own_picture& picture,
     s.width = picture_info.width;
     s.height = picture_info.height;
     bool rgb = s.bytes_pp >= 2;
-    if (row_bytes_needed(w, rgb) > line_buffer_size)
+    if (row_bytes_needed(w, rgb) > line_room)
         return refused("rows of " + std::to_string(row_bytes_needed(w, rgb)) +
-                       " bytes are wider than the 4096-byte row buffer");
+                       " bytes are wider than the " + std::to_string(line_room) +
+                       "-byte row buffer");
 
     bool lzw = format_index == format_gif ||
                (format_index == format_tiff && picture_info.compression == lzw_compression);

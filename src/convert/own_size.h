@@ -37,13 +37,19 @@ using image_hook = std::function<void(const own_picture& picture, unsigned image
 // state.  Once per process before the first picture.
 void start_converter(std::span<const uint8_t> mode_block);
 
+// The row buffer of the widest rows on the stand-in PC as it is: a DOS block of
+// widest_line_room bytes becomes `line_buffer` (the readers' reads into it reach it there as
+// they reach the viewer's near one) and `line_room` its size.  False when the arena has no
+// room for it.
+bool hold_widest_rows();
+
 // Reads the host file `path` (given to DOS as its DOS path) into `picture`.  With `header_only`
 // only the header pass runs and `info` gets the file's line of the information screen.
 picture_result read_own_size(const std::string& path, own_picture& picture,
                              const image_hook& images = {}, bool header_only = false,
                              std::string* info = nullptr);
 // The same on the stand-in PC as it is, which must hold the program at its start-up state with
-// `line_buffer` allocated (read_own_size starts one so for every file).
+// `line_buffer` allocated (read_own_size starts one so for every file, with the widest rows).
 picture_result read_on_machine(const std::string& path, own_picture& picture,
                                const image_hook& images = {}, bool header_only = false,
                                std::string* info = nullptr);

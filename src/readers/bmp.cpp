@@ -93,8 +93,8 @@ void set_row_sizes(source_desc_record& s, uint16_t width, uint16_t bits) {
     s.row_pixels = uint16_t(bytes * s.pixels_per_byte);
     bmp.pixel_bytes = bytes;
     bmp.padding = (4 - bytes % 4) % 4;
-    bmp.kept_bytes = uint16_t(std::min<uint32_t>(bytes, line_buffer_size / s.pixels_per_byte));
-    bmp.kept_pixels = std::min<uint16_t>(width, line_buffer_size);
+    bmp.kept_bytes = uint16_t(std::min<uint32_t>(bytes, line_room / s.pixels_per_byte));
+    bmp.kept_pixels = uint16_t(std::min<uint32_t>(width, line_room));
 }
 
 // The name of an information header of `size` bytes in the description; nullptr for a size the
@@ -228,7 +228,7 @@ int16_t read_header() {
     s.packing = bmp.rle_bits ? 1 : 0;
     set_row_sizes(s, h.width, h.bits);
     if (masked) {
-        bmp.kept_pixels = std::min<uint16_t>(h.width, line_buffer_size / 3);
+        bmp.kept_pixels = uint16_t(std::min<uint32_t>(h.width, line_room / 3));
         s.row_pixels = uint16_t(std::min<uint32_t>(uint32_t(h.width) * 3, 0xFFFF));
     }
 

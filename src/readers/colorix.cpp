@@ -92,14 +92,14 @@ int16_t read_header() {
 // The next `count` bytes of the file into `line_buffer`, those past its size passed over: the
 // bytes read.
 uint16_t read_row(uint32_t count) {
-    auto kept = uint16_t(std::min<uint32_t>(count, line_buffer_size));
+    auto kept = uint16_t(std::min<uint32_t>(count, line_room));
     int32_t got = read_direct(line_buffer, kept);
     if (got == kept && count > kept) seek_direct(int32_t(count - kept), 1);
     return uint16_t(std::max<int32_t>(got, 0));
 }
 
 int16_t rows256() {
-    auto count = uint16_t(std::min<size_t>(rix.width, line_buffer_size));
+    auto count = uint16_t(std::min<size_t>(rix.width, line_room));
     int16_t last = 0;
     for (uint16_t row = 0; row < rix.height; ++row) {
         if (read_row(rix.width) != count)

@@ -108,7 +108,7 @@ uint32_t unpack_row() {
         uint8_t value = run ? uint8_t(read_byte()) : 0;
         for (uint8_t i = 0; i < count; ++i, ++at) {
             if (!run) value = uint8_t(read_byte());
-            if (at < line_buffer_size) line_buffer[at] = value;
+            if (at < line_room) line_buffer[at] = value;
         }
     }
 }
@@ -116,7 +116,7 @@ uint32_t unpack_row() {
 int16_t decode(uint16_t destination, int16_t to_memory) {
     fill_buffer();
     start_rows(destination, to_memory);
-    auto count = uint16_t(std::min<size_t>(cut.width, line_buffer_size));
+    auto count = uint16_t(std::min<size_t>(cut.width, line_room));
     int16_t last = 0;
     for (uint16_t row = 0; row < cut.height; ++row) {
         // The rows the file has: after its end there is nothing left to draw.

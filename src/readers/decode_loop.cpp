@@ -25,7 +25,7 @@ constexpr uint16_t colour_mode_quantized = 3;
 int16_t put_fetched(uint16_t first, uint16_t end, bool poll) {
     source_desc_record& s = picture_info.source_desc;
     size_t size = std::max<uint8_t>(s.bytes_pp, 1);
-    end = std::min<uint16_t>({end, s.width, uint16_t(line_buffer_size / size)});
+    end = uint16_t(std::min<uint32_t>({end, s.width, uint32_t(line_room / size)}));
     if (first >= end) return poll ? get_key(key_poll) : 0;
     auto count = uint16_t(end - first);
     bool quantized = s.colour_mode == colour_mode_quantized;
@@ -36,8 +36,8 @@ int16_t put_fetched(uint16_t first, uint16_t end, bool poll) {
     }
     if (first > 0) {
         // The pixels before `first` are passed over.
-        size_t at = std::min(size_t(first) * size, size_t(line_buffer_size));
-        std::memmove(line_buffer, line_buffer + at, line_buffer_size - at);
+        size_t at = std::min(size_t(first) * size, size_t(line_room));
+        std::memmove(line_buffer, line_buffer + at, line_room - at);
     }
     if (!quantized)
         convert_row(line_buffer, s.display_class, s.source_class, count, int16_t(s.rgb_order),

@@ -279,7 +279,7 @@ void restore_area() {
 
 // Disposal method 2 (and 3 without a saved area): the block's rectangle in its background.
 void restore_background(const block_rect& r) {
-    uint16_t count = std::min<uint16_t>(r.width, line_buffer_size);
+    auto count = uint16_t(std::min<uint32_t>(r.width, line_room));
     std::memset(line_buffer, r.background, count);
     put_sink_rows(r.left, r.top, count, 1, r.height);
 }

@@ -153,7 +153,9 @@ void plane_pixels(uint8_t* row, uint32_t r, uint16_t kept) {
 // ---- hold and modify ------------------------------------------------------------------------
 
 // The pixels of a row that `line_buffer` holds as 24-bit colour.
-constexpr uint16_t ham_room = line_buffer_size / 3;
+uint32_t ham_room() {
+    return line_room / 3;
+}
 
 // The picture as a true-colour row source of red, green, blue bytes; the colour map is the
 // reader's own (no palette of the picture's), black past the file's colours.
@@ -206,10 +208,10 @@ int16_t fetch_ham_row(source_desc_record& s) {
     }
     if (!unpack_row(iff.stream, iff.row, r * iff.plane_rows))
         return refuse(result_file_error, "the IFF pixel data ends before the picture does");
-    auto kept = uint16_t(std::min<uint32_t>(r, ham_room / 8 + 1));
+    auto kept = uint16_t(std::min<uint32_t>(r, ham_room() / 8 + 1));
     plane_pixels(iff.row, r, kept);
-    auto pixels = std::min<uint16_t>({picture_info.width, uint16_t(kept * 8u), ham_room});
-    static uint8_t values[ham_room];
+    auto pixels = uint16_t(std::min<uint32_t>({picture_info.width, kept * 8u, ham_room()}));
+    static uint8_t values[widest_line_room / 3];
     std::memcpy(values, line_buffer, pixels);
     ham_colours(values, s.row_buffer, pixels);
     return int16_t(pixels);
@@ -228,7 +230,7 @@ int16_t decode_ham(uint16_t destination, int16_t to_memory) {
 }
 
 // The body's rows, unpacked into `row` (the plane rows of a picture row one after another), made
-// a byte a pixel in `line_buffer` and put.  Rows wider than `line_buffer` keep the part that
+// a byte a pixel in `line_buffer` and put.  Rows wider than `line_room` keep the part that
 // fits.
 int16_t decode(uint16_t destination, int16_t to_memory) {
     uint32_t r = plane_row_bytes();
@@ -241,8 +243,7 @@ int16_t decode(uint16_t destination, int16_t to_memory) {
     if (!row) return result_no_memory;
     fill_buffer();
 
-    auto kept =
-        uint16_t(std::min<uint32_t>(r, iff.chunky ? line_buffer_size : line_buffer_size / 8));
+    auto kept = uint16_t(std::min<uint32_t>(r, iff.chunky ? line_room : line_room / 8));
     auto pixels = uint16_t(std::min<uint32_t>(picture_info.width, iff.chunky ? kept : kept * 8u));
     packbits_stream stream{packbits_rows::carried};
     int16_t result = 0;

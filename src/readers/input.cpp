@@ -1,6 +1,5 @@
 #include "readers/input.h"
 
-#include "platform/memory.h"
 #include "shell/dos_calls.h"
 #include "shell/line_buffer.h"
 #include "shell/work.h"
@@ -18,13 +17,6 @@ void release_input_buffer() {
     free_memory(input_buffer);
     input_buffer = nullptr;
     input_size = 0;
-}
-
-// Whether a block lies wholly in the data segment, so that DOS can be given its DS offset.
-bool in_data_segment(const void* block, uint16_t count) {
-    const uint8_t* base = pc::near_pointer(0);
-    const auto* p = static_cast<const uint8_t*>(block);
-    return p >= base && p + count <= base + 0x10000;
 }
 
 } // namespace
@@ -86,7 +78,7 @@ uint32_t input_offset() {
 }
 
 int32_t read_direct(void* destination, uint16_t count) {
-    if (in_data_segment(destination, count)) return read_file(picture_file, destination, count);
+    if (dos_reaches(destination, count)) return read_file(picture_file, destination, count);
     auto* out = static_cast<uint8_t*>(destination);
     int32_t total = 0;
     while (count > 0) {

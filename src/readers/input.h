@@ -67,8 +67,8 @@ bool skip(uint32_t count);
 uint32_t input_offset();
 
 // Header passes (and a reader putting the file at its data): reads `count` bytes of the file
-// straight into `destination` (anywhere in the program: bytes outside the data segment come through
-// `line_buffer`): the bytes read, fewer on a short read, -1 on a read error.
+// straight into `destination` (anywhere in the program: bytes outside conventional memory come
+// through `line_buffer`): the bytes read, fewer on a short read, -1 on a read error.
 int32_t read_direct(void* destination, uint16_t count);
 // Moves the file position (origin 0 from the start, 1 from the current position, 2 from the
 // end): the new position, or -1.  The buffered input starts again with the next fill_buffer.

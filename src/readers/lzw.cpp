@@ -345,7 +345,7 @@ int16_t lzw_decode(uint16_t x, uint16_t y, uint16_t width, int16_t tiff_mode,
         d.row_bytes = width;
     }
     d.rows = rows;
-    d.room = std::min<uint32_t>(rows.room, line_buffer_size);
+    d.room = std::min(rows.room, line_room);
 
     int16_t result;
     if (!lzw_tables || (!d.tiff && (d.root_bits < 2 || d.root_bits > 9))) {

@@ -74,7 +74,7 @@ int16_t packbits_unpack(packbits_stream& stream, uint8_t* out, uint16_t count) {
 
 int16_t packbits_decode(packbits_stream& stream, uint16_t y, uint16_t rows, uint16_t row_bytes,
                         uint16_t pixels, const row_hook& hook) {
-    auto kept = uint16_t(std::min<size_t>({row_bytes, hook.room, line_buffer_size}));
+    auto kept = uint16_t(std::min<uint32_t>({row_bytes, hook.room, line_room}));
     int16_t last = 0;
     for (uint16_t r = 0; r < rows; ++r) {
         if (unpack(stream, line_buffer, kept) < kept)

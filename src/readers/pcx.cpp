@@ -161,10 +161,10 @@ int unpacked_byte() {
     return pcx.run_value;
 }
 
-// `count` unpacked bytes to `out` + i x `step` while that stays inside `line_buffer`; the others
+// `count` unpacked bytes to `out` + i x `step` while that stays inside `line_room`; the others
 // are unpacked and dropped.  False when the file ended.
 bool unpack_into(uint8_t* out, uint16_t count, uint16_t step) {
-    size_t room = size_t(line_buffer + line_buffer_size - out);
+    size_t room = size_t(line_buffer + line_room - out);
     for (uint16_t i = 0; i < count; ++i) {
         int b = unpacked_byte();
         if (b < 0) return false;
@@ -175,7 +175,7 @@ bool unpack_into(uint8_t* out, uint16_t count, uint16_t step) {
 
 // 1-bit planes: bit p of each pixel from plane p, the first pixel in the most significant bit.
 bool unpack_planes(source_desc_record& s) {
-    uint16_t pixels = std::min<uint16_t>(s.width, line_buffer_size);
+    auto pixels = uint16_t(std::min<uint32_t>(s.width, line_room));
     std::memset(line_buffer, 0, pixels);
     for (uint8_t p = 0; p < s.planes; ++p) {
         for (uint16_t i = 0; i < s.row_bytes; ++i) {
@@ -208,7 +208,7 @@ int16_t fetch_pcx_row(source_desc_record& s) {
         }
     } else {
         // One plane of 2, 4 or 8 bits: packed pixels spread to a byte each.
-        uint16_t kept = std::min<uint16_t>(s.row_bytes, line_buffer_size / s.pixels_per_byte);
+        auto kept = uint16_t(std::min<uint32_t>(s.row_bytes, line_room / s.pixels_per_byte));
         whole = unpack_into(line_buffer, s.row_bytes, 1);
         unpack_pixels(line_buffer, kept, s.pixels_per_byte);
     }

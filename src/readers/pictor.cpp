@@ -212,7 +212,7 @@ uint32_t unpack(uint8_t* out, uint32_t count, uint32_t keep) {
 // ---- the decode pass --------------------------------------------------------------------------
 
 int16_t raw_rows() {
-    auto count = uint16_t(std::min<size_t>(pic.width, line_buffer_size));
+    auto count = uint16_t(std::min<size_t>(pic.width, line_room));
     int16_t last = 0;
     // A short row shows what the buffer holds.  Once a read comes back short the file has no
     // byte left for the rows after it (the seeks only go on): they show the buffer as it stands.
@@ -232,7 +232,7 @@ int16_t raw_rows() {
 int16_t packed_rows() {
     bool nibbles = pic.kind == pictor_kind::nibble;
     uint32_t row_bytes = nibbles ? (pic.width + 1u) / 2 : pic.width;
-    uint32_t room = nibbles ? line_buffer_size / 2 : line_buffer_size;
+    uint32_t room = nibbles ? line_room / 2 : line_room;
     int16_t last = 0;
     for (uint16_t row = pic.height; row-- > 0;) {
         uint32_t got = unpack(line_buffer, row_bytes, room);
@@ -252,9 +252,8 @@ int16_t plane_rows() {
     start_plane_rows();
     for (uint8_t plane = 0; plane < pic.planes && !pic.ended; ++plane)
         for (uint16_t row = pic.height; row-- > 0 && !pic.ended;) {
-            uint32_t got = unpack(line_buffer, row_bytes, line_buffer_size);
-            put_plane_row(line_buffer, uint16_t(std::min<uint32_t>(got, line_buffer_size)), row,
-                          plane);
+            uint32_t got = unpack(line_buffer, row_bytes, line_room);
+            put_plane_row(line_buffer, uint16_t(std::min<uint32_t>(got, line_room)), row, plane);
             if (!remember_key(get_key(key_poll), last)) {
                 end_plane_rows();
                 return key_esc;

@@ -69,13 +69,13 @@ using row_put = int16_t (*)(uint16_t x, uint16_t y, uint16_t bytes, uint16_t pix
 struct row_hook {
     row_put put;
     // The bytes of an assembled row `line_buffer` keeps for the put (room for what the put
-    // widens the row to); bytes of a longer row past it are dropped.
-    uint16_t room;
+    // widens the row to; at most `line_room`); bytes of a longer row past it are dropped.
+    uint32_t room;
 };
 
 // A row of one palette index a byte, put as it is (translated through `pixel_map`).
 int16_t emit_index_row(uint16_t x, uint16_t y, uint16_t bytes, uint16_t pixels);
-inline constexpr row_hook index_rows{emit_index_row, uint16_t(line_buffer_size)};
+inline constexpr row_hook index_rows{emit_index_row, UINT32_MAX}; // all of `line_room`
 
 // The decoders' last step on every exit: display memory bank 0 selected again.
 void select_bank_zero();

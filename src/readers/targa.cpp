@@ -163,18 +163,25 @@ int16_t targa_fetch_row(source_desc_record& s) {
     const uint8_t size = std::max<uint8_t>(s.bytes_pp, 1);
     // Rows under 8 bits a pixel are taken byte by byte and spread, then turned round.
     const bool spread = s.pixels_per_byte > 1;
-    const uint32_t room = line_buffer_size / (spread ? s.pixels_per_byte : size);
+    const uint32_t room = line_room / (spread ? s.pixels_per_byte : size);
     const bool backwards = s.column_step < 0 && !spread;
     // The pixels of a file row, or its bytes when they are spread.
     const uint32_t units = spread ? s.row_bytes : s.width;
     if (!s.packing && !spread && !backwards) {
-        // Plain pixels from left to right: the row's pixels in one read, those past `room` passed
-        // over.  A pixel the file ends inside is not stored, as pixel by pixel it is not.
+        // Plain pixels from left to right: the row's pixels in reads of whole pixels, those past
+        // `room` passed over.  A pixel the file ends inside is not stored, as pixel by pixel it
+        // is not.
         static uint8_t taken[line_buffer_size];
         uint32_t stored = std::min(units, room);
         uint32_t wanted = stored * size;
-        uint32_t got = read_up_to(taken, uint16_t(wanted));
-        std::memcpy(s.row_buffer, taken, got / size * size);
+        uint32_t got = 0;
+        while (got < wanted) {
+            auto piece = uint16_t(std::min<uint32_t>(wanted - got, sizeof taken / size * size));
+            uint16_t read = read_up_to(taken, piece);
+            std::memcpy(s.row_buffer + got, taken, read / size * size);
+            got += read;
+            if (read < piece) break;
+        }
         if (got < wanted || !skip((units - stored) * size))
             return refuse(result_file_error, "the Targa pixel data ends before the picture does");
     } else {
@@ -196,7 +203,7 @@ int16_t targa_fetch_row(source_desc_record& s) {
     }
     if (s.scale_flag) {
         // Each byte times four, eight bytes a step: the bits shifted out of a byte are masked off.
-        uint32_t bytes = std::min<uint32_t>(pixels * size, line_buffer_size);
+        uint32_t bytes = std::min<uint32_t>(pixels * size, line_room);
         uint32_t i = 0;
         for (; i + 8 <= bytes; i += 8) {
             uint64_t eight = 0;

@@ -469,7 +469,7 @@ int16_t decode_stored_strip(uint16_t y) {
 // A DOS block for the rows of one LZW strip: false when there is no room for it.
 bool hold_stored_strip() {
     const source_desc_record& s = picture_info.source_desc;
-    tiff.stored_bytes = std::min<uint16_t>(s.row_bytes, tiff_row_room());
+    tiff.stored_bytes = uint16_t(std::min<uint32_t>(s.row_bytes, tiff_row_room()));
     uint32_t paragraphs = (uint32_t(s.rows_per_strip) * tiff.stored_bytes + 15) / 16;
     uint16_t segment = 0;
     if (paragraphs == 0 || paragraphs > 0xFFFF || dos_allocate(uint16_t(paragraphs), segment) != 0)
@@ -496,7 +496,7 @@ int16_t fetch_tiff_row(source_desc_record& s) {
         s.rgb_order = red_first;
     }
     auto y = uint16_t(s.height - s.rows_left);
-    auto kept = std::min<uint16_t>(s.row_bytes, tiff_row_room());
+    auto kept = uint16_t(std::min<uint32_t>(s.row_bytes, tiff_row_room()));
     auto rest = uint16_t(s.row_bytes - kept);
     if (y % s.rows_per_strip == 0) {
         if (!start_strip(uint16_t(y / s.rows_per_strip))) return strip_missing(y);
@@ -524,7 +524,7 @@ int16_t fetch_tiff_row(source_desc_record& s) {
     }
     if (tiff.differenced) undo_differencing(s.row_buffer, kept);
     uint16_t bytes = unpack_pixels(s.row_buffer, kept, s.pixels_per_byte);
-    if (rest) std::memset(s.row_buffer + bytes, 0, line_buffer_size - bytes);
+    if (rest) std::memset(s.row_buffer + bytes, 0, line_room - bytes);
     return int16_t(std::min<uint32_t>(uint32_t(bytes) / s.bytes_pp, 0x7FFF));
 }
 
@@ -594,13 +594,13 @@ int16_t tiff_put_row(uint16_t x, uint16_t y, uint16_t bytes, uint16_t pixels) {
     return emit_row(x, y, count, 0);
 }
 
-uint16_t tiff_row_room() {
+uint32_t tiff_row_room() {
     uint16_t bits = picture_info.code_size;
     uint16_t samples = std::max<uint16_t>(picture_info.samples, 1);
-    if (bits < 8) return uint16_t(line_buffer_size / (8u / std::max<uint16_t>(bits, 1)));
-    if (samples == 1) return line_buffer_size;
+    if (bits < 8) return line_room / (8u / std::max<uint16_t>(bits, 1));
+    if (samples == 1) return line_room;
     uint32_t widest = std::max<uint32_t>(samples, display_state.bytes_pp);
-    return uint16_t(line_buffer_size / widest * samples);
+    return line_room / widest * samples;
 }
 
 void reset_tiff() {

@@ -27,7 +27,7 @@ int16_t tiff_put_row(uint16_t x, uint16_t y, uint16_t bytes, uint16_t pixels);
 
 // The bytes of a packed row that `line_buffer` holds in every form the row takes on its way
 // out (spread to a byte a pixel, or widened to the display's pixel size).
-uint16_t tiff_row_room();
+uint32_t tiff_row_room();
 
 // The TIFF row hook for the picture described now.
 inline row_hook tiff_rows() {

@@ -50,6 +50,7 @@ void reset_program() {
     reset_handlers();
     reset_mode_scan();
     reset_screen_palette();
+    line_room = line_buffer_size;
     // Display.
     reset_display_state();
     reset_banks();

@@ -53,11 +53,29 @@ int32_t transfer(uint8_t function, uint16_t handle, pc::far_ptr buffer, uint16_t
 
 } // namespace
 
+namespace {
+
+// The host address of the stand-in PC's first byte: the data segment lies in one run with the
+// rest of conventional memory.
+const uint8_t* memory_start() {
+    return pc::near_pointer(0) - pc::linear(pc::program_data_segment, 0);
+}
+
+} // namespace
+
+bool dos_reaches(const void* block, size_t count) {
+    const uint8_t* base = memory_start();
+    const auto* p = static_cast<const uint8_t*>(block);
+    return p >= base && count <= pc::video_base && size_t(p - base) <= pc::video_base - count;
+}
+
 pc::far_ptr far_of(const void* near_pointer) {
     const uint8_t* base = pc::near_pointer(0);
     const auto* p = static_cast<const uint8_t*>(near_pointer);
-    if (p < base || p >= base + 0x10000) throw pc::machine_fault{"far_of: not in the data segment"};
-    return {ds, uint16_t(p - base)};
+    if (p >= base && p < base + 0x10000) return {ds, uint16_t(p - base)};
+    if (!dos_reaches(p, 1)) throw pc::machine_fault{"far_of: not in conventional memory"};
+    auto address = uint32_t(p - memory_start());
+    return {uint16_t(address >> 4), uint16_t(address & 15)};
 }
 
 void* get_memory(uint16_t bytes) {

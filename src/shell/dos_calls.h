@@ -5,11 +5,16 @@
 
 #include "platform/interrupts.h"
 
+#include <cstddef>
 #include <cstdint>
 
-// The far address of a byte of the data segment (a near block); a pointer outside the data
-// segment is a fault of the program.
+// The far address of a byte of the data segment (a near block), or of a DOS block elsewhere in
+// conventional memory (its paragraph and an offset under 16); any other pointer is a fault of
+// the program.
 pc::far_ptr far_of(const void* near_pointer);
+// Whether `count` bytes from `block` lie in conventional memory, where DOS reads and writes
+// reach them.
+bool dos_reaches(const void* block, size_t count);
 
 // Memory: the near heap and the DOS arena.
 void* get_memory(uint16_t bytes); // nullptr when there is no room

@@ -180,7 +180,7 @@ void colour_pixels(uint8_t* row, uint16_t count, const class_row& from, const cl
 
 // The most pixels of a row that fit the row buffer in the longer of the two forms.
 uint16_t fitting_pixels(uint32_t pixels, const class_row& from, const class_row& to) {
-    uint32_t limit = uint32_t(line_buffer_size) * 2 / std::max(from.half_bytes, to.half_bytes);
+    uint32_t limit = line_room * 2 / std::max(from.half_bytes, to.half_bytes);
     return uint16_t(std::min(pixels, limit));
 }
 
@@ -188,7 +188,7 @@ uint16_t fitting_pixels(uint32_t pixels, const class_row& from, const class_row&
 
 void swap_rb(uint8_t* row, uint16_t step, uint16_t count) {
     if (step < 3) return;
-    count = uint16_t(std::min<size_t>(count, line_buffer_size / step));
+    count = uint16_t(std::min<size_t>(count, line_room / step));
     for (uint16_t i = 0; i < count; ++i)
         std::swap(row[size_t(i) * step], row[size_t(i) * step + 2]);
 }
@@ -351,6 +351,12 @@ constexpr std::array<std::array<uint8_t, per_byte>, 256> byte_pixels = [] {
     return table;
 }();
 
+// The bytes of `line_buffer` a row of one byte a pixel may take with its pixels counted in 16
+// bits.
+uint32_t counted_room() {
+    return std::min<uint32_t>(line_room, 0xFFFF);
+}
+
 // unpack_pixels for 2, 4 and 8 pixels a byte, a byte's pixels at a time.
 template <unsigned per_byte>
 void unpack_whole_bytes(uint8_t* row, uint16_t bytes) {
@@ -362,7 +368,7 @@ void unpack_whole_bytes(uint8_t* row, uint16_t bytes) {
 
 uint16_t unpack_pixels(uint8_t* row, uint16_t bytes, uint8_t per_byte) {
     if (per_byte <= 1) return bytes;
-    bytes = uint16_t(std::min<size_t>(bytes, line_buffer_size / per_byte));
+    bytes = uint16_t(std::min<size_t>(bytes, counted_room() / per_byte));
     switch (per_byte) {
     case 2: unpack_whole_bytes<2>(row, bytes); return uint16_t(bytes * 2);
     case 4: unpack_whole_bytes<4>(row, bytes); return uint16_t(bytes * 4);
@@ -423,7 +429,7 @@ inline uint8_t gather_bits(uint64_t pixels, unsigned p) {
 
 uint16_t planes_to_bytes(const uint8_t* planes, uint8_t* result, uint16_t bytes_per_plane,
                          uint8_t plane_count) {
-    bytes_per_plane = uint16_t(std::min<size_t>(bytes_per_plane, line_buffer_size / 8));
+    bytes_per_plane = uint16_t(std::min<size_t>(bytes_per_plane, counted_room() / 8));
     plane_count = std::min<uint8_t>(plane_count, 8);
     for (uint16_t i = 0; i < bytes_per_plane; ++i) {
         uint64_t eight = 0;
@@ -436,7 +442,7 @@ uint16_t planes_to_bytes(const uint8_t* planes, uint8_t* result, uint16_t bytes_
 
 uint16_t bytes_to_planes(const uint8_t* pixels, uint8_t* result, uint16_t count,
                          uint8_t plane_count) {
-    count = uint16_t(std::min<size_t>(count, line_buffer_size));
+    count = uint16_t(std::min<size_t>(count, line_room));
     plane_count = std::min<uint8_t>(plane_count, 8);
     const uint16_t plane_bytes = uint16_t((count + 7) / 8);
     for (uint16_t i = 0; i < plane_bytes; ++i) {

@@ -5,8 +5,8 @@
 //
 // Rows are converted where they are: a conversion that makes the row longer runs from the last
 // pixel to the first, the others from the first to the last.  No conversion writes past the
-// 4096 bytes of `line_buffer`: a count whose longer form (source or target) would not fit is cut
-// to the pixels that do, and the length returned is that of the cut row.
+// `line_room` bytes of `line_buffer`: a count whose longer form (source or target) would not fit
+// is cut to the pixels that do, and the length returned is that of the cut row.
 #pragma once
 
 #include "display/picture_info.h"

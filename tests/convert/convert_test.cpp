@@ -23,6 +23,17 @@ using gif_view::rgb_image;
 using picture_reference::mismatches;
 using picture_reference::pnm_output;
 
+// An RGB image as the screen image type, for comparing two decodes with `mismatches`.
+pc::vga::screen_image as_screen(const rgb_image& image) {
+    pc::vga::screen_image s;
+    s.width = image.width;
+    s.height = image.height;
+    for (size_t i = 0; i + 2 < image.pixels.size(); i += 3)
+        s.pixels.push_back(uint32_t(image.pixels[i]) << 16 | uint32_t(image.pixels[i + 1]) << 8 |
+                           image.pixels[i + 2]);
+    return s;
+}
+
 class Convert : public testing::Test {
   protected:
     void SetUp() override {
@@ -66,19 +77,23 @@ class Convert : public testing::Test {
         return gif_view::output_of("cd '" + folder.string() + "' && file -b '" + file + "'");
     }
 
+    // `file` converted to a PNG of width x height pixels, exactly the decode of `tool` (which
+    // writes a PNM on its standard output).
+    void expect_whole(const std::string& file, const std::string& tool, int width,
+                      int height) const {
+        SCOPED_TRACE(file);
+        child_result r = zelk({"--force", "-o", "OUT.png", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        rgb_image png = png_of("OUT.png");
+        EXPECT_EQ(png.width, width);
+        EXPECT_EQ(png.height, height);
+        std::string first;
+        rgb_image ref = pnm_output(folder, tool + " 2>/dev/null");
+        EXPECT_EQ(mismatches(ref, as_screen(png), 8, 0, &first), 0u) << first;
+    }
+
     fs::path folder;
 };
-
-// An RGB image as the screen image type, for comparing two decodes with `mismatches`.
-pc::vga::screen_image as_screen(const rgb_image& image) {
-    pc::vga::screen_image s;
-    s.width = image.width;
-    s.height = image.height;
-    for (size_t i = 0; i + 2 < image.pixels.size(); i += 3)
-        s.pixels.push_back(uint32_t(image.pixels[i]) << 16 | uint32_t(image.pixels[i + 1]) << 8 |
-                           image.pixels[i + 2]);
-    return s;
-}
 
 struct sample_case {
     const char* file;
@@ -275,48 +290,117 @@ TEST_F(Convert, PalettePicturesLargerThanAnyScreenConvertWholeAndExact) {
     const large_case cases[] = {{"BIG.GIF", "giftopnm BIG.GIF"},
                                 {"BIG.PCX", "pcxtoppm BIG.PCX"},
                                 {"BIG.BMP", "bmptopnm BIG.BMP"}};
-    for (const large_case& c : cases) {
-        SCOPED_TRACE(c.file);
-        child_result r = zelk({"--force", c.file});
-        ASSERT_EQ(r.status, 0) << r.err;
-        rgb_image png = png_of("BIG.png");
-        EXPECT_EQ(png.width, 1600);
-        EXPECT_EQ(png.height, 1200);
-        std::string first;
-        rgb_image ref = pnm_output(folder, c.tool);
-        EXPECT_EQ(mismatches(ref, as_screen(png), 8, 0, &first), 0u) << first;
+    for (const large_case& c : cases)
+        expect_whole(c.file, c.tool, 1600, 1200);
+}
+
+// The Targa file is Netpbm's: ImageMagick puts the rows of a Targa whose origin is its lower
+// left corner top row first, both when it writes and when it reads one, so its decode of the
+// picture is its decode of the BMP file the Targa is made from.
+TEST_F(Convert, TrueColourPicturesLargerThanAnyScreenConvertWholeAndExact) {
+    shell("convert-im6.q16 -seed 8 -size 2000x1500 plasma:fractal -type truecolor BMP3:W24.BMP && "
+          "bmptopnm W24.BMP 2>/dev/null | ppmtotga -rgb > W.TGA && "
+          "convert-im6.q16 W24.BMP -depth 8 -compress lzw W.TIF && "
+          "convert-im6.q16 W24.BMP -alpha set BMP:W32.BMP");
+    const large_case cases[] = {{"W24.BMP", "convert-im6.q16 W24.BMP ppm:-"},
+                                {"W.TGA", "convert-im6.q16 W24.BMP ppm:-"},
+                                {"W.TIF", "convert-im6.q16 W.TIF ppm:-"},
+                                {"W32.BMP", "convert-im6.q16 W32.BMP ppm:-"}};
+    for (const large_case& c : cases)
+        expect_whole(c.file, c.tool, 2000, 1500);
+}
+
+// 32-bit files of the pixels of a PPM picture, built here: a Targa of blue, green, red, alpha
+// top row first, and a BMP of blue, green, red and a zero byte bottom row first.
+std::vector<uint8_t> targa32_of(const rgb_image& p) {
+    std::vector<uint8_t> t{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int v : {p.width, p.height})
+        t.insert(t.end(), {uint8_t(v), uint8_t(v >> 8)});
+    t.insert(t.end(), {32, 0x28});
+    for (size_t i = 0; i + 2 < p.pixels.size(); i += 3)
+        t.insert(t.end(), {p.pixels[i + 2], p.pixels[i + 1], p.pixels[i], 0x80});
+    return t;
+}
+
+std::vector<uint8_t> bmp32_of(const rgb_image& p) {
+    auto le32 = [](std::vector<uint8_t>& b, uint32_t v) {
+        b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    };
+    uint32_t pixel_bytes = uint32_t(p.width) * uint32_t(p.height) * 4;
+    std::vector<uint8_t> b{'B', 'M'};
+    for (uint32_t v : {54 + pixel_bytes, 0u, 54u, 40u, uint32_t(p.width), uint32_t(p.height)})
+        le32(b, v);
+    b.insert(b.end(), {1, 0, 32, 0}); // one plane, 32 bits
+    for (uint32_t v : {0u, pixel_bytes, 0u, 0u, 0u, 0u})
+        le32(b, v);
+    for (int y = p.height; y-- > 0;)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.at(x, y);
+            b.insert(b.end(), {c[2], c[1], c[0], 0});
+        }
+    return b;
+}
+
+// Rows of 16384 pixels, the widest taken: 24-bit ones of every packing, 32-bit ones of 65536
+// bytes, hold-and-modify and palette rows; each PNG is the picture (or the tool's decode).
+TEST_F(Convert, RowsOf16384PixelsConvertWholeAndExact) {
+    rgb_image noise;
+    noise.width = 16384;
+    noise.height = 2;
+    uint32_t seed = 12345;
+    std::vector<uint8_t> ppm;
+    for (char c : std::string("P6\n16384 2\n255\n"))
+        ppm.push_back(uint8_t(c));
+    for (int i = 0; i < noise.width * noise.height * 3; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.pixels.push_back(uint8_t(seed >> 16));
     }
+    ppm.insert(ppm.end(), noise.pixels.begin(), noise.pixels.end());
+    write_bytes(folder / "N.PPM", ppm);
+    write_bytes(folder / "N32.TGA", targa32_of(noise));
+    write_bytes(folder / "N32.BMP", bmp32_of(noise));
+    shell("(ppmtobmp -bpp 24 N.PPM > N24.BMP && ppmtotga -rgb N.PPM > NR.TGA && "
+          "pnmtotiff N.PPM > NP.TIF && pnmtotiff -lzw N.PPM > NL.TIF && "
+          "pnmtotiff -packbits N.PPM > NB.TIF && pnmtotiff -flate N.PPM > NF.TIF && "
+          "ppmtopcx -24bit N.PPM > N24.PCX && ppmtoilbm -ham6 -hamforce N.PPM > NH.LBM && "
+          "pnmquant 256 N.PPM > N8.PPM && ppmtogif N8.PPM > N.GIF && ppmtopcx N8.PPM > N8.PCX && "
+          "ppmtobmp N8.PPM > N8.BMP) 2>/dev/null");
+    const large_case cases[] = {
+        {"N24.BMP", "cat N.PPM"},       {"NR.TGA", "cat N.PPM"},     {"NP.TIF", "cat N.PPM"},
+        {"NL.TIF", "cat N.PPM"},        {"NB.TIF", "cat N.PPM"},     {"NF.TIF", "cat N.PPM"},
+        {"N24.PCX", "cat N.PPM"},       {"N32.TGA", "cat N.PPM"},    {"N32.BMP", "cat N.PPM"},
+        {"NH.LBM", "ilbmtoppm NH.LBM"}, {"N.GIF", "giftopnm N.GIF"}, {"N8.PCX", "pcxtoppm N8.PCX"},
+        {"N8.BMP", "bmptopnm N8.BMP"},
+    };
+    for (const large_case& c : cases)
+        expect_whole(c.file, c.tool, 16384, 2);
 }
 
 // A picture the converter does not take whole is refused with its reason, never written cut.
 struct refusal_case {
     const char* what;
-    const char* command; // writes P.EXT
+    uint16_t last_x, last_y; // the PCX header's xmax and ymax
     const char* file;
     const char* reason;
 };
 
 TEST_F(Convert, PicturesItCannotTakeWholeAreRefusedBeforeAnyPixel) {
-    // A PCX header that claims 65535 x 65535 pixels of one byte.
-    std::vector<uint8_t> huge(128, 0);
-    huge[0] = 10, huge[1] = 5, huge[2] = 1, huge[3] = 8, huge[65] = 1;
-    huge[8] = huge[10] = 0xFE; // xmax and ymax 65534
-    huge[9] = huge[11] = 0xFF;
-    huge[66] = huge[67] = 0xFF;
-    huge.insert(huge.end(), 200, 0xC1);
-    std::ofstream(folder / "HUGE.PCX", std::ios::binary)
-        .write(reinterpret_cast<const char*>(huge.data()), std::streamsize(huge.size()));
     const refusal_case cases[] = {
-        {"65535 x 65535 claimed", nullptr, "HUGE.PCX",
+        {"65535 x 65535 claimed", 65534, 65534, "HUGE.PCX",
          "zelk: HUGE.PCX: Pic = 65535x65535: larger than 16384 x 16384 pixels\n"},
-        {"24-bit rows of 6000 bytes",
-         "convert-im6.q16 -seed 8 -size 2000x1500 plasma:fractal -type truecolor BMP3:WIDE.BMP",
-         "WIDE.BMP",
-         "zelk: WIDE.BMP: rows of 6000 bytes are wider than the 4096-byte row buffer\n"},
+        {"a row one pixel wider than 16384", 16384, 1, "WIDE.PCX",
+         "zelk: WIDE.PCX: Pic = 16385x2: larger than 16384 x 16384 pixels\n"},
     };
     for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.command) shell(c.command);
+        // A PCX header of one byte a pixel and the rows it claims, then some runs.
+        std::vector<uint8_t> pcx(128 + 200, 0xC1);
+        std::fill_n(pcx.begin(), 128, 0);
+        pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[65] = 1;
+        pcx[8] = uint8_t(c.last_x), pcx[9] = uint8_t(c.last_x >> 8);
+        pcx[10] = uint8_t(c.last_y), pcx[11] = uint8_t(c.last_y >> 8);
+        pcx[66] = uint8_t(c.last_x + 1), pcx[67] = uint8_t((c.last_x + 1) >> 8);
+        write_bytes(folder / c.file, pcx);
         child_result r = zelk({c.file});
         EXPECT_EQ(r.status, 234);
         EXPECT_EQ(r.err, c.reason);
