@@ -487,6 +487,17 @@ TEST_F(Convert, FramesAreEachImageAsTheScreenShowsIt) {
         << first;
 }
 
+// A GIF whose last image is damaged fails as a whole: the images before it are not left behind.
+TEST_F(Convert, AFileThatFailsLeavesNoFrames) {
+    gif_view::bytes gif = four_images();
+    gif.resize(gif.size() - 6); // into the last image's data
+    write_bytes(folder / "CUT.GIF", gif);
+    child_result r = zelk({"--frames", "CUT.GIF"});
+    EXPECT_EQ(r.status, 234);
+    EXPECT_NE(r.err.find("zelk: CUT.GIF: "), std::string::npos) << r.err;
+    EXPECT_EQ(other_files(folder, {"CUT.GIF"}), std::vector<std::string>{});
+}
+
 TEST_F(Convert, ABlockPastTheLogicalScreenIsCutAsOnTheScreen) {
     using namespace gif_test;
     gif_file gif("89a", 48, 30, test_palette(16), 0);
