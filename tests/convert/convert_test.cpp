@@ -487,6 +487,27 @@ TEST_F(Convert, FramesAreEachImageAsTheScreenShowsIt) {
         << first;
 }
 
+// Paths that name no picture file: each gets its reason once, and the files named with them
+// still convert.
+TEST_F(Convert, APathThatNamesNoPictureFileIsNamedWithItsReason) {
+    copy_samples();
+    fs::create_directory(folder / "sub");
+    const std::pair<std::string, std::string> cases[] = {
+        {"sub/missing.gif", "no such file or folder"},
+        {"nowhere/missing.gif", "no such file or folder"},
+        {"sub", "a folder, not a picture file"},
+        {"sub/*.GIF", "a pattern, not a picture file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        child_result r = zelk({"--force", path, "SUNSET.GIF"});
+        EXPECT_EQ(r.status, 234);
+        EXPECT_EQ(r.err, "zelk: " + path + ": " + reason + "\n");
+        EXPECT_TRUE(fs::exists(folder / "SUNSET.png"));
+        fs::remove(folder / "SUNSET.png");
+    }
+}
+
 // A GIF whose last image is damaged fails as a whole: the images before it are not left behind.
 TEST_F(Convert, AFileThatFailsLeavesNoFrames) {
     gif_view::bytes gif = four_images();
