@@ -35,7 +35,8 @@ class writer {
   public:
     template <typename T>
     void put(const T& value) {
-        static_assert(std::is_trivially_copyable_v<T>);
+        // No padding: every byte written is a byte of the value.
+        static_assert(std::has_unique_object_representations_v<T>);
         put_bytes(&value, sizeof value);
     }
     void put_bytes(const void* data, size_t count) {
@@ -122,7 +123,6 @@ void put_card(writer& w, const vga::card_state& c) {
 // The BIOS's mode memory field by field: the record's padding bytes hold whatever the stack
 // held, and a snapshot of the same screen is the same bytes.
 void put_mode(writer& w, const video_bios::mode_memory& m) {
-    static_assert(std::has_unique_object_representations_v<video_bios::register_set>);
     const board_mode& b = m.mode;
     w.put(b.ax);
     w.put(b.bx);
