@@ -219,9 +219,22 @@ file_result convert_file(const run_options& o, const std::string& input) {
         return r;
     }
     if (o.frames && !frames.empty()) {
+        // A frame that cannot be written takes back the frames this file's run made before it
+        // (those that replaced a file under --force stay).
         r.converted = frames_fit;
-        for (const auto& [name, bytes] : frames)
-            if (r.converted) r.converted = write_encoded(name, bytes, r.err);
+        std::vector<std::string> made;
+        for (const auto& [name, bytes] : frames) {
+            if (!r.converted) break;
+            std::error_code e;
+            bool existed = fs::symlink_status(name, e).type() != fs::file_type::not_found;
+            r.converted = write_encoded(name, bytes, r.err);
+            if (r.converted && !existed) made.push_back(name);
+        }
+        if (!r.converted)
+            for (const std::string& name : made) {
+                std::error_code e;
+                fs::remove(name, e);
+            }
         return r;
     }
     if (o.frames) output = frame_name(output, 1); // a picture of one image is its first frame

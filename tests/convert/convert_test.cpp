@@ -2,6 +2,7 @@
 // pixels are the screen's (at the DAC's precision) and the tools' decode; pictures larger than
 // any screen whole; the outputs it refuses by name; the images of a GIF; --info; the progress
 // line on a terminal only; worker processes that give what one gives.
+#include "disk_limit.h"
 #include "host/child.h"
 #include "host/png_read.h"
 #include "readers/gif_builder.h"
@@ -517,6 +518,29 @@ TEST_F(Convert, AFileThatFailsLeavesNoFrames) {
     EXPECT_EQ(r.status, 234);
     EXPECT_NE(r.err.find("zelk: CUT.GIF: "), std::string::npos) << r.err;
     EXPECT_EQ(other_files(folder, {"CUT.GIF"}), std::vector<std::string>{});
+
+    // A frame that does not fit the disk takes the frame written before it back with it.
+    using namespace gif_test;
+    gif_file two("89a", 256, 256, test_palette(256), 0);
+    two.image(0, 0, 256, 256, gif_view::bytes(256 * 256, 3), 8);
+    gif_view::bytes noise(256 * 256);
+    uint32_t x = 2463534242u;
+    for (uint8_t& b : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = uint8_t(x);
+    }
+    two.image(0, 0, 256, 256, noise, 8);
+    two.data.push_back(0x3B);
+    write_bytes(folder / "TWO.GIF", two.data);
+    {
+        test_support::disk_limit full(20000); // the first frame fits, the second does not
+        r = zelk({"--frames", "TWO.GIF"});
+    }
+    EXPECT_EQ(r.status, 234);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(other_files(folder, {"CUT.GIF", "TWO.GIF"}), std::vector<std::string>{});
 }
 
 TEST_F(Convert, ABlockPastTheLogicalScreenIsCutAsOnTheScreen) {
