@@ -12,6 +12,8 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -156,20 +158,31 @@ bool may_write(const run_options& o, const std::string& output, std::string& err
     return true;
 }
 
-bool write_png(const std::string& output, const own_picture& picture, std::string& err) {
+// The PNG bytes of `picture`; none, with the reason in `err`, when it cannot be encoded.
+std::vector<uint8_t> encoded(const std::string& output, const own_picture& picture,
+                             std::string& err) {
     std::vector<uint8_t> bytes;
     try {
         bytes = png_bytes(picture);
     } catch (const std::bad_alloc&) {
         bytes.clear();
     }
+    if (bytes.empty()) err += std::string(prefix) + "cannot encode " + output + "\n";
+    return bytes;
+}
+
+bool write_encoded(const std::string& output, const std::vector<uint8_t>& bytes, std::string& err) {
     std::string error;
-    if (bytes.empty()) error = "cannot encode " + output;
-    if (bytes.empty() || !write_whole_file(output, bytes, error)) {
+    if (!write_whole_file(output, bytes, error)) {
         err += std::string(prefix) + error + "\n";
         return false;
     }
     return true;
+}
+
+bool write_png(const std::string& output, const own_picture& picture, std::string& err) {
+    std::vector<uint8_t> bytes = encoded(output, picture, err);
+    return !bytes.empty() && write_encoded(output, bytes, err);
 }
 
 file_result convert_file(const run_options& o, const std::string& input) {
@@ -187,22 +200,41 @@ file_result convert_file(const run_options& o, const std::string& input) {
         return r;
     }
     std::string output = output_of(o, input);
-    bool frames_written = true;
-    unsigned frames = 0;
+    // The images are encoded as they come and written once the whole file has been read and
+    // every frame may be written: a file that fails leaves no frame behind.
+    bool frames_fit = true;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> frames;
     image_hook each;
     if (o.frames)
         each = [&](const own_picture& p, unsigned n) {
-            frames = n;
             std::string name = frame_name(output, n);
-            if (!may_write(o, name, r.err) || !write_png(name, p, r.err)) frames_written = false;
+            frames.emplace_back(name, std::vector<uint8_t>());
+            if (!may_write(o, name, r.err)) frames_fit = false;
+            if (frames_fit) frames.back().second = encoded(name, p, r.err);
+            if (frames.back().second.empty()) frames_fit = false;
         };
     picture_result got = read_own_size(input, picture, each);
     if (got.code < 0) {
         r.err = std::string(prefix) + input + ": " + got.message + "\n" + r.err;
         return r;
     }
-    if (o.frames && frames > 0) {
-        r.converted = frames_written;
+    if (o.frames && !frames.empty()) {
+        // A frame that cannot be written takes back the frames this file's run made before it
+        // (those that replaced a file under --force stay).
+        r.converted = frames_fit;
+        std::vector<std::string> made;
+        for (const auto& [name, bytes] : frames) {
+            if (!r.converted) break;
+            std::error_code e;
+            bool existed = fs::symlink_status(name, e).type() != fs::file_type::not_found;
+            r.converted = write_encoded(name, bytes, r.err);
+            if (r.converted && !existed) made.push_back(name);
+        }
+        if (!r.converted)
+            for (const std::string& name : made) {
+                std::error_code e;
+                fs::remove(name, e);
+            }
         return r;
     }
     if (o.frames) output = frame_name(output, 1); // a picture of one image is its first frame

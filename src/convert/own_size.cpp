@@ -232,7 +232,12 @@ picture_result read_on_machine(const std::string& path, own_picture& picture,
     std::string error;
     std::vector<host::program_argument> named = host::host_arguments({path}, error);
     std::vector<std::string> dos;
+    if (error.empty() && !named.empty() && named.front().folder)
+        error = named.front().tail.empty() ? "a folder, not a picture file"
+                                           : "a pattern, not a picture file";
     if (error.empty()) dos = host::dos_arguments(named, typed_path_limit, error);
+    // The host's reasons begin with the path, which the converter's line names already.
+    if (error.starts_with(path + ": ")) error.erase(0, path.size() + 2);
     if (!error.empty() || dos.empty()) return {result_cannot_open, error};
     copy_text(entry.current_path, path_size, dos.front().c_str());
     // The file's own colours: the 256-entry palette unreduced, a GIF's background left where the

@@ -35,7 +35,8 @@ class writer {
   public:
     template <typename T>
     void put(const T& value) {
-        static_assert(std::is_trivially_copyable_v<T>);
+        // No padding: every byte written is a byte of the value.
+        static_assert(std::has_unique_object_representations_v<T>);
         put_bytes(&value, sizeof value);
     }
     void put_bytes(const void* data, size_t count) {
@@ -120,6 +121,29 @@ void put_card(writer& w, const vga::card_state& c) {
     w.put(t.address_factor);
 }
 
+// The BIOS's mode memory field by field: the record's padding bytes hold whatever the stack
+// held, and a snapshot of the same screen is the same bytes.
+void put_mode(writer& w, const video_bios::mode_memory& m) {
+    const board_mode& b = m.mode;
+    w.put(b.ax);
+    w.put(b.bx);
+    w.put(b.kind);
+    w.put(b.width);
+    w.put(b.height);
+    w.put(b.colors);
+    w.put(b.line_bytes);
+    w.put(b.planes);
+    w.put(b.granularity_kb);
+    w.put(m.registers);
+}
+
+bool get_mode(reader& r, video_bios::mode_memory& m) {
+    board_mode& b = m.mode;
+    return r.get(b.ax) && r.get(b.bx) && r.get(b.kind) && r.get(b.width) && r.get(b.height) &&
+           r.get(b.colors) && r.get(b.line_bytes) && r.get(b.planes) && r.get(b.granularity_kb) &&
+           r.get(m.registers);
+}
+
 bool get_card(reader& r, vga::card_state& c) {
     uint8_t layout = 0;
     vga::display_timing& t = c.timing;
@@ -174,7 +198,7 @@ std::vector<uint8_t> save_adapter_state() {
     for (std::span<const uint8_t> bytes : chipset)
         w.put_block(bytes);
 
-    w.put(video_bios::current_mode_memory());
+    put_mode(w, video_bios::current_mode_memory());
     for (const data_area_range& range : data_area_ranges) {
         std::vector<uint8_t> bytes(range.count);
         read_block(video_bios::bda(range.first), bytes.data(), bytes.size());
@@ -214,7 +238,7 @@ bool restore_adapter_state(std::span<const uint8_t> bytes, std::string& error) {
 
     video_bios::mode_memory mode;
     std::array<std::vector<uint8_t>, data_area_ranges.size()> data_area;
-    ok = ok && r.get(mode);
+    ok = ok && get_mode(r, mode);
     for (size_t i = 0; ok && i < data_area_ranges.size(); ++i) {
         data_area[i].resize(data_area_ranges[i].count);
         ok = r.get_bytes(data_area[i].data(), data_area[i].size());

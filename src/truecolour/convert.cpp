@@ -238,7 +238,10 @@ uint16_t convert_row(uint8_t* row, int16_t target, int16_t source, uint16_t coun
     case way::pack: return pack_pixels(row, count, 2);
     case way::unpack: return unpack_pixels(row, count, 2);
     case way::unpack_colour:
-        unpack_pixels(row, count, 2);
+        // The unpacked pixels' count is taken from the unpack: g++ 12 at -O3 drops a call to the
+        // specialised copy of unpack_pixels whose result goes unused, and the row would be read
+        // still packed.
+        pixels = unpack_pixels(row, count, 2);
         colour_pixels(row, pixels, classes[0], *to, target_order);
         break;
     }

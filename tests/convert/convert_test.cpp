@@ -2,6 +2,7 @@
 // pixels are the screen's (at the DAC's precision) and the tools' decode; pictures larger than
 // any screen whole; the outputs it refuses by name; the images of a GIF; --info; the progress
 // line on a terminal only; worker processes that give what one gives.
+#include "disk_limit.h"
 #include "host/child.h"
 #include "host/png_read.h"
 #include "readers/gif_builder.h"
@@ -569,6 +570,61 @@ TEST_F(Convert, FramesAreEachImageAsTheScreenShowsIt) {
                          screen_of("ANIM.GIF", "shipped", "Enter Enter Enter Enter"), 6, 0, &first),
               0u)
         << first;
+}
+
+// Paths that name no picture file: each gets its reason once, and the files named with them
+// still convert.
+TEST_F(Convert, APathThatNamesNoPictureFileIsNamedWithItsReason) {
+    copy_samples();
+    fs::create_directory(folder / "sub");
+    const std::pair<std::string, std::string> cases[] = {
+        {"sub/missing.gif", "no such file or folder"},
+        {"nowhere/missing.gif", "no such file or folder"},
+        {"sub", "a folder, not a picture file"},
+        {"sub/*.GIF", "a pattern, not a picture file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        child_result r = zelk({"--force", path, "SUNSET.GIF"});
+        EXPECT_EQ(r.status, 234);
+        EXPECT_EQ(r.err, "zelk: " + path + ": " + reason + "\n");
+        EXPECT_TRUE(fs::exists(folder / "SUNSET.png"));
+        fs::remove(folder / "SUNSET.png");
+    }
+}
+
+// A GIF whose last image is damaged fails as a whole: the images before it are not left behind.
+TEST_F(Convert, AFileThatFailsLeavesNoFrames) {
+    gif_view::bytes gif = four_images();
+    gif.resize(gif.size() - 6); // into the last image's data
+    write_bytes(folder / "CUT.GIF", gif);
+    child_result r = zelk({"--frames", "CUT.GIF"});
+    EXPECT_EQ(r.status, 234);
+    EXPECT_NE(r.err.find("zelk: CUT.GIF: "), std::string::npos) << r.err;
+    EXPECT_EQ(other_files(folder, {"CUT.GIF"}), std::vector<std::string>{});
+
+    // A frame that does not fit the disk takes the frame written before it back with it.
+    using namespace gif_test;
+    gif_file two("89a", 256, 256, test_palette(256), 0);
+    two.image(0, 0, 256, 256, gif_view::bytes(256 * 256, 3), 8);
+    gif_view::bytes noise(256 * 256);
+    uint32_t x = 2463534242u;
+    for (uint8_t& b : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = uint8_t(x);
+    }
+    two.image(0, 0, 256, 256, noise, 8);
+    two.data.push_back(0x3B);
+    write_bytes(folder / "TWO.GIF", two.data);
+    {
+        test_support::disk_limit full(20000); // the first frame fits, the second does not
+        r = zelk({"--frames", "TWO.GIF"});
+    }
+    EXPECT_EQ(r.status, 234);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(other_files(folder, {"CUT.GIF", "TWO.GIF"}), std::vector<std::string>{});
 }
 
 TEST_F(Convert, ABlockPastTheLogicalScreenIsCutAsOnTheScreen) {

@@ -143,6 +143,23 @@ TEST_F(adapter_state, an_open_8514_frame_is_kept_with_its_palette) {
     EXPECT_EQ(pc::vga::scan_out().pixels[400 * 640 + 600], 0xFF8010u);
 }
 
+// Fills a stretch of the stack below the caller with `fill`.
+__attribute__((noinline)) void fill_stack(uint8_t fill) {
+    volatile uint8_t junk[16384];
+    for (volatile uint8_t& b : junk)
+        b = fill;
+}
+
+// The same screen gives the same snapshot, whatever the stack held when it was taken.
+TEST_F(adapter_state, the_same_screen_gives_the_same_bytes) {
+    int10(0x0013);
+    auto snapshot_over = [](uint8_t fill) {
+        fill_stack(fill);
+        return pc::save_adapter_state();
+    };
+    EXPECT_EQ(snapshot_over(0x00), snapshot_over(0xFF));
+}
+
 TEST_F(adapter_state, another_machine_or_a_damaged_snapshot_is_refused_and_changes_nothing) {
     draw_svga_screen();
     const std::vector<uint8_t> kept = pc::save_adapter_state();
