@@ -34,57 +34,61 @@ void blocks_8514(void (*block)(uint16_t, uint16_t, uint16_t, uint16_t, pc::far_p
     }
 }
 
+// A rectangle between a frame and the screen: the 8514/A's through `block` in chunks of rows,
+// any other's a row at a time through `row` (the frame's address of the row, the screen row y,
+// the width in bytes).
+template <typename Row>
+void frame_copy(void (*block)(uint16_t, uint16_t, uint16_t, uint16_t, pc::far_ptr),
+                uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t right,
+                uint16_t bottom, Row row) {
+    if (right <= left || bottom <= top) return;
+    uint16_t width = uint16_t(right - left);
+    uint16_t rows = uint16_t(bottom - top);
+    uint32_t frame = pc::linear(frame_segment, 0);
+    banks.planar_pending = 1;
+    if (display.active_8514) {
+        blocks_8514(block, frame_segment, left, top, width, rows);
+        return;
+    }
+    for (uint16_t r = 0; r < rows; ++r, frame += width)
+        row(frame, uint16_t(top + r), width);
+}
+
 } // namespace
 
 void frame_to_screen(uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t right,
                      uint16_t bottom) {
-    if (right <= left || bottom <= top) return;
-    uint16_t width = uint16_t(right - left);
-    uint16_t rows = uint16_t(bottom - top);
-    uint32_t frame = pc::linear(frame_segment, 0);
-    banks.planar_pending = 1;
-    if (display.active_8514) {
-        blocks_8514(ai_put_block, frame_segment, left, top, width, rows);
-        return;
-    }
-    for (uint16_t r = 0; r < rows; ++r, frame += width) {
-        uint16_t y = uint16_t(top + r);
-        if (display.linear_layout && !display.packed16) {
-            uint8_t row[4096];
-            uint16_t piece = 0;
-            for (uint16_t done = 0; done < width; done = uint16_t(done + piece)) {
-                piece = std::min<uint16_t>(uint16_t(width - done), sizeof row);
-                pc::read_block(frame + done, row, piece);
-                copy_to_screen(uint32_t(y) * display_state.line_bytes + left + done, row, piece);
-            }
-            continue;
-        }
-        // Planar and packed rows are one byte per pixel in the frame: they go through put_row.
-        uint16_t n = std::min<uint16_t>(width, line_buffer_size);
-        pc::read_block(frame, line_buffer, n);
-        put_row(0xA000, left, y, 0, n, 0);
-    }
+    frame_copy(ai_put_block, frame_segment, left, top, right, bottom,
+               [left](uint32_t frame, uint16_t y, uint16_t width) {
+                   if (display.linear_layout && !display.packed16) {
+                       uint8_t row[4096];
+                       uint16_t piece = 0;
+                       for (uint16_t done = 0; done < width; done = uint16_t(done + piece)) {
+                           piece = std::min<uint16_t>(uint16_t(width - done), sizeof row);
+                           pc::read_block(frame + done, row, piece);
+                           copy_to_screen(uint32_t(y) * display_state.line_bytes + left + done, row,
+                                          piece);
+                       }
+                       return;
+                   }
+                   // Planar and packed rows are one byte per pixel in the frame: they go through
+                   // put_row.
+                   uint16_t n = std::min<uint16_t>(width, line_buffer_size);
+                   pc::read_block(frame, line_buffer, n);
+                   put_row(0xA000, left, y, 0, n, 0);
+               });
 }
 
 void screen_to_frame(uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t right,
                      uint16_t bottom) {
-    if (right <= left || bottom <= top) return;
-    uint16_t width = uint16_t(right - left);
-    uint16_t rows = uint16_t(bottom - top);
-    uint32_t frame = pc::linear(frame_segment, 0);
-    banks.planar_pending = 1;
-    if (display.active_8514) {
-        blocks_8514(ai_get_block, frame_segment, left, top, width, rows);
-        return;
-    }
-    uint8_t row[4096];
-    for (uint16_t r = 0; r < rows; ++r, frame += width) {
-        uint16_t y = uint16_t(top + r);
-        uint16_t piece = 0;
-        for (uint16_t done = 0; done < width; done = uint16_t(done + piece)) {
-            piece = std::min<uint16_t>(uint16_t(width - done), sizeof row);
-            read_screen_bytes(uint16_t(left + done), y, piece, row);
-            pc::write_block(frame + done, row, piece);
-        }
-    }
+    frame_copy(ai_get_block, frame_segment, left, top, right, bottom,
+               [left](uint32_t frame, uint16_t y, uint16_t width) {
+                   uint8_t row[4096];
+                   uint16_t piece = 0;
+                   for (uint16_t done = 0; done < width; done = uint16_t(done + piece)) {
+                       piece = std::min<uint16_t>(uint16_t(width - done), sizeof row);
+                       read_screen_bytes(uint16_t(left + done), y, piece, row);
+                       pc::write_block(frame + done, row, piece);
+                   }
+               });
 }
