@@ -8,6 +8,7 @@
 #include "display/display_state.h"
 #include "display/picture_info.h"
 #include "display/put_line.h"
+#include "display/screen_read.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
@@ -215,7 +216,7 @@ void redraw_through_map() {
     uint16_t left = uint16_t(display_state.left), top = uint16_t(display_state.top);
     unplaced_record saved = begin_unplaced();
     for (uint16_t y = 0; y < display_state.rows_held; ++y) {
-        screen_row(left, uint16_t(top + y), count, line_buffer);
+        read_screen_bytes(left, uint16_t(top + y), count, line_buffer);
         put_line(screen_segment, left, uint16_t(top + y), 0, count, 1);
     }
     end_unplaced(saved);

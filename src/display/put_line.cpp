@@ -1,14 +1,16 @@
-// Scan-line output: placement and scaling of a picture row, and its conversion to the memory
-// layout of the mode (a picture frame, the 8514/A, linear 256-colour and hi-colour memory,
-// packed 16-colour memory, planar 16-colour memory through write mode 2).
+// Scan-line output: the placement of a picture row and its conversion to the memory layout of the
+// mode (a picture frame, the 8514/A, linear 256-colour and hi-colour memory, packed 16-colour
+// memory, planar 16-colour memory through write mode 2).  Scaled rows: display/scaled_rows.cpp.
 
 #include "display/put_line.h"
+#include "display/row_writer.h"
 
 #include "display/adapter.h"
 #include "display/colour_map.h"
 #include "display/display_state.h"
 #include "display/picture_info.h"
 #include "display/row_bytes.h"
+#include "display/video_window.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "shell/dos_calls.h"
@@ -27,92 +29,18 @@ using namespace row_bytes;
 constexpr uint16_t sequencer = 0x3C4;
 constexpr uint16_t graphics = 0x3CE;
 constexpr uint16_t bit_mask_data = 0x3CF;
-constexpr uint32_t window_size = 0x10000;
-constexpr uint64_t million = 1000000;
 // The 8514/A rows with a transparent colour keep the new row this far into `line_buffer` while
 // the screen row is read back below it.
 constexpr uint16_t spare_area = 1400;
-// The 8514/A moves a rectangle in chunks of at most this many rows.
-constexpr uint16_t chunk_rows = 48;
-
-bool transparent_on() {
-    return picture_info.transparent != 0;
-}
 
 uint8_t transparent_colour() {
     return uint8_t(picture_info.transparent_index);
 }
 
-bool planar_mode() {
-    return display.graphics_active && !display.active_8514 && !options.color256 &&
-           !display.packed16;
-}
-
-// Selects the bank of a video address and gives its offset in the window.
-uint16_t select_address(uint32_t address) {
-    banks.cur_bank = int16_t(address >> 16);
-    set_bank();
-    return uint16_t(address);
-}
-
-// One step along video memory: the offset wraps to 0 at the end of the window, and the next
-// bank is selected then.
-void step_offset(uint16_t& offset) {
-    if (++offset == 0) next_bank();
-}
-
-uint32_t window_address(uint16_t offset) {
-    return pc::linear(banks.window_segment, offset);
-}
-
-// `count` bytes from `offset` of the selected bank on, in one block per window (`block` moves
-// one): where the window ends the next bank is selected, as step_offset does after each byte.
-// The offset after the last byte.
-template <typename Bytes, typename Block>
-uint16_t by_windows(uint16_t offset, Bytes* bytes, uint32_t count, Block block) {
-    while (count > 0) {
-        uint32_t n = std::min<uint32_t>(count, window_size - offset);
-        block(window_address(offset), bytes, n);
-        bytes += n;
-        count -= n;
-        offset = uint16_t(offset + n);
-        if (offset == 0) next_bank();
-    }
-    return offset;
-}
-
-uint16_t write_window(uint16_t offset, const uint8_t* bytes, uint32_t count) {
-    return by_windows(offset, bytes, count, pc::write_block);
-}
-
-uint16_t read_window(uint16_t offset, uint8_t* bytes, uint32_t count) {
-    return by_windows(offset, bytes, count, pc::read_block);
-}
-
-// Passes over `count` bytes (at most 64 KB) as step_offset would over each.
-uint16_t skip_window(uint16_t offset, uint32_t count) {
-    if (count > 0 && offset + count >= window_size) next_bank();
-    return uint16_t(offset + count);
-}
-
 } // namespace
 
-void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count) {
-    uint16_t offset = select_address(address);
-    uint32_t first = std::min<uint32_t>(count, window_size - offset);
-    pc::write_block(window_address(offset), source, first);
-    if (first == count) return;
-    next_bank();
-    pc::write_block(window_address(0), source + first, count - first);
-}
-
-void copy_from_screen(uint32_t address, uint8_t* destination, uint32_t count) {
-    uint16_t offset = select_address(address);
-    uint32_t first = std::min<uint32_t>(count, window_size - offset);
-    pc::read_block(window_address(offset), destination, first);
-    if (first == count) return;
-    next_bank();
-    pc::read_block(window_address(0), destination + first, count - first);
+bool transparent_on() {
+    return picture_info.transparent != 0;
 }
 
 namespace {
@@ -163,6 +91,8 @@ constexpr std::array<uint8_t, 256> identity = [] {
     return t;
 }();
 
+} // namespace
+
 // `count` bytes through pixel_map from `in` to `out` (which may be `in`), eight at a time where
 // they can: the bytes as shown, which are `in` itself under the identity.  Eight bytes are put
 // back as one word, the first byte in its low bits.
@@ -181,6 +111,8 @@ const uint8_t* translated(const uint8_t* in, uint8_t* out, uint32_t count) {
         out[i] = pixel_map[in[i]];
     return out;
 }
+
+namespace {
 
 // The runs of bytes of the first `count` of `line_buffer` that are not the transparent colour,
 // from the left, each handed to `put` (its first byte's index, its bytes as shown, its length)
@@ -549,168 +481,6 @@ void write_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory
         row_to_planar(x_bytes, y, count_bytes, translate);
 }
 
-// One row put at one or more screen rows as put_row puts it at each: cut at the right edge of
-// the screen and prepared (translated, doubled) once, at the first row that is not dropped; the
-// writes leave `line_buffer` as they found it.
-class row_writer {
-  public:
-    row_writer(uint16_t segment, uint16_t x_bytes, int16_t to_memory, uint16_t count_bytes,
-               int16_t translate)
-        : segment_(segment), x_bytes_(x_bytes), to_memory_(to_memory), count_bytes_(count_bytes),
-          translate_(translate) {}
-
-    // The row at screen row y; false when y is at or past the row limit.
-    bool at(uint16_t y) {
-        if (row_dropped(y)) return false;
-        if (!prepared_) {
-            prepared_ = true;
-            room_ = screen_room(x_bytes_, to_memory_);
-            // Doubling widens the row: only the bytes that end up on the screen are prepared.
-            uint32_t kept = display.double_size ? (room_ + 1) / 2 : room_;
-            count_bytes_ = uint16_t(std::min<uint32_t>(count_bytes_, kept));
-            if (room_ > 0)
-                count_bytes_ =
-                    uint16_t(std::min<uint32_t>(prepare_row(count_bytes_, translate_), room_));
-        }
-        if (room_ > 0) write_row(segment_, x_bytes_, y, to_memory_, count_bytes_, translate_);
-        return true;
-    }
-
-  private:
-    uint16_t segment_;
-    uint16_t x_bytes_;
-    int16_t to_memory_;
-    uint16_t count_bytes_;
-    int16_t translate_;
-    bool prepared_ = false;
-    uint32_t room_ = 0;
-};
-
-uint32_t scaled(uint32_t v) {
-    return uint32_t(v * uint64_t(display.scale) / million);
-}
-
-// Keeps the source pixels at which the accumulator passes a whole million, copied down to the
-// start of `line_buffer`; the number kept.  B bytes a pixel.
-template <uint16_t B>
-uint16_t shrink_pixels(uint16_t count) {
-    uint8_t* row = line_buffer;
-    const uint32_t scale = display.scale;
-    uint32_t accumulator = 0;
-    uint16_t kept = 0;
-    for (uint16_t i = 0; i < count; ++i) {
-        accumulator += scale;
-        if (accumulator < million) continue;
-        accumulator -= uint32_t(million);
-        // Pixel i moves down to pixel kept (kept <= i): byte by byte, front to back.
-        for (uint16_t k = 0; k < B; ++k)
-            row[kept * B + k] = row[i * B + k];
-        ++kept;
-    }
-    return kept;
-}
-
-// The widening's walk over a row of `count` source pixels from its end: each pixel gets the
-// scale's whole millions of copies and its rest added to an accumulator, which gives one copy
-// more whenever it passes a million.  `covers` hears of each pixel, from the last, with the
-// target pixels from..end - 1 that it covers.
-template <typename Covers>
-void widening_walk(uint16_t count, Covers covers) {
-    const auto whole = uint32_t(display.scale / million);
-    const auto part = uint32_t(display.scale % million);
-    uint32_t end = scaled(count);
-    uint32_t accumulator = 0;
-    for (uint16_t i = count; i-- > 0;) {
-        uint32_t copies = whole;
-        accumulator += part;
-        if (accumulator >= million) {
-            accumulator -= uint32_t(million);
-            ++copies;
-        }
-        covers(i, end - copies, end);
-        end -= copies;
-    }
-}
-
-// Widens the row in place from its end: a pixel's copies lie at or after it, past the pixels
-// still to come.  Pixels past the end of `line_buffer` are cut.  The pixels written.  B bytes a
-// pixel.
-template <uint16_t B>
-uint16_t enlarge_pixels(uint16_t count) {
-    uint8_t* row = line_buffer;
-    uint32_t limit = line_buffer_size / B;
-    widening_walk(count, [&](uint16_t i, uint32_t from, uint32_t end) {
-        uint8_t pixel[B];
-        std::memcpy(pixel, row + i * B, B);
-        uint32_t to = std::min(end, limit);
-        if constexpr (B == 1) {
-            if (from < to) std::memset(row + from, pixel[0], to - from);
-        } else {
-            for (uint32_t j = from; j < to; ++j)
-                std::memcpy(row + j * B, pixel, B);
-        }
-    });
-    return uint16_t(std::min(scaled(count), limit));
-}
-
-// The widening of one-byte pixels at a scale under eight, as enlarge_pixels<1> widens them, from
-// a plan of where each source pixel starts: the accumulator's walk depends only on the scale and
-// the row's length, so the rows of a picture share one plan.  Each pixel is then written forward
-// as eight bytes from its start, which cover its copies; the pixel after it writes over the rest.
-uint16_t enlarge_bytes(uint16_t count) {
-    struct widening_plan {
-        uint32_t scale = 0;
-        uint16_t count = 0;
-        uint16_t first[line_buffer_size]; // each source pixel's first target pixel, cut at the end
-    };
-    static widening_plan plan;
-    // Pixels cut at the end of the row buffer write their eight bytes past it, here.
-    static uint8_t widened[line_buffer_size + 8];
-    const uint32_t total = scaled(count);
-    if (plan.scale != display.scale || plan.count != count) {
-        widening_walk(count, [](uint16_t i, uint32_t from, uint32_t) {
-            plan.first[i] = uint16_t(std::min<uint32_t>(from, line_buffer_size));
-        });
-        plan.scale = display.scale;
-        plan.count = count;
-    }
-    const uint8_t* row = line_buffer;
-    auto put = [&](uint16_t i, uint8_t pixel) {
-        uint64_t eight = eight_of(pixel);
-        std::memcpy(widened + plan.first[i], &eight, 8);
-    };
-    uint16_t i = 0;
-    for (; i + 8 <= count; i = uint16_t(i + 8)) {
-        uint64_t pixels = eight_bytes(row + i);
-        for (uint16_t k = 0; k < 8; ++k)
-            put(uint16_t(i + k), uint8_t(pixels >> (k * 8)));
-    }
-    for (; i < count; ++i)
-        put(i, row[i]);
-    uint32_t kept = std::min<uint32_t>(total, line_buffer_size);
-    std::memcpy(line_buffer, widened, kept);
-    return uint16_t(kept);
-}
-
-// The pixels of `b` bytes (1 to 4) through the routine made for their size.
-uint16_t shrink_row(uint16_t count, uint16_t b) {
-    switch (b) {
-    case 2: return shrink_pixels<2>(count);
-    case 3: return shrink_pixels<3>(count);
-    case 4: return shrink_pixels<4>(count);
-    default: return shrink_pixels<1>(count);
-    }
-}
-
-uint16_t enlarge_row(uint16_t count, uint16_t b) {
-    switch (b) {
-    case 2: return enlarge_pixels<2>(count);
-    case 3: return enlarge_pixels<3>(count);
-    case 4: return enlarge_pixels<4>(count);
-    default: return display.scale < 8 * million ? enlarge_bytes(count) : enlarge_pixels<1>(count);
-    }
-}
-
 void place_unscaled() {
     if (!options.x_margin_set) {
         int32_t left = (int32_t(display_state.screen_w) - display_state.shown_w) / 2;
@@ -723,130 +493,23 @@ void place_unscaled() {
     banks.placement_pending = 0;
 }
 
-void place_scaled() {
-    display_state.left =
-        int16_t((int32_t(display_state.screen_w) - int32_t(scaled(picture_info.width))) / 2);
-    display_state.top =
-        int16_t((int32_t(display_state.screen_h) - int32_t(scaled(picture_info.height))) / 2);
-    banks.placement_pending = 0;
-}
-
-// Picture rows y to y + rows - 1, all of the same pixels, scaled: each source row covers the
-// target rows from scaled(y) to scaled(y + 1), so together they cover scaled(y) to
-// scaled(y + rows); a shrunk row lands on scaled(y), and a target row takes the first source row
-// that lands on it.  The pixels are widened or shrunk once.
-void put_scaled_lines(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint16_t count,
-                      int16_t translate, uint16_t rows) {
-    uint16_t b = pixel_bytes();
-    if (banks.placement_pending) place_scaled();
-    int32_t left = to_memory ? 0 : display_state.left;
-    int32_t top = to_memory ? 0 : display_state.top;
-    uint32_t first = scaled(y);
-    uint16_t x_bytes = uint16_t((int32_t(scaled(x)) + left) * b);
-
-    if (display.scale < million) {
-        // Rows past the rows shown, and the row just written, are not written again; the target
-        // rows of consecutive source rows are the same or next to each other.
-        uint32_t last =
-            std::min<uint32_t>(scaled(uint32_t(y) + rows - 1) + 1, display_state.shown_h);
-        if (!display.first_row && first == uint32_t(display.last_row)) ++first;
-        if (first >= last) return;
-        uint16_t kept = shrink_row(count, b);
-        row_writer writer(segment, x_bytes, to_memory, uint16_t(kept * b), translate);
-        for (uint32_t r = first; r < last; ++r)
-            writer.at(uint16_t(r + top));
-        display.last_row = int16_t(last - 1);
-        display.first_row = 0;
-        return;
-    }
-
-    uint32_t last = std::min<uint32_t>(scaled(uint32_t(y) + rows), display_state.shown_h);
-    if (first >= last) return; // every target row lies past the rows shown: nothing to widen
-    // The pixels are translated before they are widened: the same bytes from fewer lookups.
-    if (translate && !transparent_on()) {
-        translated(line_buffer, line_buffer, uint32_t(count) * b);
-        translate = 0;
-    }
-    uint16_t widened = uint16_t(enlarge_row(count, b) * b);
-    row_writer writer(segment, x_bytes, to_memory, widened, translate);
-    for (uint32_t r = first; r < last; ++r) {
-        if (!writer.at(uint16_t(r + top))) continue;
-        display.last_row = int16_t(r);
-        display.first_row = 0;
-    }
-}
-
-// Planar rows for the frame copies: one byte per pixel from the four planes, each plane's bytes
-// read in one block through read map select.
-void planar_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* destination) {
-    planar_state(2);
-    uint32_t address = uint32_t(y) * display_state.line_bytes + left / 8;
-    uint16_t first = left & 7;
-    uint16_t bytes = uint16_t((first + width + 7) / 8);
-    constexpr size_t widest = 0x10000 / 8 + 2; // the bytes of the widest row a uint16_t counts
-    static uint8_t plane_rows[4][widest];
-    for (uint8_t plane = 0; plane < 4; ++plane) {
-        pc::outp(bit_mask_data, plane); // read map select
-        copy_from_screen(address, plane_rows[plane], bytes);
-    }
-    // The eight pixels of plane byte j at once: each plane's bit of pixel i (from the left) is
-    // spread to bit `plane` of byte i.
-    static uint8_t pixels[widest * 8];
-    for (uint16_t j = 0; j < bytes; ++j) {
-        uint64_t eight = bit_bytes(plane_rows[0][j]) | bit_bytes(plane_rows[1][j]) << 1 |
-                         bit_bytes(plane_rows[2][j]) << 2 | bit_bytes(plane_rows[3][j]) << 3;
-        const uint8_t out[8] = {uint8_t(eight),       uint8_t(eight >> 8),  uint8_t(eight >> 16),
-                                uint8_t(eight >> 24), uint8_t(eight >> 32), uint8_t(eight >> 40),
-                                uint8_t(eight >> 48), uint8_t(eight >> 56)};
-        std::memcpy(pixels + 8 * j, out, 8);
-    }
-    std::memcpy(destination, pixels + first, width);
-}
-
-// The bytes of the row are read in blocks; the offset steps past a byte once its right pixel is
-// read, so a row that ends on a left pixel leaves the bank where its last byte lies.
-void packed_row_from_screen(uint16_t left, uint16_t y, uint16_t width, uint8_t* destination) {
-    uint32_t address = uint32_t(y) * display_state.line_bytes + left / 2;
-    uint16_t offset = select_address(address);
-    if (width == 0) return;
-    uint16_t first = left & 1;
-    uint32_t bytes = (first + uint32_t(width) + 1) / 2;
-    bool ends_left = (uint32_t(left) + width - 1) % 2 == 0;
-    static uint8_t packed[0x10000 / 2 + 1]; // the bytes of the widest row a uint16_t counts
-    offset = read_window(offset, packed, bytes - (ends_left ? 1 : 0));
-    if (ends_left) packed[bytes - 1] = pc::peek8(window_address(offset));
-    for (uint32_t i = 0; i < width; ++i) {
-        uint8_t v = packed[(first + i) / 2];
-        destination[i] = (first + i) & 1 ? uint8_t(v >> 4) : uint8_t(v & 0x0F);
-    }
-}
-
-// The far address of byte `offset` of a frame.
-pc::far_ptr frame_at(uint16_t frame_segment, uint32_t offset) {
-    return {uint16_t(frame_segment + (offset >> 4)), uint16_t(offset & 0x0F)};
-}
-
-// A rectangle between a frame and the 8514/A, through the block functions in chunks of rows.
-void blocks_8514(void (*block)(uint16_t, uint16_t, uint16_t, uint16_t, pc::far_ptr),
-                 uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t width,
-                 uint16_t rows) {
-    for (uint16_t r = 0; r < rows; r = uint16_t(r + chunk_rows)) {
-        uint16_t n = std::min<uint16_t>(chunk_rows, uint16_t(rows - r));
-        block(left, uint16_t(top + r), width, n, frame_at(frame_segment, uint32_t(r) * width));
-    }
-}
-
-// A piece of a screen row in the layout of the mode, one byte per pixel in the 16-colour modes.
-void row_from_screen(uint16_t at, uint16_t y, uint16_t count, uint8_t* destination) {
-    if (display.linear_layout && !display.packed16)
-        copy_from_screen(uint32_t(y) * display_state.line_bytes + at, destination, count);
-    else if (display.packed16)
-        packed_row_from_screen(at, y, count, destination);
-    else
-        planar_row_from_screen(at, y, count, destination);
-}
-
 } // namespace
+
+bool row_writer::at(uint16_t y) {
+    if (row_dropped(y)) return false;
+    if (!prepared_) {
+        prepared_ = true;
+        room_ = screen_room(x_bytes_, to_memory_);
+        // Doubling widens the row: only the bytes that end up on the screen are prepared.
+        uint32_t kept = display.double_size ? (room_ + 1) / 2 : room_;
+        count_bytes_ = uint16_t(std::min<uint32_t>(count_bytes_, kept));
+        if (room_ > 0)
+            count_bytes_ =
+                uint16_t(std::min<uint32_t>(prepare_row(count_bytes_, translate_), room_));
+    }
+    if (room_ > 0) write_row(segment_, x_bytes_, y, to_memory_, count_bytes_, translate_);
+    return true;
+}
 
 uint16_t pixel_bytes() {
     return display_state.bytes_pp ? display_state.bytes_pp : 1;
@@ -896,103 +559,4 @@ void put_lines(uint16_t segment, uint16_t x, uint16_t y, int16_t to_memory, uint
     row_writer writer(segment, uint16_t((x + left) * b), to_memory, uint16_t(count * b), translate);
     for (uint32_t r = 0; r < rows; ++r)
         writer.at(uint16_t(y + r + top));
-}
-
-void clear_screen() {
-    banks.cur_bank = 0;
-    banks.last_bank = 99;
-    if (display.active_8514) {
-        std::memset(line_buffer, 0, 1024);
-        for (uint16_t row = 0; row < 768; ++row)
-            ai_put_block(0, row, 1024, 1, far_of(line_buffer));
-    } else {
-        uint32_t left = uint32_t(display_state.screen_h) * display_state.line_bytes;
-        for (int16_t k = 0; left > 0; ++k) {
-            banks.cur_bank = k;
-            set_bank();
-            uint32_t piece = std::min(left, window_size);
-            pc::fill_block(pc::linear(bank_segment(k), 0), 0, piece);
-            left -= piece;
-        }
-    }
-    banks.cur_bank = 99;
-    banks.last_bank = 99;
-}
-
-void frame_to_screen(uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t right,
-                     uint16_t bottom) {
-    if (right <= left || bottom <= top) return;
-    uint16_t width = uint16_t(right - left);
-    uint16_t rows = uint16_t(bottom - top);
-    uint32_t frame = pc::linear(frame_segment, 0);
-    banks.planar_pending = 1;
-    if (display.active_8514) {
-        blocks_8514(ai_put_block, frame_segment, left, top, width, rows);
-        return;
-    }
-    for (uint16_t r = 0; r < rows; ++r, frame += width) {
-        uint16_t y = uint16_t(top + r);
-        if (display.linear_layout && !display.packed16) {
-            uint8_t row[4096];
-            uint16_t piece = 0;
-            for (uint16_t done = 0; done < width; done = uint16_t(done + piece)) {
-                piece = std::min<uint16_t>(uint16_t(width - done), sizeof row);
-                pc::read_block(frame + done, row, piece);
-                copy_to_screen(uint32_t(y) * display_state.line_bytes + left + done, row, piece);
-            }
-            continue;
-        }
-        // Planar and packed rows are one byte per pixel in the frame: they go through put_row.
-        uint16_t n = std::min<uint16_t>(width, line_buffer_size);
-        pc::read_block(frame, line_buffer, n);
-        put_row(0xA000, left, y, 0, n, 0);
-    }
-}
-
-void screen_to_frame(uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t right,
-                     uint16_t bottom) {
-    if (right <= left || bottom <= top) return;
-    uint16_t width = uint16_t(right - left);
-    uint16_t rows = uint16_t(bottom - top);
-    uint32_t frame = pc::linear(frame_segment, 0);
-    banks.planar_pending = 1;
-    if (display.active_8514) {
-        blocks_8514(ai_get_block, frame_segment, left, top, width, rows);
-        return;
-    }
-    uint8_t row[4096];
-    for (uint16_t r = 0; r < rows; ++r, frame += width) {
-        uint16_t y = uint16_t(top + r);
-        uint16_t piece = 0;
-        for (uint16_t done = 0; done < width; done = uint16_t(done + piece)) {
-            piece = std::min<uint16_t>(uint16_t(width - done), sizeof row);
-            row_from_screen(uint16_t(left + done), y, piece, row);
-            pc::write_block(frame + done, row, piece);
-        }
-    }
-}
-
-void screen_row(uint16_t x_bytes, uint16_t y, uint16_t count, uint8_t* destination) {
-    banks.planar_pending = 1;
-    if (display.active_8514)
-        ai_get_block(x_bytes, y, count, 1, far_of(destination));
-    else
-        row_from_screen(x_bytes, y, count, destination);
-}
-
-void planar_state(uint8_t n) {
-    if (!planar_mode() || banks.planar == n) return;
-    reg_out(graphics, 0x05, 0x00);
-    reg_out(graphics, 0x08, 0xFF);
-    reg_out(graphics, 0x04, 0x00);
-    reg_out(sequencer, 0x02, 0x0F);
-    if (n == 1) {
-        reg_out(graphics, 0x05, 0x02);
-        pc::outp(graphics, 0x08);
-    } else if (n == 2) {
-        pc::outp(graphics, 0x04);
-    } else if (n == 3) {
-        pc::outp(sequencer, 0x02);
-    }
-    banks.planar = n;
 }

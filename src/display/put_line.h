@@ -1,8 +1,8 @@
 // Scan-line output: every picture row reaches the screen (or a picture frame in conventional
 // memory) through `put_line`, which places and scales it, and `put_row`, which converts it to the
 // memory layout of the mode and writes it through the 64 KB window, switching banks through the
-// board's chipset (display/banks.h).  The screen clear, the frame copies and the planar
-// register state live here too.
+// board's chipset (display/banks.h and display/video_window.h).  Scaled rows are widened or
+// shrunk in display/scaled_rows.cpp first.
 #pragma once
 
 #include "display/banks.h"
@@ -40,27 +40,3 @@ void end_unplaced(const unplaced_record& saved);
 // when the row is at or past the row limit.
 int16_t put_row(uint16_t segment, uint16_t x_bytes, uint16_t y, int16_t to_memory,
                 uint16_t count_bytes, int16_t translate);
-
-// Bytes between linear video memory at `address` (bits 16 and up select the bank) and a buffer,
-// stepping to the next bank where the copy crosses the end of the 64 KB window; at most 64 KB.
-void copy_to_screen(uint32_t address, const uint8_t* source, uint32_t count);
-void copy_from_screen(uint32_t address, uint8_t* destination, uint32_t count);
-
-// Zeroes the video memory of the current mode.
-void clear_screen();
-
-// Copy the rectangle left..right-1, top..bottom-1 between a picture frame (rows of right - left
-// bytes packed one after another from `frame_segment`:0) and the screen.  left and right count
-// bytes of a row (pixels times bytes per pixel; pixels in the 16-colour modes).
-void frame_to_screen(uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t right,
-                     uint16_t bottom);
-void screen_to_frame(uint16_t frame_segment, uint16_t left, uint16_t top, uint16_t right,
-                     uint16_t bottom);
-
-// Reads `count` bytes of screen row `y` from byte `x_bytes` into `destination` (one byte per
-// pixel in the 16-colour modes; a near block on the 8514/A), as screen_to_frame reads its rows.
-void screen_row(uint16_t x_bytes, uint16_t y, uint16_t count, uint8_t* destination);
-
-// The planar register state: 0 normal, 1 write mode 2 through the bit mask register, 2 reading
-// planes through read map select, 3 writing planes through the map mask.
-void planar_state(uint8_t n);

@@ -5,6 +5,7 @@
 // packed (two pixels per byte, the left one in the low four bits, as the scan-line output
 // writes them) and planar (write mode 2 through the bit mask register).
 
+#include "display/video_window.h"
 #include "input/mouse.h"
 
 #include "display/display_state.h"

@@ -5,6 +5,7 @@
 // modes are the standard VESA numbers, whose resolution the number says.
 #include "platform/vesa.h"
 
+#include "platform/byte_order.h"
 #include "platform/memory.h"
 #include "platform/svga/chipset.h"
 #include "platform/video_bios.h"
@@ -116,23 +117,18 @@ bool extended_information() {
     return state().version >= 0x0102;
 }
 
-void put16(std::array<uint8_t, 256>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-
 // 4F00h: the controller information block at ES:DI.
 void controller_information(regs& r) {
     std::array<uint8_t, 256> b{};
     std::memcpy(b.data(), "VESA", 4);
-    put16(b, 0x04, state().version);
-    put16(b, 0x06, rom_oem_name);
-    put16(b, 0x08, video_bios::rom_segment);
+    put_le16(&b[0x04], state().version);
+    put_le16(&b[0x06], rom_oem_name);
+    put_le16(&b[0x08], video_bios::rom_segment);
     // 0Ah: capabilities, 0 = a DAC of 6 bits per colour
-    put16(b, 0x0E, rom_mode_list);
-    put16(b, 0x10, video_bios::rom_segment);
+    put_le16(&b[0x0E], rom_mode_list);
+    put_le16(&b[0x10], video_bios::rom_segment);
     // 12h: total memory in 64 KB units, a field VBE 1.1 added; reserved (0) before it.
-    if (state().version >= 0x0101) put16(b, 0x12, uint16_t(state().memory / 0x10000));
+    if (state().version >= 0x0101) put_le16(&b[0x12], uint16_t(state().memory / 0x10000));
     write_block(linear(r.es, r.di), b.data(), b.size());
     r.ax = vesa_ok;
 }
@@ -147,18 +143,18 @@ void mode_information(regs& r) {
     bool extended = extended_information();
     std::array<uint8_t, 256> b{};
     // Supported, BIOS text output, colour, graphics; bit 1: the extended fields are there.
-    put16(b, 0x00, uint16_t(0x1D | (extended ? 0x02 : 0)));
+    put_le16(&b[0x00], uint16_t(0x1D | (extended ? 0x02 : 0)));
     b[0x02] = window_a_attributes;
     b[0x03] = 0; // no window B
-    put16(b, 0x04, state().granularity_kb);
-    put16(b, 0x06, window_size_kb);
-    put16(b, 0x08, window_a_segment);
-    put16(b, 0x0C, state().window_function.offset);
-    put16(b, 0x0E, state().window_function.segment);
-    put16(b, 0x10, line_bytes(*m));
+    put_le16(&b[0x04], state().granularity_kb);
+    put_le16(&b[0x06], window_size_kb);
+    put_le16(&b[0x08], window_a_segment);
+    put_le16(&b[0x0C], state().window_function.offset);
+    put_le16(&b[0x0E], state().window_function.segment);
+    put_le16(&b[0x10], line_bytes(*m));
     if (extended) {
-        put16(b, 0x12, m->width);
-        put16(b, 0x14, m->height);
+        put_le16(&b[0x12], m->width);
+        put_le16(&b[0x14], m->height);
         b[0x16] = 8;
         b[0x17] = m->height <= 200 ? 8 : 16;
         b[0x18] = m->bits_per_pixel == 4 ? 4 : 1;

@@ -3,6 +3,7 @@
 // video_bios_tables.cpp.
 #include "platform/video_bios.h"
 
+#include "platform/byte_order.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/svga/chipset.h"
@@ -535,10 +536,7 @@ void functionality_state(regs& r) {
     const board_mode& m = state().mode;
     bool text = vga::device_card().timing.layout == vga::pixel_layout::text;
     std::array<uint8_t, 64> b{};
-    auto word = [&b](size_t at, uint16_t v) {
-        b[at] = uint8_t(v);
-        b[at + 1] = uint8_t(v >> 8);
-    };
+    auto word = [&b](size_t at, uint16_t v) { put_le16(b.data() + at, v); };
     word(0x00, rom_functionality);
     word(0x02, rom_segment);
     b[0x04] = peek8(bda(bda_mode));
@@ -575,8 +573,8 @@ void build_rom(const board_description& board) {
     const uint8_t header[3] = {0x55, 0xAA, uint8_t(rom_end / 512)};
     write_rom(0, header, sizeof header);
     if (is_ati(board.chipset)) {
-        const uint8_t port[2] = {uint8_t(svga::ati_extended_port),
-                                 uint8_t(svga::ati_extended_port >> 8)};
+        uint8_t port[2];
+        put_le16(port, svga::ati_extended_port);
         write_rom(rom_ati_port, port, sizeof port);
     }
     write_rom(rom_functionality, static_functionality.data(), static_functionality.size());

@@ -1,4 +1,5 @@
 #include "readers/gif.h"
+#include "display/frames.h"
 
 #include "display/colour_map.h"
 #include "display/display_state.h"

@@ -1,4 +1,5 @@
 #include "readers/planes.h"
+#include "display/video_window.h"
 
 #include "display/display_state.h"
 #include "display/placement.h"
@@ -26,7 +27,7 @@ void double_bits(const uint8_t* bits, uint16_t count, uint8_t* out) {
     }
 }
 
-void screen_row(const uint8_t* bits, uint16_t count, uint32_t y, uint8_t plane) {
+void screen_plane_row(const uint8_t* bits, uint16_t count, uint32_t y, uint8_t plane) {
     if (y >= display_state.row_limit) return;
     uint32_t left = uint32_t(std::max<int16_t>(display_state.left, 0)) / 8;
     uint32_t room = display_state.screen_w / 8u > left ? display_state.screen_w / 8u - left : 0;
@@ -71,14 +72,14 @@ void put_plane_row(const uint8_t* bits, uint16_t count, uint16_t row, uint8_t pl
     }
     uint32_t top = uint32_t(std::max<int16_t>(display_state.top, 0));
     if (!display.double_size) {
-        screen_row(bits, count, top + row, plane);
+        screen_plane_row(bits, count, top + row, plane);
         return;
     }
     uint8_t wide[2 * 1024];
     count = std::min<uint16_t>(count, sizeof wide / 2);
     double_bits(bits, count, wide);
     for (uint32_t twice = 0; twice < 2; ++twice)
-        screen_row(wide, uint16_t(2 * count), top + 2u * row + twice, plane);
+        screen_plane_row(wide, uint16_t(2 * count), top + 2u * row + twice, plane);
 }
 
 void end_plane_rows() {

@@ -1,4 +1,6 @@
 #include "viewing/show_picture.h"
+#include "display/frames.h"
+#include "display/video_window.h"
 
 #include "display/adapter.h"
 #include "display/colour_map.h"

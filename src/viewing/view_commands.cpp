@@ -1,4 +1,5 @@
 #include "viewing/view_commands.h"
+#include "display/video_window.h"
 
 #include "readers/gif.h"
 

@@ -129,7 +129,7 @@ int16_t write_rows(bmp_layout& b) {
     s.row_step = -1;
     std::vector<uint8_t> packed(b.packed ? 2u * b.width + 4 : 0);
     for (uint16_t r = 0; r < b.rows; ++r) {
-        int16_t bytes = screen_row(b.bits == 24 ? class_rgb24 : class_index256, blue_first);
+        int16_t bytes = next_screen_row(b.bits == 24 ? class_rgb24 : class_index256, blue_first);
         if (bytes < 0) return bytes;
         const uint8_t* out = line_buffer;
         uint16_t count;

@@ -2,6 +2,7 @@
 // run-length packed rows of one byte a pixel, each file through the output-name dialog of its
 // own, the palette file first.
 
+#include "display/screen_read.h"
 #include "writers/writers.h"
 
 #include "display/screen_palette.h"

@@ -2,6 +2,7 @@
 // along the rows or down the columns so that it can also be written mirrored, upside down or
 // turned a quarter either way, and its rows in the plain or the interlaced order.
 
+#include "display/screen_read.h"
 #include "writers/writers.h"
 
 #include "display/display_state.h"

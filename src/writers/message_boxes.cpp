@@ -5,6 +5,7 @@
 // 256-colour and hi-colour modes, the 8514/A's pixels through its block transfers, and the
 // character cells on the text screen.  The prompts that read keys in a box live here too.
 
+#include "display/video_window.h"
 #include "writers/writers.h"
 
 #include "display/adapter.h"
@@ -155,16 +156,6 @@ void move_box(box_layout kind, const box_slot& box, bool restore) {
         banks.planar_pending = 1;
     }
 }
-
-// Box copies and box text go to the screen itself, also while the picture being shown goes to
-// a picture frame.
-struct on_screen {
-    int16_t frame_mode = banks.frame_mode;
-    on_screen() { banks.frame_mode = 0; }
-    ~on_screen() { banks.frame_mode = frame_mode; }
-    on_screen(const on_screen&) = delete;
-    on_screen& operator=(const on_screen&) = delete;
-};
 
 // Characters that fit from `column` to the right edge of the screen.
 size_t room_from(int16_t column) {

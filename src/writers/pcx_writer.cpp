@@ -75,14 +75,14 @@ void fill_header(const pcx_layout& p, pcx_header_record& h) {
 int32_t row_lines(const pcx_layout& p, uint8_t* lines) {
     uint16_t w = p.width;
     if (p.planes == 3) {
-        int16_t bytes = screen_row(class_rgb24, red_first);
+        int16_t bytes = next_screen_row(class_rgb24, red_first);
         if (bytes < 0) return bytes;
         for (uint16_t c = 0; c < 3; ++c)
             for (uint16_t x = 0; x < w; ++x)
                 lines[c * w + x] = line_buffer[3 * x + c];
         return 3 * w;
     }
-    int16_t bytes = screen_row(class_index256, 0);
+    int16_t bytes = next_screen_row(class_index256, 0);
     if (bytes < 0) return bytes;
     if (p.planes == 1) {
         std::memcpy(lines, line_buffer, w);

@@ -204,7 +204,7 @@ int16_t write_rows(const pictor_layout& l, block_output& o) {
         s.row_step = -1;
         for (uint16_t r = 0; r < l.rows; ++r) {
             int16_t got =
-                screen_row(l.form == pictor_form::bytes ? class_index256 : class_index16, 0);
+                next_screen_row(l.form == pictor_form::bytes ? class_index256 : class_index16, 0);
             if (got < 0) return got;
             if (l.shown < l.width) std::memset(line_buffer + l.shown, 0, l.width - l.shown);
             const uint8_t* bytes = line_buffer;

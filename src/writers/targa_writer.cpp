@@ -67,7 +67,7 @@ int16_t write_rows(uint16_t width, uint16_t rows, bool deep, bool packed) {
     uint16_t size = deep ? 3 : 2;
     std::vector<uint8_t> out(packed ? uint32_t(width) * (size + 1) : 0);
     for (uint16_t r = 0; r < rows; ++r) {
-        int16_t bytes = screen_row(deep ? class_rgb24 : class_rgb15, blue_first);
+        int16_t bytes = next_screen_row(deep ? class_rgb24 : class_rgb15, blue_first);
         if (bytes < 0) return bytes;
         if (!packed) {
             if (put_output(line_buffer, uint16_t(bytes), save.work_size) < 0)

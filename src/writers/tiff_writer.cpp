@@ -102,7 +102,7 @@ int16_t write_colours(const tiff_layout& t) {
 
 int16_t write_rows(const tiff_layout& t) {
     for (uint16_t r = 0; r < t.rows; ++r) {
-        int16_t bytes = screen_row(t.deep ? class_rgb24 : class_index256, red_first);
+        int16_t bytes = next_screen_row(t.deep ? class_rgb24 : class_index256, red_first);
         if (bytes < 0) return bytes;
         uint16_t count = t.bits == 4 ? pack_pixels(line_buffer, t.width, 2) : uint16_t(bytes);
         if (put_output(line_buffer, count, save.work_size) < 0) return result_file_error;

@@ -133,15 +133,6 @@ int16_t ask_true_colour(int16_t row_offset, const char* prompt);
 // lines a picture taller than the screen is scrolled through.
 uint16_t video_rows();
 
-// Reads `count` pixels from screen pixel (x, y) along the row (direction 1) or down the column
-// (direction 0) into `destination` (a near block, as `line_buffer` is): one byte per pixel (in the
-// planar modes made of `planes` planes), the bytes of each pixel in the modes of more than one byte
-// per pixel.
-void read_screen_line(uint16_t y, uint16_t x, int16_t direction, uint16_t count,
-                      uint8_t* destination, uint8_t planes);
-constexpr int16_t along_column = 0;
-constexpr int16_t along_row = 1;
-
 // The part of the screen the picture occupies: its margins cut to the screen, and the width
 // and rows shown that lie on it.
 struct shown_area {
@@ -167,7 +158,7 @@ void screen_source_over(const shown_area& a);
 // 16-colour modes), or colours of class_rgb15 or class_rgb24 in byte order `order`, palette
 // indexes taking the colours the screen shows.  The bytes of the row, or the fetch's negative
 // result.
-int16_t screen_row(int16_t target, int16_t order);
+int16_t next_screen_row(int16_t target, int16_t order);
 
 // ---- The colours of the picture on the screen -------------------------------------------------
 

@@ -4,7 +4,7 @@
 // hi-colour modes, a 24-bit one the size of the largest of those, pixel for pixel, through the
 // bank routine of that board's chipset.
 #include "display/mode_table.h"
-#include "support/commands.h"
+#include "support/decoded.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -78,20 +78,8 @@ const hi_colour_board hi_colour_boards[] = {
 
 using test_support::output_of;
 
-struct rgb {
-    int width = 0, height = 0;
-    std::string bytes; // red, green, blue, row by row
-};
-
-rgb decoded(const fs::path& path) {
-    rgb r;
-    std::string p = "'";
-    p.append(path.string()).append("[0]'");
-    std::sscanf(output_of("identify -format '%w %h\\n' " + p).c_str(), "%d %d", &r.width,
-                &r.height);
-    r.bytes = output_of("convert-im6.q16 " + p + " -depth 8 rgb:-");
-    return r;
-}
+using test_support::decoded;
+using test_support::rgb;
 
 // Pixels of the picture that the screen's top left corner does not show in the top `bits` bits
 // of each colour (the DAC keeps six, the 32K- and 64K-colour modes five).
@@ -165,8 +153,8 @@ TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {
                               setting + "/x0 /y0 /z " + p.switches + " " + file +
                               " > /dev/null 2>&1";
             ASSERT_EQ(std::system(run.c_str()), 0);
-            rgb screen = decoded(folder / "out.png");
-            rgb picture = decoded(folder / file);
+            rgb screen = decoded(folder / "out.png", "[0]");
+            rgb picture = decoded(folder / file, "[0]");
             ASSERT_EQ(screen.width, p.width) << "the mode of the picture's size";
             ASSERT_EQ(screen.height, p.height);
             ASSERT_EQ(picture.bytes.size(), size_t(p.width) * size_t(p.height) * 3);

@@ -1,6 +1,8 @@
 // Scan-line output on the shipped Tseng ET4000 board (and the 8514/A profile): placement,
 // scaling, translation and doubling, transparency in every path, the packed and planar 16-colour
 // layouts, frames in conventional memory, the row limit, the screen clear and the frame copies.
+#include "display/frames.h"
+#include "display/video_window.h"
 #include "display_fixture.h"
 
 #include "platform/adapter_8514.h"

@@ -2,9 +2,11 @@
 // write mode 2 (the bit mask on the pixel's bit, a read for the latches, the value written), a
 // linear row with a transparent colour written byte by byte, a packed row with one written and a
 // packed row read back byte by byte, leave the video memory, the latches, the registers and the
-// bank exactly as put_line and screen_row leave them; scaled rows of every pixel size follow the
-// accumulator's mapping, and text rows put each glyph bit on its pixels as a pixel-by-pixel look-up
-// would.
+// bank exactly as put_line and read_screen_bytes leave them; scaled rows of every pixel size follow
+// the accumulator's mapping, and text rows put each glyph bit on its pixels as a pixel-by-pixel
+// look-up would.
+#include "display/screen_read.h"
+#include "display/video_window.h"
 #include "display_fixture.h"
 
 #include "display/graphics_text.h"
@@ -185,7 +187,7 @@ TEST(planar_rows, reading_back_gives_the_four_planes_of_every_pixel) {
                      std::to_string(c.count) + " pixels");
         start_planar();
         std::vector<uint8_t> got(c.count);
-        screen_row(c.x, c.y, c.count, got.data());
+        read_screen_bytes(c.x, c.y, c.count, got.data());
         for (uint16_t i = 0; i < c.count; ++i) {
             uint32_t bit = uint32_t(c.x) + i;
             uint32_t address = uint32_t(c.y) * 100 + bit / 8;
@@ -308,7 +310,7 @@ TEST(packed_rows, reading_back_gives_what_reading_pixel_by_pixel_gives) {
 
         start_packed();
         std::vector<uint8_t> got_row(c.count);
-        screen_row(c.x, c.y, c.count, got_row.data());
+        read_screen_bytes(c.x, c.y, c.count, got_row.data());
         EXPECT_EQ(got_row, expected_row);
         expect_same(outcome(), expected);
     }

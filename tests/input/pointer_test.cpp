@@ -1,6 +1,7 @@
 // The pointer the program draws itself, moved by the driver's movement event: the text cell's
 // attribute exclusive-ORed with 7Fh, the graphics arrow drawn and removed exactly in the linear
 // (across a bank boundary), hi-colour, packed and planar layouts, and the driver calls around it.
+#include "display/video_window.h"
 #include "input_fixture.h"
 
 #include "display/put_line.h"

@@ -1,7 +1,7 @@
 // The built viewer run as a user runs it, `zelk --headless --screenshot out.png /x0 /y0 /z
 // FILE.GIF`, on GIF files written by ImageMagick and gifsicle: the picture area of the
 // screenshot equals ImageMagick's own decode of the file at the DAC's 6-bit precision.
-#include "support/commands.h"
+#include "support/decoded.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +18,8 @@ namespace fs = std::filesystem;
 
 using test_support::output_of;
 
-struct rgb {
-    int width = 0, height = 0;
-    std::string bytes; // red, green, blue, row by row
-};
-
-// Any picture file as ImageMagick decodes it (`frame` "[0]" for a GIF's first image).
-rgb decoded(const fs::path& path, const std::string& frame = "") {
-    rgb r;
-    std::string size = output_of("identify -format '%w %h\\n' '" + path.string() + frame + "'");
-    std::sscanf(size.c_str(), "%d %d", &r.width, &r.height);
-    r.bytes = output_of("convert-im6.q16 '" + path.string() + frame + "' -depth 8 rgb:-");
-    return r;
-}
+using test_support::decoded;
+using test_support::rgb;
 
 struct run_case {
     const char* what;

@@ -4,6 +4,7 @@
 // sub-blocks and the code widths are as a decoder expects them.
 #include "../viewing/zelk_runs.h"
 #include "screen_fixture.h"
+#include "support/decoded.h"
 
 #include "readers/gif.h"
 #include "shell/messages.h"
@@ -21,11 +22,7 @@ using namespace screen_fixture;
 
 using zelk_runs::output_of;
 
-struct rgb {
-    int width = 0, height = 0;
-    std::string bytes; // red, green, blue, row by row
-    bool operator==(const rgb&) const = default;
-};
+using test_support::rgb;
 
 // ImageMagick's decode, after `operation` ("-flop", "-rotate 90", ...).
 rgb imagemagick(const fs::path& file, const std::string& operation = "") {

@@ -1,5 +1,6 @@
 // The read-back of the screen: lines along rows and down columns in every kind of screen, and
 // the row source that the row dispatcher fetches the picture's rows from.
+#include "display/screen_read.h"
 #include "screen_fixture.h"
 
 #include "truecolour/convert.h"

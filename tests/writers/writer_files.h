@@ -5,6 +5,7 @@
 
 #include "../viewing/zelk_runs.h"
 #include "screen_fixture.h"
+#include "support/decoded.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,11 +17,7 @@ namespace writer_files {
 
 namespace fs = std::filesystem;
 
-struct rgb {
-    int width = 0, height = 0;
-    std::string bytes; // red, green, blue, row by row
-    bool operator==(const rgb&) const = default;
-};
+using test_support::rgb;
 
 inline std::vector<uint8_t> file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
