@@ -33,7 +33,11 @@ int16_t dispatch() {
     case mode_file: return run_single(entry.current_path);
     case mode_slides: options.slide_show = 1; return run_slides(entry.current_path);
     case mode_from_state:
-        if (options.save_pcx) return write_pcx_direct(options.pcx_name);
+        if (options.save_pcx) {
+            // Its failures name the file it writes.
+            copy_text(entry.current_path, path_size, options.pcx_name);
+            return write_pcx_direct(options.pcx_name);
+        }
         // The picture is on the screen: what the view shows again it shows as after a single
         // showing, in the mode of its choice and on a cleared screen.
         options.keep_screen = 0;

@@ -89,7 +89,7 @@ TEST_P(EmptyPicture, TheDirectConversionRefusesIt) {
     ASSERT_EQ(run({"--keep-screen", "s.bin", "/r", file}), 0);
     std::string out;
     EXPECT_EQ(run({"--keep-screen", "s.bin", "/s", "OUT.PCX"}, &out), 250);
-    EXPECT_NE(out.find("Image and screen sizes conflict"), std::string::npos) << out;
+    EXPECT_NE(out.find("Image and screen sizes conflict in OUT.PCX"), std::string::npos) << out;
     EXPECT_EQ(files(), (std::set<std::string>{file, "picdata", "s.bin"}));
 }
 
