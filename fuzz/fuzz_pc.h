@@ -138,13 +138,12 @@ inline void start_machine(const char* profile, void (*board)() = nullptr) {
     setup.current_folder = folder().string();
     setup.program_file = (folder() / "zelk.exe").string();
     near_guard::open_heap();
-    pc::machine_start(setup);
-    near_guard::guard_heap();
-    pc::set_idle_handler(host_waits);
-    wait_key = key_enter_typed;
-    reset_program();
-    line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
-    if (!line_buffer) std::abort();
+    bool started = start_program(setup, [] {
+        near_guard::guard_heap();
+        pc::set_idle_handler(host_waits);
+        wait_key = key_enter_typed;
+    });
+    if (!started) std::abort();
 }
 
 // Ends every run that started a machine, however it ends: the near heap's bookkeeping (the

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 // SDL's video start-up leaves a block of the D-Bus library allocated when it finds no display;
@@ -115,6 +116,7 @@ void show(window_run& w) {
     if (source) {
         sdl->UpperBlit(source, nullptr, target, nullptr);
         sdl->UpdateWindowSurface(w.window);
+        ++w.frames_shown;
     }
     sdl->FreeSurface(source);
 }
@@ -361,6 +363,9 @@ void window_keep_last_screen(window_run& w) {
 
 void window_close(window_run& w) {
     if (!w.window) return;
+    if (std::getenv("ZELK_COUNT_FRAMES"))
+        std::fprintf(stderr, "%sframes shown %llu\n", w.note_prefix.c_str(),
+                     static_cast<unsigned long long>(w.frames_shown));
     window_destroyed_next(*sdl, w.window);
     sdl->DestroyWindow(w.window);
     w.window = nullptr;

@@ -46,6 +46,7 @@ struct window_run {
     uint32_t last_polled = 0;                 // SDL ticks of the last poll that took events
     uint8_t buttons = 0;                      // mouse buttons held: bit 0 left, 1 right, 2 middle
     int close_requests = 0;
+    uint64_t frames_shown = 0; // presentations of the screen in this run
 };
 
 // Loads SDL (sdl.h), starts its video and opens the window; false, with the reason in `error`, when
@@ -63,6 +64,8 @@ void window_poll(window_run& w);
 // it until a key or the close button.  Returns at once otherwise.
 void window_keep_last_screen(window_run& w);
 
+// Closes the window.  With ZELK_COUNT_FRAMES set in the environment (the tests set it), it
+// first notes on standard error how many times the screen was presented: "frames shown N".
 void window_close(window_run& w);
 
 } // namespace host

@@ -94,8 +94,9 @@ void reset_program() {
     reset_slides();
 }
 
-bool start_program(const pc::machine_setup& setup) {
+bool start_program(const pc::machine_setup& setup, void (*machine_started)()) {
     pc::machine_start(setup);
+    if (machine_started) machine_started();
     reset_program();
     line_buffer = static_cast<uint8_t*>(pc::near_alloc(line_buffer_size));
     return line_buffer != nullptr;

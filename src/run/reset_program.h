@@ -13,5 +13,7 @@ void reset_program();
 
 // The stand-in PC built from `setup`, the program reset as above, and `line_buffer` taken from
 // the machine's near heap: how the tests, the fuzz targets and the benchmarks start the program
-// on a machine.  False when the near heap has no room for the line buffer.
-bool start_program(const pc::machine_setup& setup);
+// on a machine.  `machine_started`, when given, runs once the machine stands and before the
+// program is reset (the fuzz targets guard the near heap there).  False when the near heap has
+// no room for the line buffer.
+bool start_program(const pc::machine_setup& setup, void (*machine_started)() = nullptr);

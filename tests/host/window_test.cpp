@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -232,44 +231,29 @@ TEST_P(HostWindow, ShowsTheScreenTakesKeysAndMouseAndClosesAsCtrlBreak) {
     EXPECT_NE(log().find("break\n"), std::string::npos) << log();
 }
 
-// The ticks of user and system time a process has used (/proc/PID/stat fields 14 and 15).
-long cpu_ticks(pid_t pid) {
-    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    size_t at = stat.rfind(')');
-    if (at == std::string::npos) return -1;
-    std::istringstream fields(stat.substr(at + 2));
-    std::string field;
-    long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) user = std::stol(field);
-        if (i == 15) system = std::stol(field);
-    }
-    return user + system;
-}
-
 using HostWindowEnd = HostWindow;
 
-// A window whose program waits for a key draws nothing and sleeps: well under 4 % of a core
-// (drawing the screen 60 times a second took 70 %).
-TEST_F(HostWindowEnd, AWaitingWindowSleeps) {
+// A window whose program waits for a key draws nothing while it waits: the frames shown over
+// the whole run are the few of the window's opening (drawing at the monitor's rate while it
+// waits would show about 60 a second).
+TEST_F(HostWindowEnd, AWaitingWindowDrawsNoFrames) {
     // The text screen in a window of 1280 x 960.
-    program =
-        spawn_child({HOST_PROBE, "--scale", "2", "break"}, window_options(), path("probe.log"));
+    child_options options = window_options();
+    options.set_env.push_back("ZELK_COUNT_FRAMES=1");
+    program = spawn_child({HOST_PROBE, "--scale", "2", "break"}, options, path("probe.log"));
     child_result found = x_tool({"xdotool", "search", "--sync", "--name", "^HOSTPROBE$"});
     ASSERT_EQ(found.status, 0) << log();
     std::string window = found.out.substr(0, found.out.find('\n'));
-    std::this_thread::sleep_for(1s);
-    long before = cpu_ticks(program);
-    auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(4s);
-    long used = cpu_ticks(program) - before;
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double share = double(used) / double(sysconf(_SC_CLK_TCK)) / seconds;
-    EXPECT_LT(share, 0.04) << "of a core while the program waits for a key";
+    std::this_thread::sleep_for(2s);
     ASSERT_TRUE(send_close(display, std::stoul(window)));
     EXPECT_EQ(wait_child(program, 10), host::status_stopped) << log();
     program = 0;
+    std::string text = log();
+    size_t at = text.find("frames shown ");
+    ASSERT_NE(at, std::string::npos) << text;
+    int frames = std::stoi(text.substr(at + 13));
+    EXPECT_GE(frames, 1) << text;
+    EXPECT_LE(frames, 8) << "frames shown while the program waits for a key\n" << text;
 }
 
 // Closing the window stops the run as Ctrl-Break does: a program that ends as usual after it
