@@ -21,13 +21,6 @@ namespace {
 
 using host::png_writer;
 
-void append_bytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void no_flush(png_structp) {}
-
 // The smallest PNG bit depth whose indexes reach `highest`.
 int depth_for(unsigned highest) {
     for (int depth : {1, 2, 4})
@@ -84,7 +77,7 @@ bool encode(const own_picture& p, const png_layout& l, std::vector<uint8_t>& row
     png_writer w;
     if (!w.create()) return false;
     if (setjmp(png_jmpbuf(w.png))) return false;
-    png_set_write_fn(w.png, &out, append_bytes, no_flush);
+    w.write_to(out);
     png_set_compression_level(w.png, host::png_compression_level);
     png_set_filter(w.png, PNG_FILTER_TYPE_BASE, p.rgb ? PNG_FILTER_SUB : PNG_FILTER_NONE);
     int type = p.rgb ? PNG_COLOR_TYPE_RGB : l.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE;

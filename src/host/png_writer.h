@@ -4,6 +4,9 @@
 
 #include <png.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace host {
 
 // zlib's level 2 and one filter for every row: a PNG is written in a fraction of the time that
@@ -21,7 +24,16 @@ struct png_writer {
         if (png) info = png_create_info_struct(png);
         return info != nullptr;
     }
+    // The file's bytes go to the end of `out`, to be written in one piece when they are whole.
+    void write_to(std::vector<uint8_t>& out) { png_set_write_fn(png, &out, append, no_flush); }
     ~png_writer() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+
+  private:
+    static void append(png_structp png, png_bytep data, png_size_t length) {
+        auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+        out->insert(out->end(), data, data + length);
+    }
+    static void no_flush(png_structp) {}
 };
 
 } // namespace host

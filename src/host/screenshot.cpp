@@ -1,13 +1,13 @@
 #include "host/screenshot.h"
 
 #include "host/png_writer.h"
+#include "platform/replace_file.h"
 
 #include <png.h>
 
 #include <array>
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -71,12 +71,12 @@ png_picture prepare(const pc::vga::screen_image& image) {
 }
 
 // libpng reports its failures by longjmp; the rows are prepared before it can jump.
-bool encode(std::FILE* file, const pc::vga::screen_image& image, const png_picture& picture,
-            std::vector<png_bytep>& rows) {
+bool encode(std::vector<uint8_t>& out, const pc::vga::screen_image& image,
+            const png_picture& picture, std::vector<png_bytep>& rows) {
     png_writer w;
     if (!w.create()) return false;
     if (setjmp(png_jmpbuf(w.png))) return false;
-    png_init_io(w.png, file);
+    w.write_to(out);
     png_set_compression_level(w.png, png_compression_level);
     // Palette rows compress well unfiltered; RGB rows gain most from the left neighbour.
     png_set_filter(w.png, PNG_FILTER_TYPE_BASE, picture.indexed ? PNG_FILTER_NONE : PNG_FILTER_SUB);
@@ -105,18 +105,17 @@ bool write_png(const std::string& path, const pc::vga::screen_image& image, std:
     for (size_t y = 0; y < rows.size(); ++y)
         rows[y] = picture.bytes.data() + y * row_bytes;
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    // Through a temporary beside the file: an old file of that name stays until the new one
+    // is whole.
+    std::vector<uint8_t> bytes;
+    if (!encode(bytes, image, picture, rows)) {
+        error = "cannot write " + path + ": the PNG encoder failed";
         return false;
     }
-    bool written = encode(file, image, picture, rows);
-    if (std::fclose(file) != 0) written = false;
-    if (!written) {
-        error = "cannot write " + path;
-        std::remove(path.c_str());
-    }
-    return written;
+    errno = 0;
+    if (pc::replace_file(path, bytes)) return true;
+    error = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+    return false;
 }
 
 bool write_screenshot(const std::string& path, std::string& error) {

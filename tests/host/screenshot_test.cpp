@@ -2,6 +2,7 @@
 // decodes to exactly the scan-out.
 #include "host/screenshot.h"
 
+#include "../disk_limit.h"
 #include "png_read.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,35 @@ TEST(Screenshot, PaletteUpTo256ColoursRgbAboveAndTheSamePixelsEitherWay) {
         EXPECT_EQ(back->pixels, image.pixels);
     }
     fs::remove(path);
+}
+
+// A screenshot replaces a file only once it is whole: on a full disk the old file stays, as it
+// does under a name that is a link (whose target is never written), and no temporary is left.
+TEST(Screenshot, AnOldFileStaysWhenTheNewOneCannotBeWrittenWhole) {
+    fs::path folder = fs::temp_directory_path() / ("zelk-shots-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    auto write_text = [](const fs::path& path, const char* text) { std::ofstream(path) << text; };
+    auto text_of = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    write_text(folder / "old.png", "the user's picture");
+    write_text(folder / "target.txt", "not to be written");
+    fs::create_symlink(folder / "target.txt", folder / "link.png");
+    std::string error;
+    {
+        test_support::disk_limit full(1000); // the 5000-colour screen's PNG is far larger
+        EXPECT_FALSE(host::write_png((folder / "old.png").string(), screen_of(5000), error));
+    }
+    EXPECT_EQ(text_of(folder / "old.png"), "the user's picture");
+    EXPECT_FALSE(host::write_png((folder / "link.png").string(), screen_of(16), error));
+    EXPECT_EQ(text_of(folder / "target.txt"), "not to be written");
+    EXPECT_TRUE(fs::is_symlink(folder / "link.png"));
+    size_t entries = 0;
+    for ([[maybe_unused]] const fs::directory_entry& e : fs::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 3u) << "a temporary was left";
+    fs::remove_all(folder);
 }
 
 } // namespace
