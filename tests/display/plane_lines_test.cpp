@@ -12,14 +12,6 @@ namespace {
 
 using namespace display_fixture;
 
-uint8_t planar_pixel(uint16_t x, uint16_t y) {
-    uint32_t address = uint32_t(y) * display_state.line_bytes + x / 8;
-    uint8_t v = 0;
-    for (int p = 0; p < 4; ++p)
-        if (pc::vga::plane_byte(address, p) & (0x80 >> (x & 7))) v = uint8_t(v | 1 << p);
-    return v;
-}
-
 // Byte i of plane p's row: a different pattern in every plane.
 uint8_t plane_bits(uint16_t i, int p) {
     return uint8_t((i * 37 + 11) ^ (p * 0x5A));
