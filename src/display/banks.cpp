@@ -357,6 +357,11 @@ void set_bank() {
     banks.last_bank = banks.cur_bank;
 }
 
+void select_bank_zero() {
+    banks.cur_bank = 0;
+    set_bank();
+}
+
 void next_bank() {
     if (banks.frame_mode) {
         banks.window_segment = uint16_t(banks.window_segment + 0x1000);

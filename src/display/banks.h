@@ -29,6 +29,8 @@ extern bank_record banks;
 // Selects `cur_bank` on the board (interrupts off around it); next_bank steps to the bank after.
 void set_bank();
 void next_bank();
+// Bank 0 selected again: the decoders' last step on every exit.
+void select_bank_zero();
 // The window segment of bank k: A000h, or B000h for odd banks on the odd-bank board.
 uint16_t bank_segment(int16_t k);
 

@@ -2,7 +2,7 @@
 // colours (one byte a pixel) or 16 colours (four plane rows a row), and EGA Paint screens of 640 x
 // 350 or 640 x 480 (16 palette register values, then four whole planes), known by their
 // extension and their exact length.  16-colour pictures go straight into the planes of a planar
-// 16-colour mode (readers/planes.h).
+// 16-colour mode (put_plane_row of readers/row_sink.h).
 #pragma once
 
 #include "readers/colorix_records.h"

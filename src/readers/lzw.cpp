@@ -1,5 +1,6 @@
 #include "readers/lzw.h"
 
+#include "display/banks.h"
 #include "display/picture_info.h"
 #include "input/get_key.h"
 #include "readers/input.h"

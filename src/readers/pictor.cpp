@@ -5,7 +5,6 @@
 #include "display/picture_info.h"
 #include "input/get_key.h"
 #include "readers/input.h"
-#include "readers/planes.h"
 #include "readers/refusal.h"
 #include "readers/row_sink.h"
 #include "shell/line_buffer.h"

@@ -1,6 +1,7 @@
 #include "readers/row_sink.h"
 
 #include "display/placement.h"
+#include "display/plane_lines.h"
 #include "display/put_line.h"
 #include "input/get_key.h"
 
@@ -39,9 +40,20 @@ int16_t emit_index_row(uint16_t x, uint16_t y, uint16_t bytes, uint16_t) {
     return emit_row(x, y, bytes, 1);
 }
 
-void select_bank_zero() {
-    banks.cur_bank = 0;
-    set_bank();
+void start_plane_rows() {
+    if (!picture_sink) start_plane_lines(row_sink.segment, row_sink.to_memory);
+}
+
+void put_plane_row(const uint8_t* bits, uint16_t count, uint16_t row, uint8_t plane) {
+    if (plane > 3) return;
+    if (picture_sink)
+        picture_sink->plane_row(bits, count, row, plane);
+    else
+        put_plane_line(row_sink.segment, row_sink.to_memory, bits, count, row, plane);
+}
+
+void end_plane_rows() {
+    end_plane_lines(row_sink.to_memory);
 }
 
 void reset_row_sink() {

@@ -77,8 +77,14 @@ struct row_hook {
 int16_t emit_index_row(uint16_t x, uint16_t y, uint16_t bytes, uint16_t pixels);
 inline constexpr row_hook index_rows{emit_index_row, UINT32_MAX}; // all of `line_room`
 
-// The decoders' last step on every exit: display memory bank 0 selected again.
-void select_bank_zero();
+// The plane rows of the planar 16-colour pictures (ColoRIX, EGA Paint, Pictor EGA) go to the sink
+// as well: to the converter's picture, or through display/plane_lines.h to the screen or the
+// frame.  start_plane_rows before the first row, end_plane_rows after the last; put_plane_row
+// gives plane `plane` (0-3; the bits of another plane are dropped) of picture row `row`, `count`
+// bytes of `bits`, the first pixel in the most significant bit.
+void start_plane_rows();
+void put_plane_row(const uint8_t* bits, uint16_t count, uint16_t row, uint8_t plane);
+void end_plane_rows();
 
 // The screen as the sink.
 void reset_row_sink();

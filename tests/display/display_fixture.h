@@ -97,6 +97,15 @@ inline const pc::zeroed_bytes& vram() {
     return pc::vga::card().vram;
 }
 
+// The colour of pixel (x, y) of a planar screen, from its bit in the four planes.
+inline uint8_t planar_pixel(uint16_t x, uint16_t y) {
+    uint32_t address = uint32_t(y) * display_state.line_bytes + x / 8;
+    uint8_t v = 0;
+    for (int p = 0; p < 4; ++p)
+        if (pc::vga::plane_byte(address, p) & (0x80 >> (x & 7))) v = uint8_t(v | 1 << p);
+    return v;
+}
+
 inline void fill_row(uint16_t count, uint8_t (*value)(uint16_t)) {
     for (uint16_t i = 0; i < count; ++i)
         line_buffer[i] = value(i);

@@ -28,14 +28,6 @@ uint8_t packed_pixel(uint16_t x, uint16_t y) {
     return x & 1 ? uint8_t(v >> 4) : uint8_t(v & 0x0F);
 }
 
-uint8_t planar_pixel(uint16_t x, uint16_t y) {
-    uint32_t address = uint32_t(y) * display_state.line_bytes + x / 8;
-    uint8_t v = 0;
-    for (int p = 0; p < 4; ++p)
-        if (pc::vga::plane_byte(address, p) & (0x80 >> (x & 7))) v = uint8_t(v | 1 << p);
-    return v;
-}
-
 uint8_t pattern(uint16_t i) {
     return uint8_t(i * 7 + 3);
 }

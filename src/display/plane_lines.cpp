@@ -1,12 +1,11 @@
-#include "readers/planes.h"
-#include "display/video_window.h"
+#include "display/plane_lines.h"
 
+#include "display/banks.h"
 #include "display/display_state.h"
 #include "display/placement.h"
-#include "display/put_line.h"
+#include "display/video_window.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
-#include "readers/row_sink.h"
 
 #include <algorithm>
 
@@ -37,10 +36,10 @@ void screen_plane_row(const uint8_t* bits, uint16_t count, uint32_t y, uint8_t p
     copy_to_screen(y * display_state.line_bytes + left, bits, n);
 }
 
-void frame_row(const uint8_t* bits, uint16_t count, uint16_t row, uint8_t plane) {
+void frame_row(uint16_t segment, const uint8_t* bits, uint16_t count, uint16_t row, uint8_t plane) {
     uint16_t width = display_state.shown_w;
     if (row >= display_state.shown_h) return;
-    uint32_t at = pc::linear(row_sink.segment, 0) + uint32_t(row) * width;
+    uint32_t at = pc::linear(segment, 0) + uint32_t(row) * width;
     uint32_t pixels = std::min<uint32_t>(uint32_t(count) * 8, width);
     auto bit = uint8_t(1u << plane);
     for (uint32_t x = 0; x < pixels; ++x)
@@ -49,10 +48,9 @@ void frame_row(const uint8_t* bits, uint16_t count, uint16_t row, uint8_t plane)
 
 } // namespace
 
-void start_plane_rows() {
-    if (picture_sink) return;
-    if (row_sink.to_memory) {
-        zero_frame(row_sink.segment, uint32_t(display_state.shown_w) * display_state.shown_h);
+void start_plane_lines(uint16_t segment, int16_t to_memory) {
+    if (to_memory) {
+        zero_frame(segment, uint32_t(display_state.shown_w) * display_state.shown_h);
         return;
     }
     select_bank_zero();
@@ -60,14 +58,10 @@ void start_plane_rows() {
     planar_state(planes_writing);
 }
 
-void put_plane_row(const uint8_t* bits, uint16_t count, uint16_t row, uint8_t plane) {
-    if (plane > 3) return;
-    if (picture_sink) {
-        picture_sink->plane_row(bits, count, row, plane);
-        return;
-    }
-    if (row_sink.to_memory) {
-        frame_row(bits, count, row, plane);
+void put_plane_line(uint16_t segment, int16_t to_memory, const uint8_t* bits, uint16_t count,
+                    uint16_t row, uint8_t plane) {
+    if (to_memory) {
+        frame_row(segment, bits, count, row, plane);
         return;
     }
     uint32_t top = uint32_t(std::max<int16_t>(display_state.top, 0));
@@ -82,8 +76,8 @@ void put_plane_row(const uint8_t* bits, uint16_t count, uint16_t row, uint8_t pl
         screen_plane_row(wide, uint16_t(2 * count), top + 2u * row + twice, plane);
 }
 
-void end_plane_rows() {
-    if (row_sink.to_memory) return;
+void end_plane_lines(int16_t to_memory) {
+    if (to_memory) return;
     pc::outp(sequencer_data, all_planes);
     planar_state(0);
     select_bank_zero();
