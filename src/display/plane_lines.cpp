@@ -5,14 +5,12 @@
 #include "display/placement.h"
 #include "display/video_window.h"
 #include "platform/memory.h"
-#include "platform/ports.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr uint16_t sequencer_data = 0x3C5; // the map mask, once planar_state(3) selected it
-constexpr uint8_t planes_writing = 3;      // planar_state: writing planes through the map mask
+constexpr uint8_t planes_writing = 3; // planar_state: writing planes through the map mask
 constexpr uint8_t all_planes = 0x0F;
 
 // Each bit of `bits` twice, into `out` (2 x count bytes).
@@ -32,7 +30,7 @@ void screen_plane_row(const uint8_t* bits, uint16_t count, uint32_t y, uint8_t p
     uint32_t room = display_state.screen_w / 8u > left ? display_state.screen_w / 8u - left : 0;
     uint32_t n = std::min<uint32_t>(count, room);
     if (n == 0) return;
-    pc::outp(sequencer_data, uint8_t(1u << plane));
+    set_map_mask(uint8_t(1u << plane));
     copy_to_screen(y * display_state.line_bytes + left, bits, n);
 }
 
@@ -78,7 +76,7 @@ void put_plane_line(uint16_t segment, int16_t to_memory, const uint8_t* bits, ui
 
 void end_plane_lines(int16_t to_memory) {
     if (to_memory) return;
-    pc::outp(sequencer_data, all_planes);
+    set_map_mask(all_planes);
     planar_state(0);
     select_bank_zero();
     banks.planar_pending = 1;

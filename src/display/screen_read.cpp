@@ -10,7 +10,6 @@
 #include "display/row_bytes.h"
 #include "display/video_window.h"
 #include "platform/memory.h"
-#include "platform/ports.h"
 #include "shell/dos_calls.h"
 #include "shell/options.h"
 
@@ -20,8 +19,6 @@
 namespace {
 
 using namespace row_bytes;
-
-constexpr uint16_t graphics_data = 0x3CF; // the read map select, once planar_state(2) chose it
 
 enum class layout { planar, packed, linear };
 
@@ -53,7 +50,7 @@ void planar_row(uint16_t left, uint16_t y, uint16_t width, uint8_t* destination,
     static uint8_t plane_rows[4][widest];
     planes = std::min<uint8_t>(planes, 4);
     for (uint8_t plane = 0; plane < planes; ++plane) {
-        pc::outp(graphics_data, plane);
+        set_read_map(plane);
         copy_from_screen(address, plane_rows[plane], bytes);
     }
     // The eight pixels of plane byte j at once: each plane's bit of pixel i (from the left) is
@@ -107,7 +104,7 @@ void planar_column(uint16_t y, uint16_t x, uint16_t count, uint8_t* destination,
     planar_state(2);
     uint8_t mask = uint8_t(0x80 >> (x % 8));
     for (uint8_t p = 0; p < planes && p < 4; ++p) {
-        pc::outp(graphics_data, p);
+        set_read_map(p);
         uint8_t bit = uint8_t(1 << p);
         for (uint16_t i = 0; i < count; ++i) {
             uint8_t byte = 0;
@@ -170,7 +167,7 @@ void read_screen_planes(uint16_t y, uint16_t x_byte, uint16_t bytes, uint8_t* de
     on_screen screen;
     planar_state(2);
     for (uint8_t p = 0; p < 4; ++p) {
-        pc::outp(graphics_data, p);
+        set_read_map(p);
         copy_from_screen(line_address(y) + x_byte, destination + p * bytes, bytes);
     }
     banks.planar_pending = 1;

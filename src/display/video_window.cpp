@@ -123,3 +123,11 @@ void planar_state(uint8_t n) {
     }
     banks.planar = n;
 }
+
+void set_map_mask(uint8_t planes) {
+    pc::outp(sequencer + 1, planes);
+}
+
+void set_read_map(uint8_t plane) {
+    pc::outp(graphics + 1, plane);
+}

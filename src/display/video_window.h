@@ -45,3 +45,7 @@ void clear_screen();
 // The planar register state: 0 normal, 1 write mode 2 through the bit mask register, 2 reading
 // planes through read map select, 3 writing planes through the map mask.
 void planar_state(uint8_t n);
+// The planes written, once planar_state(3) selected the map mask; the plane read, once
+// planar_state(2) selected read map select.
+void set_map_mask(uint8_t planes);
+void set_read_map(uint8_t plane);

@@ -15,7 +15,6 @@
 #include "display/screen_messages.h"
 #include "input/get_key.h"
 #include "platform/memory.h"
-#include "platform/ports.h"
 #include "shell/dos_calls.h"
 #include "shell/messages.h"
 #include "shell/options.h"
@@ -30,8 +29,6 @@ int16_t box_row = 0;
 
 namespace {
 
-constexpr uint16_t sequencer_data = 0x3C5;
-constexpr uint16_t graphics_data = 0x3CF;
 constexpr uint16_t text_segment = 0xB800;
 constexpr int16_t text_rows = 25;
 constexpr int16_t text_columns = 80;
@@ -137,8 +134,10 @@ void move_box(box_layout kind, const box_slot& box, bool restore) {
     for (int p = plane_count - 1; p >= 0; --p) {
         if (kind == box_layout::planar) {
             planar_state(restore ? 3 : 2);
-            pc::outp(restore ? sequencer_data : graphics_data,
-                     uint8_t(restore ? 1 << p : p)); // map mask, or read map select
+            if (restore)
+                set_map_mask(uint8_t(1 << p));
+            else
+                set_read_map(uint8_t(p));
         }
         for (uint16_t r = 0; r < rows; ++r, block += bytes) {
             uint32_t address = uint32_t(box.top + r) * display_state.line_bytes + first_byte;
@@ -152,7 +151,7 @@ void move_box(box_layout kind, const box_slot& box, bool restore) {
         }
     }
     if (kind == box_layout::planar) {
-        if (restore) pc::outp(sequencer_data, 0x0F); // all four planes again
+        if (restore) set_map_mask(0x0F); // all four planes again
         banks.planar_pending = 1;
     }
 }
