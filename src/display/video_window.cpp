@@ -131,3 +131,7 @@ void set_map_mask(uint8_t planes) {
 void set_read_map(uint8_t plane) {
     pc::outp(graphics + 1, plane);
 }
+
+void set_bit_mask(uint8_t bits) {
+    pc::outp(graphics + 1, bits);
+}

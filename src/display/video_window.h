@@ -46,6 +46,8 @@ void clear_screen();
 // planes through read map select, 3 writing planes through the map mask.
 void planar_state(uint8_t n);
 // The planes written, once planar_state(3) selected the map mask; the plane read, once
-// planar_state(2) selected read map select.
+// planar_state(2) selected read map select; the bits written, once planar_state(1) selected the
+// bit mask.
 void set_map_mask(uint8_t planes);
 void set_read_map(uint8_t plane);
+void set_bit_mask(uint8_t bits);

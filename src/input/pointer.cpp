@@ -11,7 +11,6 @@
 #include "display/display_state.h"
 #include "display/put_line.h"
 #include "platform/memory.h"
-#include "platform/ports.h"
 #include "shell/options.h"
 
 #include <algorithm>
@@ -22,8 +21,6 @@ constexpr uint16_t text_segment = 0xB800;
 constexpr uint16_t text_columns = 80;
 constexpr uint16_t text_rows = 25;
 constexpr uint8_t highlight = 0x7F;
-constexpr uint16_t sequencer_data = 0x3C5;
-constexpr uint16_t graphics_data = 0x3CF;
 
 // The arrow: 0 transparent, 1 outline (the darkest colour), 2 fill (the brightest); the hot
 // spot is the top-left pixel.
@@ -156,7 +153,7 @@ void save_area(const arrow_area& a, layout kind) {
             continue;
         }
         for (uint8_t plane = 0; plane < plane_count; ++plane) {
-            pc::outp(graphics_data, plane); // read map select
+            set_read_map(plane);
             for (uint16_t i = 0; i < a.row_bytes; ++i)
                 out[plane * planar_row_bytes + i] = video_read(address + i);
         }
@@ -174,7 +171,7 @@ void restore_area(const arrow_area& a, layout kind) {
             continue;
         }
         for (uint8_t plane = 0; plane < plane_count; ++plane) {
-            pc::outp(sequencer_data, uint8_t(1 << plane)); // map mask
+            set_map_mask(uint8_t(1 << plane));
             for (uint16_t i = 0; i < a.row_bytes; ++i)
                 video_write(address + i, in[plane * planar_row_bytes + i]);
         }
@@ -209,8 +206,8 @@ void draw_arrow(const arrow_area& a, uint16_t x, layout kind) {
             }
             case layout::planar: {
                 uint32_t at = address + (px / 8 - x / 8);
-                pc::outp(graphics_data, uint8_t(0x80 >> (px & 7))); // bit mask
-                video_read(at);                                     // loads the latches
+                set_bit_mask(uint8_t(0x80 >> (px & 7)));
+                video_read(at); // loads the latches
                 video_write(at, colour);
                 break;
             }
