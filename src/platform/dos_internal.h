@@ -80,6 +80,13 @@ struct dir_entry {
 // The files and folders of a host folder inside a drive's `root` (both real paths), visible
 // ones first, each group in byte order of the host names.
 std::vector<dir_entry> list_folder(const std::string& folder, const std::string& root);
+// The entry of such a folder that goes by `name` (no wildcards), and the entry whose host name
+// is `host`; false when there is none.  Both give what the folder's listing gives, and look at
+// a few names instead where they settle the answer.
+bool entry_named(const std::string& folder, const std::string& root, const fcb_name& name,
+                 dir_entry& out);
+bool entry_of_host(const std::string& folder, const std::string& root, const std::string& host,
+                   dir_entry& out);
 int find_entry(const std::vector<dir_entry>& entries, const fcb_name& name); // -1: none
 std::string host_join(const std::string& folder, std::string_view name);
 bool inside_root(const std::string& root, const std::string& real_path);
@@ -142,8 +149,9 @@ std::string unreached_program_file(const dos_path& path);
 // handler has been asked about a drive without a disk (it may also end the process).
 uint16_t reach_drive(int drive, bool writing);
 
-// A path found on the host: the folder of its directory part with its entries, and the entry
-// its last name designates.
+// A path found on the host: the folder of its directory part with the entries its last name
+// may match (all of them for a name with wildcards, else the one it designates), and the entry
+// it designates.
 struct located {
     std::string folder;
     std::vector<dir_entry> entries;

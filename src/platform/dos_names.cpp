@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -308,12 +309,14 @@ struct link_entry {
     bool directory;
 };
 
+using listing = std::shared_ptr<const std::vector<dir_entry>>;
+
 struct folder_listing {
     std::string folder;
     std::string root;
     folder_stamp stamp;
     std::vector<link_entry> links;
-    std::vector<dir_entry> entries;
+    listing entries;
 };
 
 std::vector<folder_listing> listings; // the most recent last
@@ -334,9 +337,8 @@ bool links_unchanged(const folder_listing& l) {
     return true;
 }
 
-} // namespace
-
-std::vector<dir_entry> list_folder(const std::string& folder, const std::string& root) {
+// The listing of a folder, the one kept when the folder is as it was.
+listing listing_of(const std::string& folder, const std::string& root) {
     folder_stamp stamp;
     bool stamped = stamp_of(folder, stamp);
     auto kept = std::find_if(listings.begin(), listings.end(), [&](const folder_listing& l) {
@@ -346,7 +348,7 @@ std::vector<dir_entry> list_folder(const std::string& folder, const std::string&
         if (stamped && kept->stamp == stamp && links_unchanged(*kept)) return kept->entries;
         listings.erase(kept);
     }
-    std::vector<dir_entry> entries;
+    auto entries = std::make_shared<std::vector<dir_entry>>();
     std::vector<link_entry> links;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return entries;
@@ -359,18 +361,195 @@ std::vector<dir_entry> list_folder(const std::string& folder, const std::string&
             links.push_back({std::string(host), visible, directory});
         }
         if (!visible) continue;
-        entries.push_back({std::string(host), {}, directory, host[0] == '.'});
+        entries->push_back({std::string(host), {}, directory, host[0] == '.'});
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const dir_entry& a, const dir_entry& b) {
+    std::sort(entries->begin(), entries->end(), [](const dir_entry& a, const dir_entry& b) {
         return a.hidden != b.hidden ? b.hidden : a.host < b.host;
     });
-    assign_names(folder, entries);
+    assign_names(folder, *entries);
     if (stamped && stamp.modified.tv_sec + settled_seconds < std::time(nullptr)) {
         if (listings.size() == kept_listings) listings.erase(listings.begin());
         listings.push_back({folder, root, stamp, std::move(links), entries});
     }
     return entries;
+}
+
+// ---- one entry without a listing -----------------------------------------------------------
+//
+// Only a listing of the whole folder says for sure which name an entry goes by, and listing a
+// folder of thousands of names costs the host far more than looking up a few.  A name without
+// "~" is no alias: the entry that goes by it is the first in byte order of the host names that
+// spell it in some case and have no alias given earlier, and no other entry can take it (hidden
+// ones come after all others).  So the spellings that come before a name are looked up one by
+// one, a few dozen at most; a spelling found beside it that differs in case only, a file system
+// that ignores case, a hidden entry, an alias or a name with "~" leave the answer to the listing.
+
+constexpr size_t most_spellings = 64;
+
+// The spellings of an 8.3 name's text that differ from it in the case of letters only, in byte
+// order: spelling m has the i-th of its k letters in lower case when bit k-1-i of m is set.
+class case_spellings {
+  public:
+    explicit case_spellings(std::string_view text) : text_(text) {
+        for (size_t i = 0; i < text_.size(); ++i)
+            if (lower(uint8_t(text_[i])) != upper(uint8_t(text_[i]))) letters_.push_back(i);
+    }
+    size_t count() const { return size_t(1) << letters_.size(); }
+    std::string at(size_t m) const {
+        std::string text = text_;
+        for (size_t i = 0; i < letters_.size(); ++i) {
+            uint8_t c = uint8_t(text[letters_[i]]);
+            bool small = (m >> (letters_.size() - 1 - i)) & 1;
+            text[letters_[i]] = char(small ? lower(c) : upper(c));
+        }
+        return text;
+    }
+    size_t index_of(std::string_view spelling) const {
+        size_t m = 0;
+        for (size_t i : letters_)
+            m = m << 1 | (uint8_t(spelling[i]) >= 'a' ? 1 : 0);
+        return m;
+    }
+
+  private:
+    std::string text_;
+    std::vector<size_t> letters_;
+};
+
+enum class presence : uint8_t { absent, present, unsure };
+
+// Whether the host name is in the folder, and as what entry.
+presence look_up(const std::string& folder, const std::string& root, const std::string& host,
+                 bool& visible, bool& directory) {
+    struct stat st;
+    if (lstat(host_join(folder, host).c_str(), &st) != 0) {
+        return errno == ENOENT ? presence::absent : presence::unsure;
+    }
+    unsigned char type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_LNK;
+    visible = visible_kind(folder, host, type, root, directory);
+    return presence::present;
+}
+
+const std::unordered_map<std::string, fcb_name>* aliases_given(const std::string& folder) {
+    auto given = given_aliases.find(folder);
+    return given == given_aliases.end() ? nullptr : &given->second;
+}
+
+bool has_alias(const std::unordered_map<std::string, fcb_name>* given, const std::string& host) {
+    return given && given->contains(host);
+}
+
+// A name no alias can hold: no "~", no device.
+bool plain_only(const fcb_name& name) {
+    return std::find(name.begin(), name.end(), '~') == name.end() &&
+           std::find(name.begin(), name.end(), '?') == name.end() &&
+           device_named(name) == device::none;
+}
+
+// The entry that goes by `name`, when the spellings of the name settle it: true with `out`
+// set or `unsure` false when there is none; `unsure` when only the listing can say.
+bool settle_named(const std::string& folder, const std::string& root, const fcb_name& name,
+                  dir_entry& out, bool& unsure) {
+    unsure = true;
+    if (!plain_only(name)) return false;
+    case_spellings spellings(name_text(name));
+    const auto* given = aliases_given(folder);
+    bool case_told = false; // a spelling was found absent beside a present one
+    size_t count = std::min(spellings.count(), most_spellings);
+    for (size_t m = 0; m < count; ++m) {
+        std::string host = spellings.at(m);
+        bool visible = false, directory = false;
+        presence p = look_up(folder, root, host, visible, directory);
+        if (p == presence::unsure) return false;
+        if (p == presence::absent) {
+            case_told = true;
+            continue;
+        }
+        if (!visible || has_alias(given, host)) continue;
+        if (!case_told && spellings.count() > 1) {
+            // Every spelling so far is there: is the next one too (a file system that ignores
+            // case)?
+            bool v = false, d = false;
+            if (m + 1 == spellings.count() ||
+                look_up(folder, root, spellings.at(m + 1), v, d) != presence::absent) {
+                return false;
+            }
+        }
+        out = {std::move(host), name, directory, false};
+        unsure = false;
+        return true;
+    }
+    return false;
+}
+
+// The DOS name of the entry `host`, when its spellings settle it (as above).
+bool settle_host(const std::string& folder, const std::string& root, const std::string& host,
+                 dir_entry& out, bool& unsure) {
+    unsure = true;
+    fcb_name plain;
+    if (host.empty() || host[0] == '.') return false;
+    bool visible = false, directory = false;
+    presence p = look_up(folder, root, host, visible, directory);
+    if (p == presence::unsure) return false;
+    if (p == presence::absent || !visible) {
+        unsure = false;
+        return false;
+    }
+    const auto* given = aliases_given(folder);
+    if (given) {
+        auto alias = given->find(host);
+        if (alias != given->end()) {
+            out = {host, alias->second, directory, false};
+            unsure = false;
+            return true;
+        }
+    }
+    if (!plain_name(host, plain) || !plain_only(plain)) return false;
+    case_spellings spellings(host);
+    size_t before = spellings.index_of(host);
+    if (before >= most_spellings) return false;
+    // Any spelling before it that is there may take the name; with none before it, the next
+    // one must be absent to tell that the file system sees case.
+    bool v = false, d = false;
+    for (size_t m = 0; m < before; ++m)
+        if (look_up(folder, root, spellings.at(m), v, d) != presence::absent) return false;
+    if (before == 0 && spellings.count() > 1 &&
+        look_up(folder, root, spellings.at(1), v, d) != presence::absent) {
+        return false;
+    }
+    out = {host, plain, directory, false};
+    unsure = false;
+    return true;
+}
+
+} // namespace
+
+std::vector<dir_entry> list_folder(const std::string& folder, const std::string& root) {
+    return *listing_of(folder, root);
+}
+
+bool entry_named(const std::string& folder, const std::string& root, const fcb_name& name,
+                 dir_entry& out) {
+    bool unsure = false;
+    if (settle_named(folder, root, name, out, unsure) || !unsure) return !unsure;
+    listing entries = listing_of(folder, root);
+    int i = find_entry(*entries, name);
+    if (i < 0) return false;
+    out = (*entries)[size_t(i)];
+    return true;
+}
+
+bool entry_of_host(const std::string& folder, const std::string& root, const std::string& host,
+                   dir_entry& out) {
+    bool unsure = false;
+    if (settle_host(folder, root, host, out, unsure) || !unsure) return !unsure;
+    listing entries = listing_of(folder, root);
+    auto found = std::find_if(entries->begin(), entries->end(),
+                              [&](const dir_entry& e) { return e.host == host; });
+    if (found == entries->end()) return false;
+    out = *found;
+    return true;
 }
 
 int find_entry(const std::vector<dir_entry>& entries, const fcb_name& name) {
