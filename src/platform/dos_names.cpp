@@ -337,17 +337,25 @@ bool links_unchanged(const folder_listing& l) {
     return true;
 }
 
-// The listing of a folder, the one kept when the folder is as it was.
-listing listing_of(const std::string& folder, const std::string& root) {
-    folder_stamp stamp;
-    bool stamped = stamp_of(folder, stamp);
+// The listing kept of a folder while the folder is as it was; none otherwise.
+listing kept_listing(const std::string& folder, const std::string& root) {
     auto kept = std::find_if(listings.begin(), listings.end(), [&](const folder_listing& l) {
         return l.folder == folder && l.root == root;
     });
-    if (kept != listings.end()) {
-        if (stamped && kept->stamp == stamp && links_unchanged(*kept)) return kept->entries;
-        listings.erase(kept);
+    if (kept == listings.end()) return nullptr;
+    folder_stamp stamp;
+    if (stamp_of(folder, stamp) && kept->stamp == stamp && links_unchanged(*kept)) {
+        return kept->entries;
     }
+    listings.erase(kept);
+    return nullptr;
+}
+
+// The listing of a folder: the one kept, or a new one.
+listing listing_of(const std::string& folder, const std::string& root) {
+    if (listing kept = kept_listing(folder, root)) return kept;
+    folder_stamp stamp;
+    bool stamped = stamp_of(folder, stamp);
     auto entries = std::make_shared<std::vector<dir_entry>>();
     std::vector<link_entry> links;
     DIR* dir = opendir(folder.c_str());
@@ -383,7 +391,8 @@ listing listing_of(const std::string& folder, const std::string& root) {
 // spell it in some case and have no alias given earlier, and no other entry can take it (hidden
 // ones come after all others).  So the spellings that come before a name are looked up one by
 // one, a few dozen at most; a spelling found beside it that differs in case only, a file system
-// that ignores case, a hidden entry, an alias or a name with "~" leave the answer to the listing.
+// that ignores case, a hidden entry, an alias or a name with "~" leave the answer to the listing
+// (and a listing kept is looked at first).
 
 constexpr size_t most_spellings = 64;
 
@@ -531,9 +540,13 @@ std::vector<dir_entry> list_folder(const std::string& folder, const std::string&
 
 bool entry_named(const std::string& folder, const std::string& root, const fcb_name& name,
                  dir_entry& out) {
-    bool unsure = false;
-    if (settle_named(folder, root, name, out, unsure) || !unsure) return !unsure;
-    listing entries = listing_of(folder, root);
+    listing entries = kept_listing(folder, root);
+    if (!entries) {
+        bool unsure = false;
+        bool settled = settle_named(folder, root, name, out, unsure);
+        if (!unsure) return settled;
+        entries = listing_of(folder, root);
+    }
     int i = find_entry(*entries, name);
     if (i < 0) return false;
     out = (*entries)[size_t(i)];
@@ -542,9 +555,13 @@ bool entry_named(const std::string& folder, const std::string& root, const fcb_n
 
 bool entry_of_host(const std::string& folder, const std::string& root, const std::string& host,
                    dir_entry& out) {
-    bool unsure = false;
-    if (settle_host(folder, root, host, out, unsure) || !unsure) return !unsure;
-    listing entries = listing_of(folder, root);
+    listing entries = kept_listing(folder, root);
+    if (!entries) {
+        bool unsure = false;
+        bool settled = settle_host(folder, root, host, out, unsure);
+        if (!unsure) return settled;
+        entries = listing_of(folder, root);
+    }
     auto found = std::find_if(entries->begin(), entries->end(),
                               [&](const dir_entry& e) { return e.host == host; });
     if (found == entries->end()) return false;
