@@ -10,8 +10,6 @@
 #include <map>
 #include <memory>
 #include <sys/stat.h>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace pc::dos {
 
@@ -40,9 +38,35 @@ constexpr std::array<device_row, 11> device_table{{
     {"LPT3", device::prn},
 }};
 
-// The aliases given so far, per host folder and host name: an alias stays what it was for the
-// whole run, whatever comes and goes in the folder beside it.
-std::map<std::string, std::unordered_map<std::string, fcb_name>> given_aliases;
+// A folder's entries as a listing holds them, sorted by `listed_before`.
+using listing = std::shared_ptr<const std::vector<dir_entry>>;
+
+// The order of a listing: visible entries first, each group in byte order of the host names.
+bool listed_before(std::string_view a, std::string_view b) {
+    bool a_hidden = !a.empty() && a[0] == '.';
+    bool b_hidden = !b.empty() && b[0] == '.';
+    return a_hidden != b_hidden ? b_hidden : a < b;
+}
+
+// The aliases given so far in a folder: the entries of its last listing, and which of them go
+// by an alias.  An alias stays with its host name for the whole run, whatever comes and goes in
+// the folder beside it.
+struct given_names {
+    listing entries;
+    std::vector<bool> aliased;
+};
+std::map<std::string, given_names> given_aliases;
+
+// The alias given to a host name of a folder; none when it has none.
+const fcb_name* alias_given(const given_names* given, std::string_view host) {
+    if (!given) return nullptr;
+    const std::vector<dir_entry>& entries = *given->entries;
+    auto at = std::lower_bound(
+        entries.begin(), entries.end(), host,
+        [](const dir_entry& e, std::string_view name) { return listed_before(e.host, name); });
+    if (at == entries.end() || at->host != host) return nullptr;
+    return given->aliased[size_t(at - entries.begin())] ? &at->name : nullptr;
+}
 
 uint8_t upper(uint8_t c) {
     return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c;
@@ -93,15 +117,15 @@ bool plain_name(std::string_view host, fcb_name& out) {
     return device_named(out) == device::none;
 }
 
-// What an alias keeps of a host name: its first `most` characters upper-cased, blanks and dots
-// dropped, anything DOS cannot hold made "_".
-std::string alias_characters(std::string_view text, size_t most) {
-    std::string kept;
+// What an alias keeps of a host name: up to `most` of its characters upper-cased, blanks and
+// dots dropped, anything DOS cannot hold made "_"; gives how many it kept.
+size_t alias_characters(std::string_view text, char* out, size_t most) {
+    size_t kept = 0;
     for (char ch : text) {
-        if (kept.size() == most) break;
+        if (kept == most) break;
         uint8_t c = upper(uint8_t(ch));
         if (c == ' ' || c == '.') continue;
-        kept += name_char(c) ? char(c) : '_';
+        out[kept++] = name_char(c) ? char(c) : '_';
     }
     return kept;
 }
@@ -109,17 +133,22 @@ std::string alias_characters(std::string_view text, size_t most) {
 // What the aliases of a host name are made of: the characters of its name before the last dot
 // and of its extension, as many as an alias can hold.
 struct alias_stem {
-    std::string base;
-    std::string extension;
+    std::array<char, base_width - 2> base;
+    size_t base_size = 0;
+    std::array<char, extension_width> extension;
+    size_t extension_size = 0;
 };
 
 alias_stem stem_of(std::string_view host) {
     size_t dot = host.rfind('.');
     if (dot == 0) dot = std::string_view::npos;
-    return {alias_characters(host.substr(0, dot), base_width - 2),
-            dot == std::string_view::npos
-                ? ""
-                : alias_characters(host.substr(dot + 1), extension_width)};
+    alias_stem stem;
+    stem.base_size = alias_characters(host.substr(0, dot), stem.base.data(), stem.base.size());
+    if (dot != std::string_view::npos) {
+        stem.extension_size =
+            alias_characters(host.substr(dot + 1), stem.extension.data(), stem.extension.size());
+    }
+    return stem;
 }
 
 // The alias number `number` of a host name: up to six characters of the name before its last
@@ -131,23 +160,53 @@ fcb_name make_alias(const alias_stem& stem, int number) {
     for (int rest = number; rest > 0 || digit_count == 0; rest /= 10)
         digits[digit_count++] = char('0' + rest % 10);
     std::reverse(digits, digits + digit_count);
-    size_t kept = std::min(stem.base.size(), base_width - 1 - digit_count);
+    size_t kept = std::min(stem.base_size, base_width - 1 - digit_count);
     fcb_name alias;
     alias.fill(' ');
     auto out = std::copy_n(stem.base.begin(), kept, alias.begin());
     if (kept == 0) *out++ = '_';
     *out++ = '~';
     std::copy_n(digits, digit_count, out);
-    std::copy_n(stem.extension.begin(), std::min(stem.extension.size(), extension_width),
-                alias.begin() + base_width);
+    std::copy_n(stem.extension.begin(), stem.extension_size, alias.begin() + base_width);
     return alias;
 }
 
-// A hash of an 8.3 name, for the names a listing has given out.
-struct name_hash {
-    size_t operator()(const fcb_name& name) const {
-        return std::hash<std::string_view>{}(std::string_view(name.data(), name.size()));
+// 8.3 names and a number each, for the names a listing gives out: open addressing over twice
+// as many slots as names go in, so that no name takes an allocation of its own.
+class name_table {
+  public:
+    explicit name_table(size_t most) {
+        size_t size = 16;
+        while (size < most * 2)
+            size *= 2;
+        slots_.resize(size);
     }
+    // The number of a name; none when the name is not in the table.
+    int* find(const fcb_name& name) {
+        slot& s = slot_of(name);
+        return s.name[0] ? &s.number : nullptr;
+    }
+    // The number of a name, 0 when it comes in.
+    int& operator[](const fcb_name& name) {
+        slot& s = slot_of(name);
+        s.name = name;
+        return s.number;
+    }
+
+  private:
+    struct slot {
+        fcb_name name{}; // no name starts with NUL: a free slot
+        int number = 0;
+    };
+    slot& slot_of(const fcb_name& name) {
+        uint64_t hash = 14695981039346656037u; // FNV-1a
+        for (char c : name)
+            hash = (hash ^ uint8_t(c)) * 1099511628211u;
+        size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask)
+            if (!slots_[i].name[0] || slots_[i].name == name) return slots_[i];
+    }
+    std::vector<slot> slots_;
 };
 
 // The name a host entry goes by before its hidden mark: ".notes" is "notes".
@@ -155,57 +214,62 @@ std::string_view dos_spelling(const dir_entry& entry) {
     return entry.hidden ? std::string_view(entry.host).substr(1) : std::string_view(entry.host);
 }
 
-// Names every entry of a folder: aliases given earlier first, then the host names that are 8.3
-// names, then new aliases for the rest.
-void assign_names(const std::string& folder, std::vector<dir_entry>& entries) {
+// Names every entry of a folder, sorted as a listing is: aliases given earlier first, then the
+// host names that are 8.3 names, then new aliases for the rest.
+void assign_names(const std::string& folder, const std::shared_ptr<std::vector<dir_entry>>& list) {
+    std::vector<dir_entry>& entries = *list;
     auto given = given_aliases.find(folder);
-    std::unordered_set<fcb_name, name_hash> taken(entries.size() * 2);
+    name_table taken(entries.size());
     std::vector<bool> named(entries.size(), false);
     std::vector<bool> aliased(entries.size(), false);
     if (given != given_aliases.end()) {
+        // The entries given names before are in the same order: one walk through both.
+        const std::vector<dir_entry>& before = *given->second.entries;
+        size_t j = 0;
         for (size_t i = 0; i < entries.size(); ++i) {
-            auto alias = given->second.find(entries[i].host);
-            if (alias == given->second.end()) continue;
-            entries[i].name = alias->second;
-            taken.insert(alias->second);
+            while (j < before.size() && listed_before(before[j].host, entries[i].host))
+                ++j;
+            if (j == before.size() || before[j].host != entries[i].host ||
+                !given->second.aliased[j]) {
+                continue;
+            }
+            entries[i].name = before[j].name;
+            taken[before[j].name] = 1;
             named[i] = aliased[i] = true;
         }
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         fcb_name plain;
-        if (named[i] || !plain_name(dos_spelling(entries[i]), plain) || taken.count(plain)) {
+        if (named[i] || !plain_name(dos_spelling(entries[i]), plain) || taken.find(plain)) {
             continue;
         }
         entries[i].name = plain;
-        taken.insert(plain);
+        taken[plain] = 1;
         named[i] = true;
     }
     // Each name takes the lowest number whose alias is free.  Names whose first aliases are the
     // same have the same alias for every number, and a number found taken stays taken, so the
     // search for the next such name starts after the number the last one took.
-    std::unordered_map<fcb_name, int, name_hash> next_number; // by the alias number 1
+    name_table next_number(entries.size()); // by the alias number 1; 0: none taken yet
     for (size_t i = 0; i < entries.size(); ++i) {
         if (named[i]) continue;
         alias_stem stem = stem_of(dos_spelling(entries[i]));
-        int& number = next_number.try_emplace(make_alias(stem, 1), 1).first->second;
-        for (;; ++number) {
+        int& number = next_number[make_alias(stem, 1)];
+        for (number = std::max(number, 1);; ++number) {
             fcb_name alias = make_alias(stem, number);
-            if (taken.count(alias)) continue;
+            if (taken.find(alias)) continue;
             entries[i].name = alias;
-            taken.insert(alias);
+            taken[alias] = 1;
             aliased[i] = true;
             ++number;
             break;
         }
     }
     // The folder's aliases are now those of its present entries.
-    std::unordered_map<std::string, fcb_name> aliases(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (aliased[i]) aliases.emplace(entries[i].host, entries[i].name);
-    if (aliases.empty()) {
+    if (std::find(aliased.begin(), aliased.end(), true) == aliased.end()) {
         if (given != given_aliases.end()) given_aliases.erase(given);
     } else {
-        given_aliases[folder] = std::move(aliases);
+        given_aliases[folder] = {list, std::move(aliased)};
     }
 }
 
@@ -309,8 +373,6 @@ struct link_entry {
     bool directory;
 };
 
-using listing = std::shared_ptr<const std::vector<dir_entry>>;
-
 struct folder_listing {
     std::string folder;
     std::string root;
@@ -373,9 +435,9 @@ listing listing_of(const std::string& folder, const std::string& root) {
     }
     closedir(dir);
     std::sort(entries->begin(), entries->end(), [](const dir_entry& a, const dir_entry& b) {
-        return a.hidden != b.hidden ? b.hidden : a.host < b.host;
+        return a.hidden != b.hidden ? b.hidden : a.host < b.host; // listed_before
     });
-    assign_names(folder, *entries);
+    assign_names(folder, entries);
     if (stamped && stamp.modified.tv_sec + settled_seconds < std::time(nullptr)) {
         if (listings.size() == kept_listings) listings.erase(listings.begin());
         listings.push_back({folder, root, stamp, std::move(links), entries});
@@ -440,13 +502,9 @@ presence look_up(const std::string& folder, const std::string& root, const std::
     return presence::present;
 }
 
-const std::unordered_map<std::string, fcb_name>* aliases_given(const std::string& folder) {
+const given_names* aliases_given(const std::string& folder) {
     auto given = given_aliases.find(folder);
     return given == given_aliases.end() ? nullptr : &given->second;
-}
-
-bool has_alias(const std::unordered_map<std::string, fcb_name>* given, const std::string& host) {
-    return given && given->contains(host);
 }
 
 // A name no alias can hold: no "~", no device.
@@ -475,7 +533,7 @@ bool settle_named(const std::string& folder, const std::string& root, const fcb_
             case_told = true;
             continue;
         }
-        if (!visible || has_alias(given, host)) continue;
+        if (!visible || alias_given(given, host)) continue;
         if (!case_told && spellings.count() > 1) {
             // Every spelling so far is there: is the next one too (a file system that ignores
             // case)?
@@ -505,14 +563,10 @@ bool settle_host(const std::string& folder, const std::string& root, const std::
         unsure = false;
         return false;
     }
-    const auto* given = aliases_given(folder);
-    if (given) {
-        auto alias = given->find(host);
-        if (alias != given->end()) {
-            out = {host, alias->second, directory, false};
-            unsure = false;
-            return true;
-        }
+    if (const fcb_name* alias = alias_given(aliases_given(folder), host)) {
+        out = {host, *alias, directory, false};
+        unsure = false;
+        return true;
     }
     if (!plain_name(host, plain) || !plain_only(plain)) return false;
     case_spellings spellings(host);
