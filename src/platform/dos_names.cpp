@@ -514,12 +514,14 @@ bool plain_only(const fcb_name& name) {
            device_named(name) == device::none;
 }
 
-// The entry that goes by `name`, when the spellings of the name settle it: true with `out`
-// set or `unsure` false when there is none; `unsure` when only the listing can say.
-bool settle_named(const std::string& folder, const std::string& root, const fcb_name& name,
-                  dir_entry& out, bool& unsure) {
-    unsure = true;
-    if (!plain_only(name)) return false;
+// What looking up a few names tells of an entry: found (in `out`), none, or only the listing
+// can say.
+enum class answer : uint8_t { found, none, unsure };
+
+// The entry that goes by `name`, when the spellings of the name settle it.
+answer settle_named(const std::string& folder, const std::string& root, const fcb_name& name,
+                    dir_entry& out) {
+    if (!plain_only(name)) return answer::unsure;
     case_spellings spellings(name_text(name));
     const auto* given = aliases_given(folder);
     bool case_told = false; // a spelling was found absent beside a present one
@@ -528,7 +530,7 @@ bool settle_named(const std::string& folder, const std::string& root, const fcb_
         std::string host = spellings.at(m);
         bool visible = false, directory = false;
         presence p = look_up(folder, root, host, visible, directory);
-        if (p == presence::unsure) return false;
+        if (p == presence::unsure) return answer::unsure;
         if (p == presence::absent) {
             case_told = true;
             continue;
@@ -540,49 +542,58 @@ bool settle_named(const std::string& folder, const std::string& root, const fcb_
             bool v = false, d = false;
             if (m + 1 == spellings.count() ||
                 look_up(folder, root, spellings.at(m + 1), v, d) != presence::absent) {
-                return false;
+                return answer::unsure;
             }
         }
         out = {std::move(host), name, directory, false};
-        unsure = false;
-        return true;
+        return answer::found;
     }
-    return false;
+    return answer::unsure;
 }
 
 // The DOS name of the entry `host`, when its spellings settle it (as above).
-bool settle_host(const std::string& folder, const std::string& root, const std::string& host,
-                 dir_entry& out, bool& unsure) {
-    unsure = true;
+answer settle_host(const std::string& folder, const std::string& root, const std::string& host,
+                   dir_entry& out) {
     fcb_name plain;
-    if (host.empty() || host[0] == '.') return false;
+    if (host.empty() || host[0] == '.') return answer::unsure;
     bool visible = false, directory = false;
     presence p = look_up(folder, root, host, visible, directory);
-    if (p == presence::unsure) return false;
-    if (p == presence::absent || !visible) {
-        unsure = false;
-        return false;
-    }
+    if (p == presence::unsure) return answer::unsure;
+    if (p == presence::absent || !visible) return answer::none;
     if (const fcb_name* alias = alias_given(aliases_given(folder), host)) {
         out = {host, *alias, directory, false};
-        unsure = false;
-        return true;
+        return answer::found;
     }
-    if (!plain_name(host, plain) || !plain_only(plain)) return false;
+    if (!plain_name(host, plain) || !plain_only(plain)) return answer::unsure;
     case_spellings spellings(host);
     size_t before = spellings.index_of(host);
-    if (before >= most_spellings) return false;
+    if (before >= most_spellings) return answer::unsure;
     // Any spelling before it that is there may take the name; with none before it, the next
     // one must be absent to tell that the file system sees case.
     bool v = false, d = false;
     for (size_t m = 0; m < before; ++m)
-        if (look_up(folder, root, spellings.at(m), v, d) != presence::absent) return false;
+        if (look_up(folder, root, spellings.at(m), v, d) != presence::absent) return answer::unsure;
     if (before == 0 && spellings.count() > 1 &&
         look_up(folder, root, spellings.at(1), v, d) != presence::absent) {
-        return false;
+        return answer::unsure;
     }
     out = {host, plain, directory, false};
-    unsure = false;
+    return answer::found;
+}
+
+// The entry a few lookups settle, else the one of the folder's listing that `matches`.
+template <typename settle, typename match>
+bool find_in_folder(const std::string& folder, const std::string& root, dir_entry& out,
+                    settle settled, match matches) {
+    listing entries = kept_listing(folder, root);
+    if (!entries) {
+        answer a = settled();
+        if (a != answer::unsure) return a == answer::found;
+        entries = listing_of(folder, root);
+    }
+    auto found = std::find_if(entries->begin(), entries->end(), matches);
+    if (found == entries->end()) return false;
+    out = *found;
     return true;
 }
 
@@ -594,33 +605,16 @@ std::vector<dir_entry> list_folder(const std::string& folder, const std::string&
 
 bool entry_named(const std::string& folder, const std::string& root, const fcb_name& name,
                  dir_entry& out) {
-    listing entries = kept_listing(folder, root);
-    if (!entries) {
-        bool unsure = false;
-        bool settled = settle_named(folder, root, name, out, unsure);
-        if (!unsure) return settled;
-        entries = listing_of(folder, root);
-    }
-    int i = find_entry(*entries, name);
-    if (i < 0) return false;
-    out = (*entries)[size_t(i)];
-    return true;
+    return find_in_folder(
+        folder, root, out, [&] { return settle_named(folder, root, name, out); },
+        [&](const dir_entry& e) { return e.name == name; });
 }
 
 bool entry_of_host(const std::string& folder, const std::string& root, const std::string& host,
                    dir_entry& out) {
-    listing entries = kept_listing(folder, root);
-    if (!entries) {
-        bool unsure = false;
-        bool settled = settle_host(folder, root, host, out, unsure);
-        if (!unsure) return settled;
-        entries = listing_of(folder, root);
-    }
-    auto found = std::find_if(entries->begin(), entries->end(),
-                              [&](const dir_entry& e) { return e.host == host; });
-    if (found == entries->end()) return false;
-    out = *found;
-    return true;
+    return find_in_folder(
+        folder, root, out, [&] { return settle_host(folder, root, host, out); },
+        [&](const dir_entry& e) { return e.host == host; });
 }
 
 int find_entry(const std::vector<dir_entry>& entries, const fcb_name& name) {
