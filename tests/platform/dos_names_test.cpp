@@ -263,7 +263,7 @@ TEST_F(DosNames, ANameLookedUpAloneIsTheNameTheFolderListingGives) {
     }
 }
 
-TEST_F(DosNames, ANameWhoseHolderWentIsNotTakenByATwinThatHasAnAlias) {
+TEST_F(DosNames, AnAliasGivenEarlierStaysAndANameWithoutOneGoesToTheFirstTwin) {
     write_host(drive / "Cat.gif", "Cat.gif");
     write_host(drive / "cat.gif", "cat.gif");
     EXPECT_EQ(names_found("CAT*.GIF", 0), (std::vector<std::string>{"CAT.GIF", "CAT~1.GIF"}));
@@ -273,6 +273,14 @@ TEST_F(DosNames, ANameWhoseHolderWentIsNotTakenByATwinThatHasAnAlias) {
     EXPECT_EQ(dos_content("CAT.GIF"), "error 2");
     EXPECT_EQ(dos_content("CAT~1.GIF"), "cat.gif");
     EXPECT_EQ(names_found("CAT*.GIF", 0), std::vector<std::string>{"CAT~1.GIF"});
+    // A twin that sorts first takes a name that is no alias.
+    write_host(drive / "dog.gif", "dog.gif");
+    EXPECT_EQ(dos_content("DOG.GIF"), "dog.gif");
+    EXPECT_EQ(names_found("DOG*.GIF", 0), std::vector<std::string>{"DOG.GIF"});
+    write_host(drive / "Dog.gif", "Dog.gif");
+    EXPECT_EQ(dos_content("DOG.GIF"), "Dog.gif");
+    EXPECT_EQ(names_found("DOG*.GIF", 0), (std::vector<std::string>{"DOG.GIF", "DOG~1.GIF"}));
+    EXPECT_EQ(dos_content("DOG~1.GIF"), "dog.gif");
     // A plain name that arrives after an alias of its spelling was given has an alias itself.
     write_host(drive / "longfilename.gif", "longfilename.gif");
     EXPECT_EQ(names_found("LONG*.GIF", 0), std::vector<std::string>{"LONGFI~1.GIF"});
