@@ -355,9 +355,9 @@ uint16_t locate(const dos_path& path, bool writing, located& out) {
     // A name without wildcards has one entry at most: it is all a search for it finds.
     if (std::find(path.name.begin(), path.name.end(), '?') != path.name.end()) {
         out.entries = list_folder(out.folder, d.root);
-        out.index = find_entry(out.entries, path.name);
+        out.index = find_entry(*out.entries, path.name);
     } else if (entry_named(out.folder, d.root, path.name, found)) {
-        out.entries.push_back(std::move(found));
+        out.entries = std::make_shared<const std::vector<dir_entry>>(1, std::move(found));
         out.index = 0;
     }
     return 0;

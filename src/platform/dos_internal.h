@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,8 +79,9 @@ struct dir_entry {
 };
 
 // The files and folders of a host folder inside a drive's `root` (both real paths), visible
-// ones first, each group in byte order of the host names.
-std::vector<dir_entry> list_folder(const std::string& folder, const std::string& root);
+// ones first, each group in byte order of the host names; shared with the listing kept.
+using folder_entries = std::shared_ptr<const std::vector<dir_entry>>;
+folder_entries list_folder(const std::string& folder, const std::string& root);
 // The entry of such a folder that goes by `name` (no wildcards), and the entry whose host name
 // is `host`; false when there is none.  Both give what the folder's listing gives, and look at
 // a few names instead where they settle the answer.
@@ -154,9 +156,9 @@ uint16_t reach_drive(int drive, bool writing);
 // it designates.
 struct located {
     std::string folder;
-    std::vector<dir_entry> entries;
-    int index = -1; // -1: no such entry (or the path ends at a folder)
-    const dir_entry& entry() const { return entries[size_t(index)]; }
+    folder_entries entries; // none when the path ends at a folder or its name finds nothing
+    int index = -1;         // -1: no such entry (or the path ends at a folder)
+    const dir_entry& entry() const { return (*entries)[size_t(index)]; }
     std::string host_path() const { return host_join(folder, entry().host); }
 };
 uint16_t locate(const dos_path& path, bool writing, located& out);

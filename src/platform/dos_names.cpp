@@ -38,9 +38,6 @@ constexpr std::array<device_row, 11> device_table{{
     {"LPT3", device::prn},
 }};
 
-// A folder's entries as a listing holds them, sorted by `listed_before`.
-using listing = std::shared_ptr<const std::vector<dir_entry>>;
-
 // The order of a listing: visible entries first, each group in byte order of the host names.
 bool listed_before(std::string_view a, std::string_view b) {
     bool a_hidden = !a.empty() && a[0] == '.';
@@ -48,11 +45,11 @@ bool listed_before(std::string_view a, std::string_view b) {
     return a_hidden != b_hidden ? b_hidden : a < b;
 }
 
-// The aliases given so far in a folder: the entries of its last listing, and which of them go
-// by an alias.  An alias stays with its host name for the whole run, whatever comes and goes in
-// the folder beside it.
+// The aliases given so far in a folder: the entries of its last listing (sorted by
+// `listed_before`), and which of them go by an alias.  An alias stays with its host name for the
+// whole run, whatever comes and goes in the folder beside it.
 struct given_names {
-    listing entries;
+    folder_entries entries;
     std::vector<bool> aliased;
 };
 std::map<std::string, given_names> given_aliases;
@@ -378,7 +375,7 @@ struct folder_listing {
     std::string root;
     folder_stamp stamp;
     std::vector<link_entry> links;
-    listing entries;
+    folder_entries entries;
 };
 
 std::vector<folder_listing> listings; // the most recent last
@@ -400,7 +397,7 @@ bool links_unchanged(const folder_listing& l) {
 }
 
 // The listing kept of a folder while the folder is as it was; none otherwise.
-listing kept_listing(const std::string& folder, const std::string& root) {
+folder_entries kept_listing(const std::string& folder, const std::string& root) {
     auto kept = std::find_if(listings.begin(), listings.end(), [&](const folder_listing& l) {
         return l.folder == folder && l.root == root;
     });
@@ -414,8 +411,8 @@ listing kept_listing(const std::string& folder, const std::string& root) {
 }
 
 // The listing of a folder: the one kept, or a new one.
-listing listing_of(const std::string& folder, const std::string& root) {
-    if (listing kept = kept_listing(folder, root)) return kept;
+folder_entries listing_of(const std::string& folder, const std::string& root) {
+    if (folder_entries kept = kept_listing(folder, root)) return kept;
     folder_stamp stamp;
     bool stamped = stamp_of(folder, stamp);
     auto entries = std::make_shared<std::vector<dir_entry>>();
@@ -585,7 +582,7 @@ answer settle_host(const std::string& folder, const std::string& root, const std
 template <typename settle, typename match>
 bool find_in_folder(const std::string& folder, const std::string& root, dir_entry& out,
                     settle settled, match matches) {
-    listing entries = kept_listing(folder, root);
+    folder_entries entries = kept_listing(folder, root);
     if (!entries) {
         answer a = settled();
         if (a != answer::unsure) return a == answer::found;
@@ -599,8 +596,8 @@ bool find_in_folder(const std::string& folder, const std::string& root, dir_entr
 
 } // namespace
 
-std::vector<dir_entry> list_folder(const std::string& folder, const std::string& root) {
-    return *listing_of(folder, root);
+folder_entries list_folder(const std::string& folder, const std::string& root) {
+    return listing_of(folder, root);
 }
 
 bool entry_named(const std::string& folder, const std::string& root, const fcb_name& name,
