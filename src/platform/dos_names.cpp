@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pc::dos {
 
@@ -448,10 +449,11 @@ folder_entries listing_of(const std::string& folder, const std::string& root) {
 // folder of thousands of names costs the host far more than looking up a few.  A name without
 // "~" is no alias: the entry that goes by it is the first in byte order of the host names that
 // spell it in some case and have no alias given earlier, and no other entry can take it (hidden
-// ones come after all others).  So the spellings that come before a name are looked up one by
-// one, a few dozen at most; a spelling found beside it that differs in case only, a file system
-// that ignores case, a hidden entry, an alias or a name with "~" leave the answer to the listing
-// (and a listing kept is looked at first).
+// ones come after all others).  So the spellings of a name are looked up one by one in byte
+// order, 64 at most (a name of six letters in any case).  The answer is left to the listing
+// (a kept one is looked at first) for a name with "~", a hidden entry, a name not found among
+// those spellings, a spelling found beside one that differs in case only (or a file system
+// that ignores case: there every spelling is found) and a folder the host does not let us list.
 
 constexpr size_t most_spellings = 64;
 
@@ -504,6 +506,12 @@ const given_names* aliases_given(const std::string& folder) {
     return given == given_aliases.end() ? nullptr : &given->second;
 }
 
+// Whether the host lets the folder be listed: in one it does not, DOS sees no entry, whatever a
+// lookup by name would find.
+bool listable(const std::string& folder) {
+    return access(folder.c_str(), R_OK) == 0;
+}
+
 // A name no alias can hold: no "~", no device.
 bool plain_only(const fcb_name& name) {
     return std::find(name.begin(), name.end(), '~') == name.end() &&
@@ -518,7 +526,7 @@ enum class answer : uint8_t { found, none, unsure };
 // The entry that goes by `name`, when the spellings of the name settle it.
 answer settle_named(const std::string& folder, const std::string& root, const fcb_name& name,
                     dir_entry& out) {
-    if (!plain_only(name)) return answer::unsure;
+    if (!plain_only(name) || !listable(folder)) return answer::unsure;
     case_spellings spellings(name_text(name));
     const auto* given = aliases_given(folder);
     bool case_told = false; // a spelling was found absent beside a present one
@@ -552,7 +560,7 @@ answer settle_named(const std::string& folder, const std::string& root, const fc
 answer settle_host(const std::string& folder, const std::string& root, const std::string& host,
                    dir_entry& out) {
     fcb_name plain;
-    if (host.empty() || host[0] == '.') return answer::unsure;
+    if (host.empty() || host[0] == '.' || !listable(folder)) return answer::unsure;
     bool visible = false, directory = false;
     presence p = look_up(folder, root, host, visible, directory);
     if (p == presence::unsure) return answer::unsure;
