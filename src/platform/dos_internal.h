@@ -156,7 +156,7 @@ uint16_t reach_drive(int drive, bool writing);
 // it designates.
 struct located {
     std::string folder;
-    folder_entries entries; // none when the path ends at a folder or its name finds nothing
+    folder_entries entries; // none at a folder, or for a name without wildcards that is not there
     int index = -1;         // -1: no such entry (or the path ends at a folder)
     const dir_entry& entry() const { return (*entries)[size_t(index)]; }
     std::string host_path() const { return host_join(folder, entry().host); }
