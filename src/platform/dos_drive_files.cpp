@@ -61,7 +61,8 @@ uint16_t locate_drive_file(const dos_path& path, bool writing, located& out, boo
     std::string host = host_spelling(path.name);
     struct stat st;
     if (lstat(host_join(out.folder, host).c_str(), &st) == 0) {
-        out.entries.push_back({host, path.name, S_ISDIR(st.st_mode), false});
+        out.entries = std::make_shared<const std::vector<dir_entry>>(
+            1, dir_entry{host, path.name, S_ISDIR(st.st_mode), false});
         out.index = 0;
     }
     return 0;

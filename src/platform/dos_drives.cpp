@@ -86,12 +86,9 @@ bool folders_to(const drive_state& d, const std::string& real, std::vector<fcb_n
         std::string host = rest.substr(start, end - start);
         start = end + 1;
         if (host.empty()) continue;
-        std::vector<dir_entry> entries = list_folder(at, d.root);
-        auto found = std::find_if(entries.begin(), entries.end(), [&](const dir_entry& e) {
-            return e.host == host && e.directory;
-        });
-        if (found == entries.end()) return false;
-        out.push_back(found->name);
+        dir_entry found;
+        if (!entry_of_host(at, d.root, host, found) || !found.directory) return false;
+        out.push_back(found.name);
         at = host_join(at, host);
     }
     return true;
@@ -143,17 +140,13 @@ int place_folder(const std::string& folder, std::vector<fcb_name>& out, size_t t
 std::string entry_text(int drive, std::span<const fcb_name> folders, const std::string& host) {
     const drive_state& d = drives[size_t(drive)];
     std::string at = d.root;
+    dir_entry found;
     for (const fcb_name& f : folders) {
-        std::vector<dir_entry> entries = list_folder(at, d.root);
-        int i = find_entry(entries, f);
-        if (i < 0) return {};
-        at = host_join(at, entries[size_t(i)].host);
+        if (!entry_named(at, d.root, f, found)) return {};
+        at = host_join(at, found.host);
     }
-    std::vector<dir_entry> entries = list_folder(at, d.root);
-    auto found = std::find_if(entries.begin(), entries.end(),
-                              [&](const dir_entry& e) { return e.host == host; });
-    if (found == entries.end()) return {};
-    return drive_text(drive, folders).append(name_text(found->name));
+    if (!entry_of_host(at, d.root, host, found)) return {};
+    return drive_text(drive, folders).append(name_text(found.name));
 }
 
 std::string working_folder() {
@@ -351,15 +344,21 @@ uint16_t locate(const dos_path& path, bool writing, located& out) {
     if (uint16_t error = reach_drive(path.drive, writing)) return error;
     const drive_state& d = drives[size_t(path.drive)];
     out.folder = d.root;
+    dir_entry found;
     for (const fcb_name& f : path.folders) {
-        std::vector<dir_entry> entries = list_folder(out.folder, d.root);
-        int i = find_entry(entries, f);
-        if (i < 0 || !entries[size_t(i)].directory) return error_path_not_found;
-        out.folder = host_join(out.folder, entries[size_t(i)].host);
+        if (!entry_named(out.folder, d.root, f, found) || !found.directory) {
+            return error_path_not_found;
+        }
+        out.folder = host_join(out.folder, found.host);
     }
-    if (path.has_name) {
+    if (!path.has_name) return 0;
+    // A name without wildcards has one entry at most: it is all a search for it finds.
+    if (std::find(path.name.begin(), path.name.end(), '?') != path.name.end()) {
         out.entries = list_folder(out.folder, d.root);
-        out.index = find_entry(out.entries, path.name);
+        out.index = find_entry(*out.entries, path.name);
+    } else if (entry_named(out.folder, d.root, path.name, found)) {
+        out.entries = std::make_shared<const std::vector<dir_entry>>(1, std::move(found));
+        out.index = 0;
     }
     return 0;
 }

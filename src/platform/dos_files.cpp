@@ -337,14 +337,21 @@ void create_handle(regs& r) {
 namespace {
 
 // The program's own file under the path its environment names, when no drive reaches it: for
-// reading only; any other name is not found.
-void open_unreached_program(regs& r, const dos_path& path, uint8_t access) {
-    std::string host = access == access_read ? unreached_program_file(path) : "";
-    if (host.empty()) return fail(r, error_file_not_found);
-    if (free_handle() < 0) return fail(r, error_too_many_open_files);
-    int fd = open_regular(host, O_RDONLY);
-    if (fd < 0) return fail(r, host_error(errno));
-    hand_out_host_file(r, fd, access, path.drive);
+// reading, that path is the program whatever the folder holds under its name.  False for any
+// other path or access.
+bool open_unreached_program(regs& r, uint8_t access) {
+    dos_path path;
+    if (access != access_read || read_path(r.ds, r.dx, false, path) != 0) return false;
+    std::string host = unreached_program_file(path);
+    if (host.empty()) return false;
+    if (free_handle() < 0) {
+        fail(r, error_too_many_open_files);
+    } else if (int fd = open_regular(host, O_RDONLY); fd < 0) {
+        fail(r, host_error(errno));
+    } else {
+        hand_out_host_file(r, fd, access, path.drive);
+    }
+    return true;
 }
 
 } // namespace
@@ -355,6 +362,7 @@ void open_handle(regs& r) {
     static constexpr int host_access[] = {O_RDONLY, O_WRONLY, O_RDWR};
     uint8_t access = r.al() & 0x07;
     if (access > access_both) return fail(r, error_invalid_access_code);
+    if (open_unreached_program(r, access)) return;
     dos_path path;
     located at;
     if (uint16_t error = locate_file(r, access != access_read, path, at)) {
@@ -363,7 +371,7 @@ void open_handle(regs& r) {
     if (device unit = device_named(path.name); unit != device::none) {
         return open_device(r, unit, access);
     }
-    if (at.index < 0) return open_unreached_program(r, path, access);
+    if (at.index < 0) return fail(r, error_file_not_found);
     entry_info info;
     if (at.entry().directory || !read_entry_info(at.host_path(), at.entry().hidden, info)) {
         return fail(r, error_access_denied);

@@ -102,7 +102,9 @@ void collect(search& s, const dos_path& path, const located& at, uint8_t attribu
         add_if_matching(s, path.name, attributes, dot_name(1), at.folder, false);
         add_if_matching(s, path.name, attributes, dot_name(2), parent_folder(at.folder), false);
     }
-    for (const dir_entry& e : at.entries) {
+    if (!at.entries) return;
+    for (const dir_entry& e : *at.entries) {
+        if (!name_matches(path.name, e.name)) continue;
         std::string host_path = host_join(at.folder, e.host);
         if (e.directory && folder_link(host_path)) continue;
         add_if_matching(s, path.name, attributes, e.name, host_path, e.hidden);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,8 +79,16 @@ struct dir_entry {
 };
 
 // The files and folders of a host folder inside a drive's `root` (both real paths), visible
-// ones first, each group in byte order of the host names.
-std::vector<dir_entry> list_folder(const std::string& folder, const std::string& root);
+// ones first, each group in byte order of the host names; shared with the listing kept.
+using folder_entries = std::shared_ptr<const std::vector<dir_entry>>;
+folder_entries list_folder(const std::string& folder, const std::string& root);
+// The entry of such a folder that goes by `name` (no wildcards), and the entry whose host name
+// is `host`; false when there is none.  Both give what the folder's listing gives, and look at
+// a few names instead where they settle the answer.
+bool entry_named(const std::string& folder, const std::string& root, const fcb_name& name,
+                 dir_entry& out);
+bool entry_of_host(const std::string& folder, const std::string& root, const std::string& host,
+                   dir_entry& out);
 int find_entry(const std::vector<dir_entry>& entries, const fcb_name& name); // -1: none
 std::string host_join(const std::string& folder, std::string_view name);
 bool inside_root(const std::string& root, const std::string& real_path);
@@ -142,13 +151,14 @@ std::string unreached_program_file(const dos_path& path);
 // handler has been asked about a drive without a disk (it may also end the process).
 uint16_t reach_drive(int drive, bool writing);
 
-// A path found on the host: the folder of its directory part with its entries, and the entry
-// its last name designates.
+// A path found on the host: the folder of its directory part with the entries its last name
+// may match (all of them for a name with wildcards, else the one it designates), and the entry
+// it designates.
 struct located {
     std::string folder;
-    std::vector<dir_entry> entries;
-    int index = -1; // -1: no such entry (or the path ends at a folder)
-    const dir_entry& entry() const { return entries[size_t(index)]; }
+    folder_entries entries; // none at a folder, or for a name without wildcards that is not there
+    int index = -1;         // -1: no such entry (or the path ends at a folder)
+    const dir_entry& entry() const { return (*entries)[size_t(index)]; }
     std::string host_path() const { return host_join(folder, entry().host); }
 };
 uint16_t locate(const dos_path& path, bool writing, located& out);

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
-#include <unordered_map>
-#include <unordered_set>
+#include <unistd.h>
 
 namespace pc::dos {
 
@@ -39,9 +39,32 @@ constexpr std::array<device_row, 11> device_table{{
     {"LPT3", device::prn},
 }};
 
-// The aliases given so far, per host folder and host name: an alias stays what it was for the
+// The order of a listing: visible entries first, each group in byte order of the host names.
+bool listed_before(std::string_view a, std::string_view b) {
+    bool a_hidden = !a.empty() && a[0] == '.';
+    bool b_hidden = !b.empty() && b[0] == '.';
+    return a_hidden != b_hidden ? b_hidden : a < b;
+}
+
+// The aliases given so far in a folder: the entries of its last listing (sorted by
+// `listed_before`), and which of them go by an alias.  An alias stays with its host name for the
 // whole run, whatever comes and goes in the folder beside it.
-std::map<std::string, std::unordered_map<std::string, fcb_name>> given_aliases;
+struct given_names {
+    folder_entries entries;
+    std::vector<bool> aliased;
+};
+std::map<std::string, given_names> given_aliases;
+
+// The alias given to a host name of a folder; none when it has none.
+const fcb_name* alias_given(const given_names* given, std::string_view host) {
+    if (!given) return nullptr;
+    const std::vector<dir_entry>& entries = *given->entries;
+    auto at = std::lower_bound(
+        entries.begin(), entries.end(), host,
+        [](const dir_entry& e, std::string_view name) { return listed_before(e.host, name); });
+    if (at == entries.end() || at->host != host) return nullptr;
+    return given->aliased[size_t(at - entries.begin())] ? &at->name : nullptr;
+}
 
 uint8_t upper(uint8_t c) {
     return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c;
@@ -92,15 +115,15 @@ bool plain_name(std::string_view host, fcb_name& out) {
     return device_named(out) == device::none;
 }
 
-// What an alias keeps of a host name: its first `most` characters upper-cased, blanks and dots
-// dropped, anything DOS cannot hold made "_".
-std::string alias_characters(std::string_view text, size_t most) {
-    std::string kept;
+// What an alias keeps of a host name: up to `most` of its characters upper-cased, blanks and
+// dots dropped, anything DOS cannot hold made "_"; gives how many it kept.
+size_t alias_characters(std::string_view text, char* out, size_t most) {
+    size_t kept = 0;
     for (char ch : text) {
-        if (kept.size() == most) break;
+        if (kept == most) break;
         uint8_t c = upper(uint8_t(ch));
         if (c == ' ' || c == '.') continue;
-        kept += name_char(c) ? char(c) : '_';
+        out[kept++] = name_char(c) ? char(c) : '_';
     }
     return kept;
 }
@@ -108,17 +131,22 @@ std::string alias_characters(std::string_view text, size_t most) {
 // What the aliases of a host name are made of: the characters of its name before the last dot
 // and of its extension, as many as an alias can hold.
 struct alias_stem {
-    std::string base;
-    std::string extension;
+    std::array<char, base_width - 2> base;
+    size_t base_size = 0;
+    std::array<char, extension_width> extension;
+    size_t extension_size = 0;
 };
 
 alias_stem stem_of(std::string_view host) {
     size_t dot = host.rfind('.');
     if (dot == 0) dot = std::string_view::npos;
-    return {alias_characters(host.substr(0, dot), base_width - 2),
-            dot == std::string_view::npos
-                ? ""
-                : alias_characters(host.substr(dot + 1), extension_width)};
+    alias_stem stem;
+    stem.base_size = alias_characters(host.substr(0, dot), stem.base.data(), stem.base.size());
+    if (dot != std::string_view::npos) {
+        stem.extension_size =
+            alias_characters(host.substr(dot + 1), stem.extension.data(), stem.extension.size());
+    }
+    return stem;
 }
 
 // The alias number `number` of a host name: up to six characters of the name before its last
@@ -130,23 +158,53 @@ fcb_name make_alias(const alias_stem& stem, int number) {
     for (int rest = number; rest > 0 || digit_count == 0; rest /= 10)
         digits[digit_count++] = char('0' + rest % 10);
     std::reverse(digits, digits + digit_count);
-    size_t kept = std::min(stem.base.size(), base_width - 1 - digit_count);
+    size_t kept = std::min(stem.base_size, base_width - 1 - digit_count);
     fcb_name alias;
     alias.fill(' ');
     auto out = std::copy_n(stem.base.begin(), kept, alias.begin());
     if (kept == 0) *out++ = '_';
     *out++ = '~';
     std::copy_n(digits, digit_count, out);
-    std::copy_n(stem.extension.begin(), std::min(stem.extension.size(), extension_width),
-                alias.begin() + base_width);
+    std::copy_n(stem.extension.begin(), stem.extension_size, alias.begin() + base_width);
     return alias;
 }
 
-// A hash of an 8.3 name, for the names a listing has given out.
-struct name_hash {
-    size_t operator()(const fcb_name& name) const {
-        return std::hash<std::string_view>{}(std::string_view(name.data(), name.size()));
+// 8.3 names and a number each, for the names a listing gives out: open addressing over twice
+// as many slots as names go in, so that no name takes an allocation of its own.
+class name_table {
+  public:
+    explicit name_table(size_t most) {
+        size_t size = 16;
+        while (size < most * 2)
+            size *= 2;
+        slots_.resize(size);
     }
+    // The number of a name; none when the name is not in the table.
+    int* find(const fcb_name& name) {
+        slot& s = slot_of(name);
+        return s.name[0] ? &s.number : nullptr;
+    }
+    // The number of a name, 0 when it comes in.
+    int& operator[](const fcb_name& name) {
+        slot& s = slot_of(name);
+        s.name = name;
+        return s.number;
+    }
+
+  private:
+    struct slot {
+        fcb_name name{}; // no name starts with NUL: a free slot
+        int number = 0;
+    };
+    slot& slot_of(const fcb_name& name) {
+        uint64_t hash = 14695981039346656037u; // FNV-1a
+        for (char c : name)
+            hash = (hash ^ uint8_t(c)) * 1099511628211u;
+        size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask)
+            if (!slots_[i].name[0] || slots_[i].name == name) return slots_[i];
+    }
+    std::vector<slot> slots_;
 };
 
 // The name a host entry goes by before its hidden mark: ".notes" is "notes".
@@ -154,57 +212,62 @@ std::string_view dos_spelling(const dir_entry& entry) {
     return entry.hidden ? std::string_view(entry.host).substr(1) : std::string_view(entry.host);
 }
 
-// Names every entry of a folder: aliases given earlier first, then the host names that are 8.3
-// names, then new aliases for the rest.
-void assign_names(const std::string& folder, std::vector<dir_entry>& entries) {
+// Names every entry of a folder, sorted as a listing is: aliases given earlier first, then the
+// host names that are 8.3 names, then new aliases for the rest.
+void assign_names(const std::string& folder, const std::shared_ptr<std::vector<dir_entry>>& list) {
+    std::vector<dir_entry>& entries = *list;
     auto given = given_aliases.find(folder);
-    std::unordered_set<fcb_name, name_hash> taken(entries.size() * 2);
+    name_table taken(entries.size());
     std::vector<bool> named(entries.size(), false);
     std::vector<bool> aliased(entries.size(), false);
     if (given != given_aliases.end()) {
+        // The entries given names before are in the same order: one walk through both.
+        const std::vector<dir_entry>& before = *given->second.entries;
+        size_t j = 0;
         for (size_t i = 0; i < entries.size(); ++i) {
-            auto alias = given->second.find(entries[i].host);
-            if (alias == given->second.end()) continue;
-            entries[i].name = alias->second;
-            taken.insert(alias->second);
+            while (j < before.size() && listed_before(before[j].host, entries[i].host))
+                ++j;
+            if (j == before.size() || before[j].host != entries[i].host ||
+                !given->second.aliased[j]) {
+                continue;
+            }
+            entries[i].name = before[j].name;
+            taken[before[j].name] = 1;
             named[i] = aliased[i] = true;
         }
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         fcb_name plain;
-        if (named[i] || !plain_name(dos_spelling(entries[i]), plain) || taken.count(plain)) {
+        if (named[i] || !plain_name(dos_spelling(entries[i]), plain) || taken.find(plain)) {
             continue;
         }
         entries[i].name = plain;
-        taken.insert(plain);
+        taken[plain] = 1;
         named[i] = true;
     }
     // Each name takes the lowest number whose alias is free.  Names whose first aliases are the
     // same have the same alias for every number, and a number found taken stays taken, so the
     // search for the next such name starts after the number the last one took.
-    std::unordered_map<fcb_name, int, name_hash> next_number; // by the alias number 1
+    name_table next_number(entries.size()); // by the alias number 1; 0: none taken yet
     for (size_t i = 0; i < entries.size(); ++i) {
         if (named[i]) continue;
         alias_stem stem = stem_of(dos_spelling(entries[i]));
-        int& number = next_number.try_emplace(make_alias(stem, 1), 1).first->second;
-        for (;; ++number) {
+        int& number = next_number[make_alias(stem, 1)];
+        for (number = std::max(number, 1);; ++number) {
             fcb_name alias = make_alias(stem, number);
-            if (taken.count(alias)) continue;
+            if (taken.find(alias)) continue;
             entries[i].name = alias;
-            taken.insert(alias);
+            taken[alias] = 1;
             aliased[i] = true;
             ++number;
             break;
         }
     }
     // The folder's aliases are now those of its present entries.
-    std::unordered_map<std::string, fcb_name> aliases(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (aliased[i]) aliases.emplace(entries[i].host, entries[i].name);
-    if (aliases.empty()) {
+    if (std::find(aliased.begin(), aliased.end(), true) == aliased.end()) {
         if (given != given_aliases.end()) given_aliases.erase(given);
     } else {
-        given_aliases[folder] = std::move(aliases);
+        given_aliases[folder] = {list, std::move(aliased)};
     }
 }
 
@@ -313,7 +376,7 @@ struct folder_listing {
     std::string root;
     folder_stamp stamp;
     std::vector<link_entry> links;
-    std::vector<dir_entry> entries;
+    folder_entries entries;
 };
 
 std::vector<folder_listing> listings; // the most recent last
@@ -334,19 +397,26 @@ bool links_unchanged(const folder_listing& l) {
     return true;
 }
 
-} // namespace
-
-std::vector<dir_entry> list_folder(const std::string& folder, const std::string& root) {
-    folder_stamp stamp;
-    bool stamped = stamp_of(folder, stamp);
+// The listing kept of a folder while the folder is as it was; none otherwise.
+folder_entries kept_listing(const std::string& folder, const std::string& root) {
     auto kept = std::find_if(listings.begin(), listings.end(), [&](const folder_listing& l) {
         return l.folder == folder && l.root == root;
     });
-    if (kept != listings.end()) {
-        if (stamped && kept->stamp == stamp && links_unchanged(*kept)) return kept->entries;
-        listings.erase(kept);
+    if (kept == listings.end()) return nullptr;
+    folder_stamp stamp;
+    if (stamp_of(folder, stamp) && kept->stamp == stamp && links_unchanged(*kept)) {
+        return kept->entries;
     }
-    std::vector<dir_entry> entries;
+    listings.erase(kept);
+    return nullptr;
+}
+
+// The listing of a folder: the one kept, or a new one.
+folder_entries listing_of(const std::string& folder, const std::string& root) {
+    if (folder_entries kept = kept_listing(folder, root)) return kept;
+    folder_stamp stamp;
+    bool stamped = stamp_of(folder, stamp);
+    auto entries = std::make_shared<std::vector<dir_entry>>();
     std::vector<link_entry> links;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return entries;
@@ -359,11 +429,11 @@ std::vector<dir_entry> list_folder(const std::string& folder, const std::string&
             links.push_back({std::string(host), visible, directory});
         }
         if (!visible) continue;
-        entries.push_back({std::string(host), {}, directory, host[0] == '.'});
+        entries->push_back({std::string(host), {}, directory, host[0] == '.'});
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const dir_entry& a, const dir_entry& b) {
-        return a.hidden != b.hidden ? b.hidden : a.host < b.host;
+    std::sort(entries->begin(), entries->end(), [](const dir_entry& a, const dir_entry& b) {
+        return a.hidden != b.hidden ? b.hidden : a.host < b.host; // listed_before
     });
     assign_names(folder, entries);
     if (stamped && stamp.modified.tv_sec + settled_seconds < std::time(nullptr)) {
@@ -371,6 +441,185 @@ std::vector<dir_entry> list_folder(const std::string& folder, const std::string&
         listings.push_back({folder, root, stamp, std::move(links), entries});
     }
     return entries;
+}
+
+// ---- one entry without a listing -----------------------------------------------------------
+//
+// Only a listing of the whole folder says for sure which name an entry goes by, and listing a
+// folder of thousands of names costs the host far more than looking up a few.  A name without
+// "~" is no alias: the entry that goes by it is the first in byte order of the host names that
+// spell it in some case and have no alias given earlier, and no other entry can take it (hidden
+// ones come after all others).  So the spellings of a name are looked up one by one in byte
+// order, 64 at most (a name of six letters in any case).  The answer is left to the listing
+// (a kept one is looked at first) for a name with "~", a hidden entry, a name not found among
+// those spellings, a spelling found beside one that differs in case only (or a file system
+// that ignores case: there every spelling is found) and a folder the host does not let us list.
+
+constexpr size_t most_spellings = 64;
+
+// The spellings of an 8.3 name's text that differ from it in the case of letters only, in byte
+// order: spelling m has the i-th of its k letters in lower case when bit k-1-i of m is set.
+class case_spellings {
+  public:
+    explicit case_spellings(std::string_view text) : text_(text) {
+        for (size_t i = 0; i < text_.size(); ++i)
+            if (lower(uint8_t(text_[i])) != upper(uint8_t(text_[i]))) letters_.push_back(i);
+    }
+    size_t count() const { return size_t(1) << letters_.size(); }
+    std::string at(size_t m) const {
+        std::string text = text_;
+        for (size_t i = 0; i < letters_.size(); ++i) {
+            uint8_t c = uint8_t(text[letters_[i]]);
+            bool small = (m >> (letters_.size() - 1 - i)) & 1;
+            text[letters_[i]] = char(small ? lower(c) : upper(c));
+        }
+        return text;
+    }
+    size_t index_of(std::string_view spelling) const {
+        size_t m = 0;
+        for (size_t i : letters_)
+            m = m << 1 | (uint8_t(spelling[i]) >= 'a' ? 1 : 0);
+        return m;
+    }
+
+  private:
+    std::string text_;
+    std::vector<size_t> letters_;
+};
+
+enum class presence : uint8_t { absent, present, unsure };
+
+// Whether the host name is in the folder, and as what entry.
+presence look_up(const std::string& folder, const std::string& root, const std::string& host,
+                 bool& visible, bool& directory) {
+    struct stat st;
+    if (lstat(host_join(folder, host).c_str(), &st) != 0) {
+        return errno == ENOENT ? presence::absent : presence::unsure;
+    }
+    unsigned char type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_LNK;
+    visible = visible_kind(folder, host, type, root, directory);
+    return presence::present;
+}
+
+const given_names* aliases_given(const std::string& folder) {
+    auto given = given_aliases.find(folder);
+    return given == given_aliases.end() ? nullptr : &given->second;
+}
+
+// Whether the host lets the folder be listed: in one it does not, DOS sees no entry, whatever a
+// lookup by name would find.
+bool listable(const std::string& folder) {
+    return access(folder.c_str(), R_OK) == 0;
+}
+
+// A name no alias can hold: no "~", no device.
+bool plain_only(const fcb_name& name) {
+    return std::find(name.begin(), name.end(), '~') == name.end() &&
+           std::find(name.begin(), name.end(), '?') == name.end() &&
+           device_named(name) == device::none;
+}
+
+// What looking up a few names tells of an entry: found (in `out`), none, or only the listing
+// can say.
+enum class answer : uint8_t { found, none, unsure };
+
+// The entry that goes by `name`, when the spellings of the name settle it.
+answer settle_named(const std::string& folder, const std::string& root, const fcb_name& name,
+                    dir_entry& out) {
+    if (!plain_only(name) || !listable(folder)) return answer::unsure;
+    case_spellings spellings(name_text(name));
+    const auto* given = aliases_given(folder);
+    bool case_told = false; // a spelling was found absent beside a present one
+    size_t count = std::min(spellings.count(), most_spellings);
+    for (size_t m = 0; m < count; ++m) {
+        std::string host = spellings.at(m);
+        bool visible = false, directory = false;
+        presence p = look_up(folder, root, host, visible, directory);
+        if (p == presence::unsure) return answer::unsure;
+        if (p == presence::absent) {
+            case_told = true;
+            continue;
+        }
+        if (!visible || alias_given(given, host)) continue;
+        if (!case_told && spellings.count() > 1) {
+            // Every spelling so far is there: is the next one too (a file system that ignores
+            // case)?
+            bool v = false, d = false;
+            if (m + 1 == spellings.count() ||
+                look_up(folder, root, spellings.at(m + 1), v, d) != presence::absent) {
+                return answer::unsure;
+            }
+        }
+        out = {std::move(host), name, directory, false};
+        return answer::found;
+    }
+    return answer::unsure;
+}
+
+// The DOS name of the entry `host`, when its spellings settle it (as above).
+answer settle_host(const std::string& folder, const std::string& root, const std::string& host,
+                   dir_entry& out) {
+    fcb_name plain;
+    if (host.empty() || host[0] == '.' || !listable(folder)) return answer::unsure;
+    bool visible = false, directory = false;
+    presence p = look_up(folder, root, host, visible, directory);
+    if (p == presence::unsure) return answer::unsure;
+    if (p == presence::absent || !visible) return answer::none;
+    if (const fcb_name* alias = alias_given(aliases_given(folder), host)) {
+        out = {host, *alias, directory, false};
+        return answer::found;
+    }
+    if (!plain_name(host, plain) || !plain_only(plain)) return answer::unsure;
+    case_spellings spellings(host);
+    size_t before = spellings.index_of(host);
+    if (before >= most_spellings) return answer::unsure;
+    // Any spelling before it that is there may take the name; with none before it, the next
+    // one must be absent to tell that the file system sees case.
+    bool v = false, d = false;
+    for (size_t m = 0; m < before; ++m)
+        if (look_up(folder, root, spellings.at(m), v, d) != presence::absent) return answer::unsure;
+    if (before == 0 && spellings.count() > 1 &&
+        look_up(folder, root, spellings.at(1), v, d) != presence::absent) {
+        return answer::unsure;
+    }
+    out = {host, plain, directory, false};
+    return answer::found;
+}
+
+// The entry a few lookups settle, else the one of the folder's listing that `matches`.
+template <typename settle, typename match>
+bool find_in_folder(const std::string& folder, const std::string& root, dir_entry& out,
+                    settle settled, match matches) {
+    folder_entries entries = kept_listing(folder, root);
+    if (!entries) {
+        answer a = settled();
+        if (a != answer::unsure) return a == answer::found;
+        entries = listing_of(folder, root);
+    }
+    auto found = std::find_if(entries->begin(), entries->end(), matches);
+    if (found == entries->end()) return false;
+    out = *found;
+    return true;
+}
+
+} // namespace
+
+folder_entries list_folder(const std::string& folder, const std::string& root) {
+    return listing_of(folder, root);
+}
+
+bool entry_named(const std::string& folder, const std::string& root, const fcb_name& name,
+                 dir_entry& out) {
+    return find_in_folder(
+        folder, root, out, [&] { return settle_named(folder, root, name, out); },
+        [&](const dir_entry& e) { return e.name == name; });
+}
+
+bool entry_of_host(const std::string& folder, const std::string& root, const std::string& host,
+                   dir_entry& out) {
+    return find_in_folder(
+        folder, root, out, [&] { return settle_host(folder, root, host, out); },
+        [&](const dir_entry& e) { return e.host == host; });
 }
 
 int find_entry(const std::vector<dir_entry>& entries, const fcb_name& name) {

@@ -2,6 +2,7 @@
 #include "dos_test_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <span>
@@ -155,6 +156,145 @@ TEST_F(dos_machine, a_folder_listed_again_shows_what_changed_since) {
     write_host(drive / "sub" / "t.gif", "t");
     EXPECT_EQ(sorted(names_found("*.GIF", 0)),
               (names{"A.GIF", "B.GIF", "C.GIF", "D.GIF", "L.GIF"}));
+}
+
+// ---- one name looked up in a folder of many ---------------------------------------------------
+
+// The files of a case beside 300 long names of one stem (LONGFI~1.GIF to LONGF~99.GIF and on),
+// each holding its own host name: "NAME/" is a folder, "NAME>TARGET" a symbolic link, "NAME|" a
+// named pipe.
+struct lookup_case {
+    const char* what;
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> opens; // DOS name: content or "error N"
+    std::vector<std::pair<std::string, std::string>> hosts; // host name: its DOS path
+};
+
+class DosNames : public dos_machine {
+  protected:
+    fs::path make_case(const lookup_case& c, size_t number) {
+        fs::path folder = drive / ("case" + std::to_string(number));
+        fs::create_directories(folder);
+        for (size_t i = 0; i < 300; ++i) {
+            char name[40];
+            std::snprintf(name, sizeof name, "longfilename_picture_%05zu.gif", i);
+            write_host(folder / name, name);
+        }
+        for (const std::string& f : c.files) {
+            size_t arrow = f.find('>');
+            if (arrow != std::string::npos) {
+                fs::create_symlink(f.substr(arrow + 1), folder / f.substr(0, arrow));
+            } else if (f.back() == '|') {
+                EXPECT_EQ(mkfifo((folder / f.substr(0, f.size() - 1)).c_str(), 0600), 0);
+            } else if (f.back() == '/') {
+                fs::create_directories(folder / f);
+            } else {
+                write_host(folder / f, f);
+            }
+        }
+        return folder;
+    }
+
+    // Each lookup of the case in a run of its own, before anything lists the folder; then all
+    // of them in a run that has listed the folder and keeps its listing.
+    void expect_lookups(const lookup_case& c, const fs::path& folder) {
+        for (bool listed : {false, true}) {
+            SCOPED_TRACE(listed ? "in the listing" : "alone");
+            if (listed) {
+                start(folder);
+                EXPECT_FALSE(names_found("*.*", 0x16).empty());
+            }
+            for (const auto& [name, content] : c.opens) {
+                if (!listed) start(folder);
+                EXPECT_EQ(dos_content(name), content) << name;
+            }
+            for (const auto& [host, dos] : c.hosts) {
+                if (!listed) start(folder);
+                EXPECT_EQ(pc::dos::dos_path_for_host((folder / host).string()), dos) << host;
+            }
+        }
+    }
+};
+
+TEST_F(DosNames, ANameLookedUpAloneIsTheNameTheFolderListingGives) {
+    std::string away = (outside / "away.gif").string();
+    write_host(away, "away");
+    const lookup_case cases[] = {
+        {"case twins: the first in byte order has the name, the others aliases",
+         {"cAT.gif", "cat.gif", "CaT.GIF", "CATS.gif", "cats.gif"},
+         {{"CAT.GIF", "CaT.GIF"},
+          {"CATS.GIF", "CATS.gif"},
+          {"CATS~1.GIF", "cats.gif"},
+          {"cat.gif", "CaT.GIF"},
+          {"CAT~1.GIF", "cAT.gif"},
+          {"CAT~2.GIF", "cat.gif"},
+          {"LONGFI~1.GIF", "longfilename_picture_00000.gif"},
+          {"LONGF~10.GIF", "longfilename_picture_00009.gif"}},
+         {{"cat.gif", "CAT~2.GIF"},
+          {"CaT.GIF", "CAT.GIF"},
+          {"cAT.gif", "CAT~1.GIF"},
+          {"CATS.gif", "CATS.GIF"},
+          {"cats.gif", "CATS~1.GIF"}}},
+        {"a plain name that is the first alias of the long names",
+         {"longfi~1.gif"},
+         {{"LONGFI~1.GIF", "longfi~1.gif"}, {"LONGFI~2.GIF", "longfilename_picture_00000.gif"}},
+         {{"longfi~1.gif", "LONGFI~1.GIF"}, {"longfilename_picture_00000.gif", "LONGFI~2.GIF"}}},
+        {"hidden names come after the others",
+         {".dog.gif", "dog.gif", ".owl.gif"},
+         {{"DOG.GIF", "dog.gif"}, {"DOG~1.GIF", ".dog.gif"}, {"OWL.GIF", ".owl.gif"}},
+         {{"dog.gif", "DOG.GIF"}, {".owl.gif", "OWL.GIF"}}},
+        {"entries DOS does not see leave the name to a twin",
+         {"BIRD.GIF>" + away, "bird.gif", "FISH.GIF>missing.gif", "fish.gif", "Owl.gif/",
+          "PIPE.GIF|"},
+         {{"BIRD.GIF", "bird.gif"},
+          {"FISH.GIF", "fish.gif"},
+          {"OWL.GIF", "error 5"},
+          {"PIPE.GIF", "error 2"}},
+         {{"bird.gif", "BIRD.GIF"}, {"fish.gif", "FISH.GIF"}, {"PIPE.GIF", ""}}},
+        {"a folder and a file of one name",
+         {"PICS", "Pics/", "Pics/a.gif"},
+         {{"PICS", "PICS"}, {"PICS\\A.GIF", "error 3"}, {"PICS~1\\A.GIF", "Pics/a.gif"}},
+         {{"Pics/a.gif", "PICS~1\\A.GIF"}, {"PICS", "PICS"}}},
+        {"names that are not there",
+         {"none.gif.bak"},
+         {{"NONE.GIF", "error 2"}, {"NONE", "error 2"}, {"NONEGI~1.BAK", "none.gif.bak"}},
+         {{"none.gif", ""}}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const lookup_case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        fs::path folder = make_case(c, i);
+        settle(folder);
+        expect_lookups(c, folder);
+    }
+}
+
+TEST_F(DosNames, AnAliasGivenEarlierStaysAndANameWithoutOneGoesToTheFirstTwin) {
+    write_host(drive / "Cat.gif", "Cat.gif");
+    write_host(drive / "cat.gif", "cat.gif");
+    EXPECT_EQ(names_found("CAT*.GIF", 0), (std::vector<std::string>{"CAT.GIF", "CAT~1.GIF"}));
+    fs::remove(drive / "Cat.gif");
+    settle(drive);
+    EXPECT_EQ(pc::dos::dos_path_for_host((drive / "cat.gif").string()), "CAT~1.GIF");
+    EXPECT_EQ(dos_content("CAT.GIF"), "error 2");
+    EXPECT_EQ(dos_content("CAT~1.GIF"), "cat.gif");
+    EXPECT_EQ(names_found("CAT*.GIF", 0), std::vector<std::string>{"CAT~1.GIF"});
+    // A twin that sorts first takes a name that is no alias.
+    write_host(drive / "dog.gif", "dog.gif");
+    EXPECT_EQ(dos_content("DOG.GIF"), "dog.gif");
+    EXPECT_EQ(names_found("DOG*.GIF", 0), std::vector<std::string>{"DOG.GIF"});
+    write_host(drive / "Dog.gif", "Dog.gif");
+    EXPECT_EQ(dos_content("DOG.GIF"), "Dog.gif");
+    EXPECT_EQ(names_found("DOG*.GIF", 0), (std::vector<std::string>{"DOG.GIF", "DOG~1.GIF"}));
+    EXPECT_EQ(dos_content("DOG~1.GIF"), "dog.gif");
+    // A plain name that arrives after an alias of its spelling was given has an alias itself.
+    write_host(drive / "longfilename.gif", "longfilename.gif");
+    EXPECT_EQ(names_found("LONG*.GIF", 0), std::vector<std::string>{"LONGFI~1.GIF"});
+    write_host(drive / "LONGFI~1.GIF", "LONGFI~1.GIF");
+    settle(drive);
+    EXPECT_EQ(dos_content("LONGFI~1.GIF"), "longfilename.gif");
+    EXPECT_EQ(pc::dos::dos_path_for_host((drive / "LONGFI~1.GIF").string()), "LONGFI~2.GIF");
+    EXPECT_EQ(dos_content("LONGFI~2.GIF"), "LONGFI~1.GIF");
 }
 
 TEST_F(dos_machine, lookups_ignore_case_and_cut_names_to_8_3_as_dos_does) {

@@ -519,6 +519,22 @@ TEST_F(dos_machine, the_program_file_reads_under_its_path_when_no_drive_reaches_
     EXPECT_TRUE(names_found("*.*", 0).empty()) << "and no listing shows it";
 }
 
+class DosProgram : public dos_machine {};
+
+// A ZELK.EXE of the folder does not stand in for the program under the path its environment
+// names (its check read that file and refused to run); it is listed, and writing reaches it.
+TEST_F(DosProgram, ItsPathReadsTheProgramWhateverTheFolderHoldsUnderThatName) {
+    write_host(outside / "zelk", "MZ the program");
+    write_host(drive / "zelk.exe", "MZ another program");
+    start(drive, (outside / "zelk").string());
+    EXPECT_EQ(dos_content("C:\\ZELK.EXE"), "MZ the program");
+    EXPECT_EQ(names_found("*.EXE", 0), std::vector<std::string>{"ZELK.EXE"});
+    int handle = open_file("ZELK.EXE", 2);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(read_all(handle), "MZ another program");
+    close_file(handle);
+}
+
 TEST_F(dos_machine, vectors_version_and_break_state) {
     pc::regs r;
     r.ax = 0x2560;
