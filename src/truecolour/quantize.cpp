@@ -153,12 +153,13 @@ uint16_t rgb15_at(const uint8_t* p) {
     return uint16_t(le16(p) & 0x7FFF);
 }
 
-// Marks a colour as occurring and lists it after the `distinct` colours met so far: 1 when it
-// was not marked yet.  No branch: the colour is put in the list's next place either way, and
-// counted only when it is new.
-uint16_t mark(uint16_t colour, uint16_t distinct) {
-    uint16_t fresh = colour_lookup[colour] == 0;
-    colour_lookup[colour] = 1;
+// Marks a colour as occurring in `marks` (colour_lookup, passed in: the marks' stores could
+// change the pointer itself to the compiler) and lists it after the `distinct` colours met so
+// far: 1 when it was not marked yet.  No branch: the colour is put in the list's next place
+// either way, and counted only when it is new.
+uint16_t mark(uint8_t* marks, uint16_t colour, uint16_t distinct) {
+    uint16_t fresh = marks[colour] == 0;
+    marks[colour] = 1;
     distinct_colours[distinct] = colour;
     return fresh;
 }
@@ -174,8 +175,10 @@ uint16_t mark_picture(fetch_end rows_end) {
         if (fetch_ends(rows_end, length)) break;
         uint16_t pixels =
             std::min<uint16_t>(picture_info.width, uint16_t(std::max<int16_t>(length, 0) / 2));
+        uint8_t* const marks = colour_lookup;
+        const uint8_t* const colours = source.row_buffer;
         for (uint16_t i = 0; i < pixels; ++i)
-            distinct = uint16_t(distinct + mark(rgb15_at(source.row_buffer + i * 2), distinct));
+            distinct = uint16_t(distinct + mark(marks, rgb15_at(colours + i * 2), distinct));
     }
     if (position >= 0) seek_file(picture_file, position, 0);
     return distinct;
@@ -188,7 +191,7 @@ uint16_t list_colour(const uint8_t* c) {
 uint16_t mark_list(const uint8_t* colours, int16_t count) {
     uint16_t distinct = 0;
     for (int16_t i = 0; i < count; ++i)
-        distinct = uint16_t(distinct + mark(list_colour(colours + i * 3), distinct));
+        distinct = uint16_t(distinct + mark(colour_lookup, list_colour(colours + i * 3), distinct));
     return distinct;
 }
 
@@ -500,6 +503,7 @@ void lookup_row(uint8_t* row, uint16_t count) {
         uint16_t colours[8];
         std::memcpy(colours, row + i * 2, sizeof colours);
         uint64_t entries = 0; // byte k: the entry of pixel i + k
+#pragma GCC unroll 8
         for (int k = 0; k < 8; ++k)
             entries |= uint64_t(lookup[colours[k] & 0x7FFF]) << (k * 8);
         if ((entries - low_bytes) & ~entries & top_bits) { // a zero byte
