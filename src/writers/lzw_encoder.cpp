@@ -89,7 +89,7 @@ int16_t begin_block() {
         unsigned whole = pending / 8;
         uint8_t* out = save.work_buffer + save.fill;
         out[0] = uint8_t(bits);
-        out[1] = uint8_t(bits >> 8); // taken back below when it is no whole byte
+        out[1] = uint8_t(bits >> 8); // a byte not yet whole is written again with a later code
         save.fill = uint16_t(save.fill + whole);
         lzw.block_left = uint16_t(lzw.block_left - whole);
         lzw.accumulator = bits >> (8 * whole);
