@@ -166,6 +166,7 @@ int unpacked_byte() {
 // last: the byte reached.  The rest of a run past the last byte is left in `pcx`.
 template <size_t step>
 uint16_t unpack_buffered(uint8_t* out, uint16_t i, uint16_t count) {
+    if (input.count < 2) return i;
     const uint8_t* in = buffered_bytes();
     const uint8_t* p = in;
     const uint8_t* last = in + input.count - 1; // a code that starts before it is whole
