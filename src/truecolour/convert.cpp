@@ -151,23 +151,25 @@ __attribute__((always_inline)) inline uint64_t rgb15_pair(uint64_t two) {
            (two >> 19 & 0x0000001F0000001Fu);
 }
 
-// 24-bit pixels (red first) into 15-bit words four at a time: the twelve bytes of four pixels
-// are read before their eight bytes are written, which lie at or before them; the pixels after
-// the last four go one at a time.  The pixels that are left: the first of them.
-uint16_t rgb24_fours_to_rgb15(uint8_t* row, uint16_t count) {
+// 24-bit pixels (red first) into 15-bit words eight at a time: the 24 bytes of eight pixels
+// are read before their 16 bytes are written, which lie at or before them; the pixels after
+// the last eight go one at a time.  The pixels that are left: the first of them.
+uint16_t rgb24_eights_to_rgb15(uint8_t* row, uint16_t count) {
     static_assert(std::endian::native == std::endian::little);
     constexpr uint64_t pixel = 0xFFFFFF;
     uint16_t i = 0;
-    for (; i + 4 <= count; i = uint16_t(i + 4)) {
-        uint64_t low = 0;  // bytes 0-7 of the four pixels
-        uint32_t high = 0; // bytes 8-11
-        std::memcpy(&low, row + size_t(i) * 3, sizeof low);
-        std::memcpy(&high, row + size_t(i) * 3 + 8, sizeof high);
-        uint64_t first_and_third = (low & pixel) | ((low >> 48 | uint64_t(high) << 16) & pixel)
-                                                       << 32;
-        uint64_t second_and_fourth = (low >> 24 & pixel) | uint64_t(high >> 8) << 32;
-        uint64_t words = rgb15_pair(first_and_third) | rgb15_pair(second_and_fourth) << 16;
-        std::memcpy(row + size_t(i) * 2, &words, sizeof words);
+    for (; i + 8 <= count; i = uint16_t(i + 8)) {
+        uint64_t a = 0, b = 0, c = 0; // bytes 0-7, 8-15 and 16-23 of the eight pixels
+        std::memcpy(&a, row + size_t(i) * 3, sizeof a);
+        std::memcpy(&b, row + size_t(i) * 3 + 8, sizeof b);
+        std::memcpy(&c, row + size_t(i) * 3 + 16, sizeof c);
+        uint64_t p0_p2 = (a & pixel) | ((a >> 48 | b << 16) & pixel) << 32;
+        uint64_t p1_p3 = (a >> 24 & pixel) | (b >> 8 & pixel) << 32;
+        uint64_t p4_p6 = (b >> 32 & pixel) | (c >> 16 & pixel) << 32;
+        uint64_t p5_p7 = ((b >> 56 | c << 8) & pixel) | (c >> 40) << 32;
+        uint64_t words[2] = {rgb15_pair(p0_p2) | rgb15_pair(p1_p3) << 16,
+                             rgb15_pair(p4_p6) | rgb15_pair(p5_p7) << 16};
+        std::memcpy(row + size_t(i) * 2, words, sizeof words);
     }
     return i;
 }
@@ -183,7 +185,7 @@ void colour_row(uint8_t* row, uint16_t count, int16_t target_order) {
         target.write(t, source.read(s), target_order);
     };
     if constexpr (source.pixel_class == class_rgb24 && target.pixel_class == class_rgb15) {
-        for (uint16_t i = rgb24_fours_to_rgb15(row, count); i < count; ++i)
+        for (uint16_t i = rgb24_eights_to_rgb15(row, count); i < count; ++i)
             step(row + size_t(i) * from_size, row + size_t(i) * to_size);
     } else {
         each_pixel(row, count, from_size, to_size, step);
