@@ -45,11 +45,9 @@ uint16_t read_up_to(uint8_t* out, uint16_t count) {
             break;
         }
         uint16_t take = std::min(uint16_t(count - done), input.count);
-        std::memcpy(out + done, input_buffer + input.cursor, take);
-        input.cursor = uint16_t(input.cursor + take);
-        input.count = uint16_t(input.count - take);
+        std::memcpy(out + done, buffered_bytes(), take);
+        take_buffered(take);
         done = uint16_t(done + take);
-        if (input.count == 0) fill_buffer();
     }
     return done;
 }
@@ -65,10 +63,8 @@ bool skip(uint32_t count) {
             return false;
         }
         uint16_t take = uint16_t(std::min<uint32_t>(count, input.count));
-        input.cursor = uint16_t(input.cursor + take);
-        input.count = uint16_t(input.count - take);
+        take_buffered(take);
         count -= take;
-        if (input.count == 0) fill_buffer();
     }
     return true;
 }

@@ -55,6 +55,20 @@ inline int next_byte() {
     return input.past_end ? -1 : int(b & 0xFF);
 }
 
+// The unread bytes the buffer holds, `input.count` of them from here on: a decoder that takes
+// its bytes in pieces reads them here and passes over them with take_buffered.
+inline const uint8_t* buffered_bytes() {
+    return input_buffer + input.cursor;
+}
+
+// Passes over `count` of the buffered bytes (at most `input.count`); when they were the last
+// ones the next piece is read at once, as read_byte does.
+inline void take_buffered(uint16_t count) {
+    input.cursor = uint16_t(input.cursor + count);
+    input.count = uint16_t(input.count - count);
+    if (input.count == 0) fill_buffer();
+}
+
 // The next `count` bytes into `out`: false when the file ended first (the bytes it had are
 // there).
 bool read_bytes(uint8_t* out, uint16_t count);

@@ -161,11 +161,57 @@ int unpacked_byte() {
     return pcx.run_value;
 }
 
+// Unpacks codes straight from the input buffer, while it holds a whole code (two bytes), into
+// bytes i, i + 1, ... of the `count` at `out` + i x `step` (all inside `line_room`) up to the
+// last: the byte reached.  The rest of a run past the last byte is left in `pcx`.
+template <size_t step>
+uint16_t unpack_buffered(uint8_t* out, uint16_t i, uint16_t count) {
+    if (input.count < 2) return i;
+    const uint8_t* in = buffered_bytes();
+    const uint8_t* p = in;
+    const uint8_t* last = in + input.count - 1; // a code that starts before it is whole
+    uint8_t* o = out + size_t(i) * step;
+    uint8_t* end = out + size_t(count) * step;
+    while (o < end && p < last) {
+        uint8_t b = *p++;
+        if (b < pcx_run) {
+            *o = b;
+            o += step;
+            continue;
+        }
+        size_t n = b & pcx_count_mask;
+        uint8_t value = *p++;
+        size_t left = size_t(end - o) / step;
+        if (n > left) {
+            pcx.run_count = uint8_t(n - left);
+            pcx.run_value = value;
+            n = left;
+        }
+        if (step == 1 && n <= 8 && left >= 8) {
+            uint64_t eight = value * 0x0101010101010101u; // a short run as one word
+            std::memcpy(o, &eight, sizeof eight);
+        } else {
+            for (size_t k = 0; k < n; ++k)
+                o[k * step] = value;
+        }
+        o += n * step;
+    }
+    if (p != in) take_buffered(uint16_t(p - in));
+    return uint16_t(size_t(o - out) / step);
+}
+
 // `count` unpacked bytes to `out` + i x `step` while that stays inside `line_room`; the others
-// are unpacked and dropped.  False when the file ended.
-bool unpack_into(uint8_t* out, uint16_t count, uint16_t step) {
+// are unpacked and dropped.  A row that fits goes whole codes at a time from the input buffer,
+// a byte at a time where a code lies across two pieces of the file.  False when the file ended.
+template <size_t step>
+bool unpack_into(uint8_t* out, uint16_t count) {
     size_t room = size_t(line_buffer + line_room - out);
+    bool fits = size_t(count - 1) * step < room;
     for (uint16_t i = 0; i < count; ++i) {
+        if (fits && pcx.run_count == 0) {
+            i = unpack_buffered<step>(out, i, count);
+            if (i == count) break;
+        }
         int b = unpacked_byte();
         if (b < 0) return false;
         if (size_t(i) * step < room) out[size_t(i) * step] = uint8_t(b);
@@ -204,12 +250,12 @@ int16_t fetch_pcx_row(source_desc_record& s) {
         whole = true;
         for (uint16_t p = 0; p < 3 && whole; ++p) {
             pcx.run_count = 0;
-            whole = unpack_into(line_buffer + p, s.row_bytes, 3);
+            whole = unpack_into<3>(line_buffer + p, s.row_bytes);
         }
     } else {
         // One plane of 2, 4 or 8 bits: packed pixels spread to a byte each.
         auto kept = uint16_t(std::min<uint32_t>(s.row_bytes, line_room / s.pixels_per_byte));
-        whole = unpack_into(line_buffer, s.row_bytes, 1);
+        whole = unpack_into<1>(line_buffer, s.row_bytes);
         unpack_pixels(line_buffer, kept, s.pixels_per_byte);
     }
     if (!whole) return refuse(result_file_error, "the PCX pixel data ends before the picture does");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -142,16 +143,53 @@ void each_pixel(uint8_t* row, uint16_t count, unsigned from_size, unsigned to_si
     }
 }
 
+// Two 24-bit colours (red in the lowest byte) in bits 0-23 and 32-55 of a word as two 15-bit
+// values in bits 0-14 and 32-46, as to_rgb15 makes them: the three shifts move the top five
+// bits of each component into place in both halves at once.
+__attribute__((always_inline)) inline uint64_t rgb15_pair(uint64_t two) {
+    return (two & 0x000000F8000000F8u) << 7 | (two >> 6 & 0x000003E0000003E0u) |
+           (two >> 19 & 0x0000001F0000001Fu);
+}
+
+// 24-bit pixels (red first) into 15-bit words eight at a time: the 24 bytes of eight pixels
+// are read before their 16 bytes are written, which lie at or before them; the pixels after
+// the last eight go one at a time.  The pixels that are left: the first of them.
+uint16_t rgb24_eights_to_rgb15(uint8_t* row, uint16_t count) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t pixel = 0xFFFFFF;
+    uint16_t i = 0;
+    for (; i + 8 <= count; i = uint16_t(i + 8)) {
+        uint64_t a = 0, b = 0, c = 0; // bytes 0-7, 8-15 and 16-23 of the eight pixels
+        std::memcpy(&a, row + size_t(i) * 3, sizeof a);
+        std::memcpy(&b, row + size_t(i) * 3 + 8, sizeof b);
+        std::memcpy(&c, row + size_t(i) * 3 + 16, sizeof c);
+        uint64_t p0_p2 = (a & pixel) | ((a >> 48 | b << 16) & pixel) << 32;
+        uint64_t p1_p3 = (a >> 24 & pixel) | (b >> 8 & pixel) << 32;
+        uint64_t p4_p6 = (b >> 32 & pixel) | (c >> 16 & pixel) << 32;
+        uint64_t p5_p7 = ((b >> 56 | c << 8) & pixel) | (c >> 40) << 32;
+        uint64_t words[2] = {rgb15_pair(p0_p2) | rgb15_pair(p1_p3) << 16,
+                             rgb15_pair(p4_p6) | rgb15_pair(p5_p7) << 16};
+        std::memcpy(row + size_t(i) * 2, words, sizeof words);
+    }
+    return i;
+}
+
 // The colour conversion of a row from the class at `from` in `classes` to the class at `to`
 // (both below class 10), each its own loop with the two pixel routines in it.
 template <size_t from, size_t to>
 void colour_row(uint8_t* row, uint16_t count, int16_t target_order) {
     constexpr class_row source = classes[from];
     constexpr class_row target = classes[to];
-    each_pixel(
-        row, count, source.half_bytes / 2u, target.half_bytes / 2u,
-        [target_order](const uint8_t* s, uint8_t* t)
-            __attribute__((always_inline)) { target.write(t, source.read(s), target_order); });
+    constexpr unsigned from_size = source.half_bytes / 2u, to_size = target.half_bytes / 2u;
+    auto step = [target_order](const uint8_t* s, uint8_t* t) __attribute__((always_inline)) {
+        target.write(t, source.read(s), target_order);
+    };
+    if constexpr (source.pixel_class == class_rgb24 && target.pixel_class == class_rgb15) {
+        for (uint16_t i = rgb24_eights_to_rgb15(row, count); i < count; ++i)
+            step(row + size_t(i) * from_size, row + size_t(i) * to_size);
+    } else {
+        each_pixel(row, count, from_size, to_size, step);
+    }
 }
 
 using colour_row_function = void (*)(uint8_t* row, uint16_t count, int16_t target_order);

@@ -84,8 +84,9 @@ bool walk(const span& s, visitor visit) {
 }
 
 // The distinct colours that occur, in the order they were first met while median_cut marks
-// them; as the boxes are split, the colours of each box are kept together (box_colours).
-uint16_t distinct_colours[colour_lookup_size];
+// them; as the boxes are split, the colours of each box are kept together (box_colours).  The
+// place after the last is written to (and not counted) by every mark of a colour met before.
+uint16_t distinct_colours[colour_lookup_size + 1];
 
 struct colour_range {
     uint16_t first;
@@ -152,13 +153,15 @@ uint16_t rgb15_at(const uint8_t* p) {
     return uint16_t(le16(p) & 0x7FFF);
 }
 
-// Marks a colour as occurring and lists it after the `distinct` colours met so far: 1 when it
-// was not marked yet.
-uint16_t mark(uint16_t colour, uint16_t distinct) {
-    if (colour_lookup[colour]) return 0;
-    colour_lookup[colour] = 1;
+// Marks a colour as occurring in `marks` (colour_lookup, passed in: the marks' stores could
+// change the pointer itself to the compiler) and lists it after the `distinct` colours met so
+// far: 1 when it was not marked yet.  No branch: the colour is put in the list's next place
+// either way, and counted only when it is new.
+uint16_t mark(uint8_t* marks, uint16_t colour, uint16_t distinct) {
+    uint16_t fresh = marks[colour] == 0;
+    marks[colour] = 1;
     distinct_colours[distinct] = colour;
-    return 1;
+    return fresh;
 }
 
 // The marks and the list of the colours that occur, and their number.
@@ -172,8 +175,10 @@ uint16_t mark_picture(fetch_end rows_end) {
         if (fetch_ends(rows_end, length)) break;
         uint16_t pixels =
             std::min<uint16_t>(picture_info.width, uint16_t(std::max<int16_t>(length, 0) / 2));
+        uint8_t* const marks = colour_lookup;
+        const uint8_t* const colours = source.row_buffer;
         for (uint16_t i = 0; i < pixels; ++i)
-            distinct = uint16_t(distinct + mark(rgb15_at(source.row_buffer + i * 2), distinct));
+            distinct = uint16_t(distinct + mark(marks, rgb15_at(colours + i * 2), distinct));
     }
     if (position >= 0) seek_file(picture_file, position, 0);
     return distinct;
@@ -186,7 +191,7 @@ uint16_t list_colour(const uint8_t* c) {
 uint16_t mark_list(const uint8_t* colours, int16_t count) {
     uint16_t distinct = 0;
     for (int16_t i = 0; i < count; ++i)
-        distinct = uint16_t(distinct + mark(list_colour(colours + i * 3), distinct));
+        distinct = uint16_t(distinct + mark(colour_lookup, list_colour(colours + i * 3), distinct));
     return distinct;
 }
 
@@ -478,39 +483,33 @@ void lookup_row(uint8_t* row, uint16_t count) {
         std::memset(row, 0, count);
         return;
     }
-    // A run of one colour is looked up once.
     const uint8_t* lookup = colour_lookup;
     const bool waiting = fill.waiting;
-    uint64_t last = colour_lookup_size; // no colour of 15 bits
-    uint64_t index = 0;
+    // The entry of a colour; a zero entry may be one still open.
     auto entry_of = [&](uint16_t colour) __attribute__((always_inline)) {
-        if (colour != last) {
-            index = lookup[colour];
-            if (index == 0 && waiting && !entry_given(colour)) index = open_entry(colour);
-            last = colour;
-        }
+        uint8_t index = lookup[colour];
+        if (index == 0 && waiting && !entry_given(colour)) index = open_entry(colour);
         return index;
     };
-    constexpr uint64_t colour_bits = 0x7FFF7FFF7FFF7FFFu;
-    constexpr uint64_t every_pixel = 0x0001000100010001u;
+    constexpr uint64_t low_bytes = row_bytes::low_bits;
+    constexpr uint64_t top_bits = low_bytes << 7;
     // Eight pixels a step, read as two words and put back as one: the entries of pixels i to i + 7
     // land below the colours of the pixels after them (for i of 8 or more, i + 8 <= 2 * i), and
-    // the first step has read its colours before it writes.  Eight pixels of the colour looked up
-    // last take its entry at once.
+    // the first step has read its colours before it writes.  The eight entries are read at once;
+    // only a step with a zero among them looks at those again (an open entry is filled then, and a
+    // colour met twice in the step reads the entry the first one was given).
     uint16_t i = 0;
     for (; i + 8 <= count; i = uint16_t(i + 8)) {
-        uint64_t low = 0, high = 0; // pixels i to i + 3, i + 4 to i + 7
-        std::memcpy(&low, row + i * 2, 8);
-        std::memcpy(&high, row + i * 2 + 8, 8);
-        low &= colour_bits;
-        high &= colour_bits;
-        uint64_t entries = index * row_bytes::low_bits; // byte k: the entry of pixel i + k
-        if (low != high || low != last * every_pixel) {
-            entries = 0;
-            for (int k = 0; k < 8; ++k) {
-                uint64_t colours = k < 4 ? low : high;
-                entries |= entry_of(uint16_t(colours >> (k % 4 * 16))) << (k * 8);
-            }
+        uint16_t colours[8];
+        std::memcpy(colours, row + i * 2, sizeof colours);
+        uint64_t entries = 0; // byte k: the entry of pixel i + k
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            entries |= uint64_t(lookup[colours[k] & 0x7FFF]) << (k * 8);
+        if ((entries - low_bytes) & ~entries & top_bits) { // a zero byte
+            for (int k = 0; k < 8; ++k)
+                if (!(entries >> (k * 8) & 0xFF))
+                    entries |= uint64_t(entry_of(colours[k] & 0x7FFF)) << (k * 8);
         }
         std::memcpy(row + i, &entries, sizeof entries);
     }

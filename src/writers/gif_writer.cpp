@@ -8,6 +8,7 @@
 #include "display/display_state.h"
 #include "display/palette.h"
 #include "display/picture_info.h"
+#include "display/row_bytes.h"
 #include "display/screen_palette.h"
 #include "readers/gif_records.h"
 #include "shell/dos_calls.h"
@@ -101,7 +102,16 @@ int16_t encode_row(const gif_layout& g, uint16_t r) {
     uint16_t count = std::min<uint16_t>(g.width, line_buffer_size);
     read_screen_line(s.y, s.x, s.direction, count, line_buffer, 4);
     if (s.reversed) std::reverse(line_buffer, line_buffer + count);
-    for (uint16_t i = 0; i < count; ++i)
+    // The mask eight pixels at a time (a byte's mask does not reach into its neighbours).
+    const uint64_t mask = row_bytes::eight_of(g.mask);
+    uint16_t i = 0;
+    for (; i + 8 <= count; i = uint16_t(i + 8)) {
+        uint64_t eight;
+        std::memcpy(&eight, line_buffer + i, sizeof eight);
+        eight &= mask;
+        std::memcpy(line_buffer + i, &eight, sizeof eight);
+    }
+    for (; i < count; ++i)
         line_buffer[i] = uint8_t(line_buffer[i] & g.mask);
     return lzw_pixels(line_buffer, count);
 }

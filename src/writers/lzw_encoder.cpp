@@ -2,8 +2,10 @@
 // 12 bits, a clear code when the table is full, the codes packed least significant bit first
 // into sub-blocks of at most 254 data bytes, each behind its length byte, in the work buffer.
 // The string table is a hash of the strings' codes by their prefix and last byte: open
-// addressing over 5003 words, each 0 (free) or prefix << 20 | byte << 12 | code, a key's probe
-// stepping back by a second hash (double hashing) until it meets the key or a free word.
+// addressing over 5003 words, each 0 (free) or prefix << 20 | byte << 12 | code.  A key's probe
+// starts at byte << 4 ^ prefix (one step from the prefix found last, so that the search for the
+// next pixel waits little on the last one) and steps back by a multiplicative hash of the key
+// (double hashing) until it meets the key or a free word.
 
 #include "writers/writers.h"
 
@@ -24,7 +26,6 @@ static_assert(table_slots * sizeof(uint32_t) <= lzw_table_bytes);
 
 struct encoder_state {
     uint8_t* table = nullptr; // table_slots words, in the host's byte order
-    uint32_t free_slot = 0;   // where the string the last search missed goes
     uint8_t code_size = 0;    // the minimum code size s: codes below 2^s stand for themselves
     uint16_t size = 0;        // bits of the codes the table has reached
     uint16_t width = 0;       // bits of the next code written
@@ -77,49 +78,60 @@ int16_t begin_block() {
 }
 
 // The code in the width taken over at the end of the last write; then the width takes the
-// table's size, so the first code after the size grew is still in the old width.
-int16_t write_code(uint16_t code) {
-    lzw.accumulator |= uint32_t(code) << lzw.pending;
-    lzw.pending = uint16_t(lzw.pending + lzw.width);
+// table's size, so the first code after the size grew is still in the old width.  A code makes
+// at most two whole bytes (7 bits waiting and 12 more): they go straight into the work buffer
+// while the sub-block and the buffer have room for two, else one at a time through data_byte.
+[[gnu::always_inline]] inline int16_t write_code(uint16_t code) {
+    uint32_t bits = lzw.accumulator | uint32_t(code) << lzw.pending;
+    unsigned pending = lzw.pending + lzw.width;
+    lzw.width = lzw.size;
+    if (lzw.block_left >= 2 && save.fill + 2u <= save.work_size) {
+        unsigned whole = pending / 8;
+        uint8_t* out = save.work_buffer + save.fill;
+        out[0] = uint8_t(bits);
+        out[1] = uint8_t(bits >> 8); // a byte not yet whole is written again with a later code
+        save.fill = uint16_t(save.fill + whole);
+        lzw.block_left = uint16_t(lzw.block_left - whole);
+        lzw.accumulator = bits >> (8 * whole);
+        lzw.pending = uint16_t(pending - 8 * whole);
+        return 0;
+    }
+    lzw.accumulator = bits;
+    lzw.pending = uint16_t(pending);
     while (lzw.pending > 7) {
         if (data_byte(uint8_t(lzw.accumulator)) < 0) return result_file_error;
         lzw.accumulator >>= 8;
         lzw.pending = uint16_t(lzw.pending - 8);
     }
-    lzw.width = lzw.size;
     return 0;
 }
 
-uint32_t slot(uint32_t i) {
+uint32_t slot(const uint8_t* table, uint32_t i) {
     uint32_t word;
-    std::memcpy(&word, lzw.table + i * sizeof word, sizeof word);
+    std::memcpy(&word, table + i * sizeof word, sizeof word);
     return word;
 }
 
-// The code of the string of the prefix and byte p, or 0 (then free_slot is where it goes).
-uint16_t child(uint16_t prefix, uint8_t p) {
+// The code of the string of the prefix and byte p in `table`, or 0 (then `free_slot` is where
+// it goes).
+[[gnu::always_inline]] inline uint16_t child(const uint8_t* table, uint16_t prefix, uint8_t p,
+                                             uint32_t& free_slot) {
     uint32_t key = uint32_t(prefix) << 8 | p;
-    // Two multiplicative hashes of the key, scaled to the table: where the probe starts and
-    // its step (any step reaches every word, the size being a prime), taken only when the
-    // first word is another key's.
-    uint32_t i = uint32_t((uint64_t(key * 0x9E3779B1u) * table_slots) >> 32);
+    // The first word: below 4096, as prefix and byte << 4 are.  The step (any step reaches
+    // every word, the size being a prime) is a hash of the key scaled to the table, taken only
+    // when the first word is another key's.
+    uint32_t i = uint32_t(p) << 4 ^ prefix;
     uint32_t step = 0;
     for (;;) {
-        uint32_t word = slot(i);
+        uint32_t word = slot(table, i);
         if (word == 0) {
-            lzw.free_slot = i;
+            free_slot = i;
             return 0;
         }
         if (word >> 12 == key) return uint16_t(word & 0xFFF);
         if (step == 0) step = 1 + uint32_t((uint64_t(key * 0x85EBCA77u) * (table_slots - 1)) >> 32);
         i = i >= step ? i - step : i + table_slots - step;
     }
-}
-
-// The next code for the string that the last search missed.
-void add_child(uint16_t prefix, uint8_t p) {
-    uint32_t word = (uint32_t(prefix) << 8 | p) << 12 | lzw.next_free++;
-    std::memcpy(lzw.table + lzw.free_slot * sizeof word, &word, sizeof word);
 }
 
 } // namespace
@@ -140,14 +152,18 @@ int16_t lzw_pixels(const uint8_t* pixels, uint16_t count) {
         lzw.started = true;
         lzw.prefix = pixels[i++];
     }
+    uint8_t* const table = lzw.table;
     uint16_t prefix = lzw.prefix;
     for (; i < count; ++i) {
         uint8_t pixel = pixels[i];
-        if (uint16_t c = child(prefix, pixel)) {
+        uint32_t free_slot = 0;
+        if (uint16_t c = child(table, prefix, pixel, free_slot)) {
             prefix = c;
             continue;
         }
-        add_child(prefix, pixel);
+        // The string goes in as the next code, and its prefix's code out.
+        uint32_t word = (uint32_t(prefix) << 8 | pixel) << 12 | lzw.next_free++;
+        std::memcpy(table + free_slot * sizeof word, &word, sizeof word);
         if (write_code(prefix) < 0) return result_file_error;
         prefix = pixel;
         if (lzw.next_free != uint16_t(1 << lzw.size)) continue;

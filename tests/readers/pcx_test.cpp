@@ -302,6 +302,63 @@ TEST_F(PcxTest, RunsStopAtTheEndOfTheirRowOrPlane) {
     EXPECT_EQ(frame(), (bytes{6, 6, 6, 9, 1, 2, 3, 4}));
 }
 
+// A code and the bytes it stands for.
+struct coded_bytes {
+    bytes data;
+    bytes want;
+};
+
+// Runs of every count (0 to 63), their values below and from C0h on, and stretches of data
+// bytes of every length from 1 to 70.
+std::vector<coded_bytes> every_code_length() {
+    std::vector<coded_bytes> codes;
+    for (int n = 0; n <= int(pcx_count_mask); ++n) {
+        auto value = uint8_t(n * 13 % 2 ? 0xC0 + n : n * 3);
+        codes.push_back({{uint8_t(pcx_run | n), value}, bytes(size_t(n), value)});
+    }
+    for (int n = 1; n <= 70; ++n) {
+        coded_bytes data;
+        for (int i = 0; i < n; ++i)
+            data.data.push_back(uint8_t((n * 7 + i) % pcx_run));
+        data.want = data.data;
+        codes.push_back(data);
+    }
+    return codes;
+}
+
+TEST_F(PcxTest, EveryRunAndDataLengthUnpacksWhereverRowsEndAndPiecesArrive) {
+    const std::vector<coded_bytes> codes = every_code_length();
+    for (uint8_t planes : {1, 3})
+        for (uint16_t piece : {uint16_t(61), uint16_t(1000), input_buffer_limit})
+            for (uint16_t width : {1, 2, 7, 8, 9, 63, 64, 65, 200}) {
+                SCOPED_TRACE(testing::Message() << int(planes) << " plane(s), pieces of " << piece
+                                                << ", rows of " << width);
+                // Each plane row takes the codes from a different one on until they cover it,
+                // the last run ending in the row or past it (the rest dropped), the last data
+                // bytes those the row has room for (each data byte is a code of its own).
+                constexpr uint16_t rows = 12;
+                bytes file = pcx_file(spec_of(width, rows, 8, planes, width, 2));
+                bytes want(size_t(width) * rows * planes);
+                for (size_t r = 0; r < size_t(rows) * planes; ++r) {
+                    bytes plane_row;
+                    for (size_t i = r * 37 % codes.size(); plane_row.size() < width; ++i) {
+                        const coded_bytes& c = codes[i % codes.size()];
+                        bool run = c.data.size() == 2 && c.data[0] >= pcx_run;
+                        size_t n = run ? 2 : std::min(c.data.size(), width - plane_row.size());
+                        file.insert(file.end(), c.data.begin(), c.data.begin() + long(n));
+                        plane_row.insert(plane_row.end(), c.want.begin(),
+                                         run ? c.want.end() : c.want.begin() + long(n));
+                    }
+                    for (size_t x = 0; x < width; ++x)
+                        want[(r / planes * width + x) * planes + r % planes] = plane_row[x];
+                }
+                ASSERT_EQ(header(file), planes == 1 ? 1 : 0);
+                input_size = piece; // the input buffer is filled this many bytes at a time
+                EXPECT_EQ(decode(planes), 0);
+                EXPECT_EQ(frame(), want);
+            }
+}
+
 TEST_F(PcxTest, DamagedFilesGiveTheirCodes) {
     pcx_spec good = spec_of(8, 4, 8, 1, 0, 5);
     good.plane_rows.assign(4, bytes(8, 3));

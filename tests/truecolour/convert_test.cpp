@@ -119,6 +119,32 @@ TEST(convert_row, converts_every_pair_of_classes_in_place) {
 
 // A widening conversion of a row that fills the row buffer gives, pixel for pixel, what the same
 // conversion gives for each pixel alone: no pixel is overwritten before it is read.
+TEST(ConvertRow, TwentyFourBitsGiveTheTopFiveBitsOfEachComponentAtEveryCount) {
+    // Every count up to 40 (each remainder of 4 and 8 several times) and a row as long as the
+    // room allows, both byte orders, on bytes of every bit pattern; each word checked on its own,
+    // and nothing written past the row.
+    for (int16_t order : {red_first, blue_first})
+        for (uint16_t count = 1; count <= 41; ++count) {
+            uint16_t pixels = count == 41 ? uint16_t(line_room / 3) : count;
+            SCOPED_TRACE(testing::Message() << pixels << " pixels, order " << order);
+            bytes row(size_t(pixels) * 3);
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = uint8_t((i * 151 + count) ^ (i >> 3));
+            bytes converted = row;
+            converted.resize(line_room, guard);
+            ASSERT_EQ(convert_row(converted.data(), class_rgb15, class_rgb24, pixels, order, R),
+                      pixels * 2);
+            for (uint16_t x = 0; x < pixels; ++x) {
+                const uint8_t* p = row.data() + x * 3;
+                uint8_t red = order == R ? p[0] : p[2], blue = order == R ? p[2] : p[0];
+                auto want = uint16_t((red >> 3) << 10 | (p[1] >> 3) << 5 | blue >> 3);
+                ASSERT_EQ(converted[x * 2] | converted[x * 2 + 1] << 8, want) << "pixel " << x;
+            }
+            EXPECT_TRUE(std::all_of(converted.begin() + pixels * 3, converted.end(),
+                                    [](uint8_t b) { return b == guard; }));
+        }
+}
+
 TEST(convert_row, widens_a_full_row_from_its_end) {
     struct widening {
         int16_t source;

@@ -385,6 +385,72 @@ TEST_F(Quantize, no_memory_for_the_box_table_or_the_lookup) {
 
 // A picture wider than the row buffer holds as 15-bit values: the first pass reads and writes
 // nothing past the 4096 bytes of `line_buffer`.
+// A picture of many colours (a smooth part with runs, a noisy part with nearly every 15-bit
+// colour, widths that end inside a step of the row routines) through both passes of the
+// quantizer as a reader's decode runs them: each row's 15-bit values are those of its 24-bit
+// pixels, each pixel's index is what the lookup gives its colour alone, and the palette and
+// the indexes are those this quantizer has always made (FNV-1a of the palette's bytes and of
+// every row's indexes, made before the row routines went several pixels at a time).
+TEST_F(Quantize, ManyColoursMapAsTheyAlwaysDidPixelByPixel) {
+    struct many_case {
+        uint16_t width, rows;
+        int16_t boxes;
+        int16_t order;
+        uint32_t palette_hash, index_hash;
+    };
+    const many_case cases[] = {
+        {1021, 300, 256, red_first, 2562225109u, 3288073478u},
+        {1024, 200, 256, blue_first, 654055845u, 2569325799u},
+        {333, 101, 16, red_first, 2965754205u, 1210543738u},
+    };
+    auto fnv = [](uint32_t h, const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 16777619u;
+        return h;
+    };
+    for (const many_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.rows);
+        uint32_t seed = 99;
+        picture_rows rows(c.rows, std::vector<colour>(c.width));
+        for (uint16_t y = 0; y < c.rows; ++y)
+            for (uint16_t x = 0; x < c.width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                rows[y][x] = x < c.width / 2
+                                 ? colour{uint8_t(x / 3), uint8_t(y), uint8_t(x + y)}
+                                 : colour{uint8_t(seed >> 24), uint8_t(seed >> 17 & 127),
+                                          uint8_t(y / 2 + (seed >> 8 & 15))};
+            }
+        use_picture(rows);
+        picture_info.source_desc.rgb_order = uint16_t(c.order);
+        if (c.order == blue_first)
+            for (std::vector<colour>& row : picture)
+                for (colour& p : row)
+                    std::swap(p[0], p[2]);
+        int16_t k = median_cut(0, c.boxes, nullptr, 1);
+        ASSERT_GT(k, 0);
+        uint32_t palette_hash = fnv(2166136261u, scratch_palette, size_t(k) * 3);
+        fill_nearest(scratch_palette, k);
+        source_desc_record& s = picture_info.source_desc;
+        s.first_call = 1;
+        s.rows_left = s.height;
+        uint32_t index_hash = 2166136261u;
+        for (uint16_t y = 0; y < c.rows; ++y) {
+            ASSERT_EQ(fetch_row(s), c.width * 2);
+            for (uint16_t x = 0; x < c.width; ++x) {
+                uint16_t rgb = uint16_t(line_buffer[x * 2] | line_buffer[x * 2 + 1] << 8);
+                ASSERT_EQ(rgb, rgb15(rows[y][x])) << "row " << y << " pixel " << x;
+            }
+            lookup_row(line_buffer, c.width);
+            for (uint16_t x = 0; x < c.width; ++x)
+                ASSERT_EQ(line_buffer[x], looked_up(rgb15(rows[y][x])))
+                    << "row " << y << " pixel " << x;
+            index_hash = fnv(index_hash, line_buffer, c.width);
+        }
+        EXPECT_EQ(palette_hash, c.palette_hash);
+        EXPECT_EQ(index_hash, c.index_hash);
+    }
+}
+
 TEST_F(Quantize, a_picture_wider_than_the_row_buffer_stays_inside_it) {
     auto* guard = static_cast<uint8_t*>(pc::near_alloc(64));
     ASSERT_EQ(pc::near_offset(guard), pc::near_offset(line_buffer) + line_buffer_size);
