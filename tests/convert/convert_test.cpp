@@ -20,18 +20,17 @@
 namespace {
 
 namespace fs = std::filesystem;
-using gif_view::rgb_image;
 using picture_reference::mismatches;
 using picture_reference::pnm_output;
 
+using test_support::rgb_image;
 // An RGB image as the screen image type, for comparing two decodes with `mismatches`.
 pc::vga::screen_image as_screen(const rgb_image& image) {
     pc::vga::screen_image s;
     s.width = image.width;
     s.height = image.height;
-    for (size_t i = 0; i + 2 < image.pixels.size(); i += 3)
-        s.pixels.push_back(uint32_t(image.pixels[i]) << 16 | uint32_t(image.pixels[i + 1]) << 8 |
-                           image.pixels[i + 2]);
+    for (size_t i = 0; i < image.count(); ++i)
+        s.pixels.push_back(image.colour(i));
     return s;
 }
 
@@ -273,7 +272,7 @@ TEST_F(Convert, FifteenBitColoursAreWidenedAsTheScreenShowsThem) {
     std::string first;
     rgb_image ref = pnm_output(folder, "tgatoppm P.TGA 2>/dev/null");
     EXPECT_EQ(mismatches(ref, as_screen(png), 5, 0, &first), 0u) << first;
-    const uint8_t* p = png.at(31, 16); // red 31, green 16, blue 15
+    const uint8_t* p = png.pixel(31, 16); // red 31, green 16, blue 15
     EXPECT_EQ(p[0], 255);
     EXPECT_EQ(p[1], 132);
     EXPECT_EQ(p[2], 123);
@@ -336,7 +335,7 @@ std::vector<uint8_t> bmp32_of(const rgb_image& p) {
         le32(b, v);
     for (int y = p.height; y-- > 0;)
         for (int x = 0; x < p.width; ++x) {
-            const uint8_t* c = p.at(x, y);
+            const uint8_t* c = p.pixel(x, y);
             b.insert(b.end(), {c[2], c[1], c[0], 0});
         }
     return b;

@@ -57,7 +57,6 @@ TEST(Screenshot, PaletteUpTo256ColoursRgbAboveAndTheSamePixelsEitherWay) {
         EXPECT_EQ(back->height, image.height);
         EXPECT_EQ(back->pixels, image.pixels);
     }
-    fs::remove(path);
 }
 
 // A screenshot replaces a file only once it is whole: on a full disk the old file stays, as it

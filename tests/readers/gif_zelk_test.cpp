@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using test_support::output_of;
 
 using test_support::decoded;
-using test_support::rgb;
+using test_support::rgb_image;
 
 struct run_case {
     const char* what;
@@ -63,12 +63,12 @@ TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
                           "' --headless --screenshot out.png /x0 /y0 /z " + c.switches +
                           " P.GIF > /dev/null 2>&1";
         ASSERT_EQ(std::system(run.c_str()), 0);
-        rgb shot = decoded(folder / "out.png");
-        rgb ref = decoded(folder / "P.GIF", "[0]");
+        rgb_image shot = decoded(folder / "out.png");
+        rgb_image ref = decoded(folder / "P.GIF", "[0]");
         EXPECT_EQ(shot.width, c.screen_w);
         EXPECT_EQ(shot.height, c.screen_h);
-        ASSERT_EQ(ref.bytes.size(), size_t(ref.width) * ref.height * 3);
-        ASSERT_EQ(shot.bytes.size(), size_t(shot.width) * shot.height * 3);
+        ASSERT_EQ(ref.pixels.size(), size_t(ref.width) * ref.height * 3);
+        ASSERT_EQ(shot.pixels.size(), size_t(shot.width) * shot.height * 3);
         ASSERT_LE(ref.width, shot.width);
         ASSERT_LE(ref.height, shot.height);
         size_t differing = 0;
@@ -76,8 +76,8 @@ TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
         for (int y = 0; y < ref.height; ++y)
             for (int x = 0; x < ref.width; ++x)
                 for (int k = 0; k < 3; ++k) {
-                    auto shown = uint8_t(shot.bytes[(size_t(y) * shot.width + x) * 3 + k]);
-                    auto want = uint8_t(ref.bytes[(size_t(y) * ref.width + x) * 3 + k]);
+                    auto shown = shot.pixel(x, y)[k];
+                    auto want = ref.pixel(x, y)[k];
                     if (shown >> 2 == want >> 2) continue;
                     if (differing++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
                 }

@@ -15,9 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using gif_view::rgb_image;
 using picture_reference::pnm_output;
 
+using test_support::rgb_image;
 struct run_case {
     const char* what;
     const char* command;   // writes the file
@@ -74,7 +74,7 @@ TEST(FormatsZelkRun, TheScreenshotShowsWhatTheToolDecodes) {
         std::string run = in + "'" + zelk.string() + "' --headless --machine " + c.machine +
                           " --screenshot out.png /x0 /y0 /z " + c.file + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(run.c_str()), 0);
-        rgb_image shot = pnm_output(folder, "convert-im6.q16 out.png ppm:-");
+        rgb_image shot = test_support::decoded(folder / "out.png");
         rgb_image ref = pnm_output(folder, std::string(c.reference) + " 2>/dev/null");
         EXPECT_EQ(shot.width, c.screen_w);
         EXPECT_EQ(shot.height, c.screen_h);
@@ -84,7 +84,7 @@ TEST(FormatsZelkRun, TheScreenshotShowsWhatTheToolDecodes) {
         for (int y = 0; y < std::min(ref.height, shot.height); ++y)
             for (int x = 0; x < std::min(ref.width, shot.width); ++x)
                 for (int k = 0; k < 3; ++k) {
-                    if (shot.at(x, y)[k] >> 2 == ref.at(x, y)[k] >> 2) continue;
+                    if (shot.pixel(x, y)[k] >> 2 == ref.pixel(x, y)[k] >> 2) continue;
                     if (differing++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
                 }
         EXPECT_EQ(differing, 0u) << "first at " << first;

@@ -1,28 +1,164 @@
-// A picture file as ImageMagick decodes it: the one image record of the tests that compare
-// pixels with a decoder's, red, green and blue bytes row by row.
+// Pictures as the tests compare them: the one image record (red, green, blue bytes row by row,
+// with a pixel's colour as 0xRRGGBB), the one reading of a Netpbm image into it, and the decodes
+// of the public tools that read picture files (ImageMagick, Netpbm, ffmpeg, Pillow).
 #pragma once
 
 #include "support/commands.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
-struct rgb {
+struct rgb_image {
     int width = 0, height = 0;
-    std::string bytes; // red, green, blue, row by row
-    bool operator==(const rgb&) const = default;
+    std::vector<uint8_t> pixels; // red, green, blue, row by row
+
+    bool operator==(const rgb_image&) const = default;
+
+    // The number of pixels the bytes hold.
+    size_t count() const { return pixels.size() / 3; }
+    // The red, green and blue bytes of a pixel.
+    const uint8_t* pixel(int x, int y) const { return &pixels[index(x, y) * 3]; }
+    // The colour of a pixel, of the `i`th pixel in row order, as 0xRRGGBB.
+    uint32_t at(int x, int y) const { return colour(index(x, y)); }
+    uint32_t colour(size_t i) const {
+        return uint32_t(pixels[i * 3]) << 16 | uint32_t(pixels[i * 3 + 1]) << 8 | pixels[i * 3 + 2];
+    }
+    // A pixel of colour 0xRRGGBB after the last one.
+    void push(uint32_t c) {
+        pixels.insert(pixels.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+    }
+    void set(int x, int y, uint32_t c) {
+        uint8_t* p = &pixels[index(x, y) * 3];
+        p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
+    }
+    // Every pixel's colour replaced by `f` of it (0xRRGGBB both).
+    template <typename F>
+    void recolour(F f) {
+        for (size_t i = 0; i < count(); ++i) {
+            uint32_t c = f(colour(i));
+            pixels[i * 3] = uint8_t(c >> 16), pixels[i * 3 + 1] = uint8_t(c >> 8);
+            pixels[i * 3 + 2] = uint8_t(c);
+        }
+    }
+
+  private:
+    size_t index(int x, int y) const { return size_t(y) * size_t(width) + size_t(x); }
 };
 
-// Any picture file as ImageMagick decodes it (`frame` "[0]" for a GIF's first image).
-inline rgb decoded(const std::filesystem::path& path, const std::string& frame = "") {
-    rgb r;
-    std::string size = output_of("identify -format '%w %h\\n' '" + path.string() + frame + "'");
-    std::sscanf(size.c_str(), "%d %d", &r.width, &r.height);
-    r.bytes = output_of("convert-im6.q16 '" + path.string() + frame + "' -depth 8 rgb:-");
-    return r;
+// A Netpbm image (PBM, PGM or PPM, plain or raw) as red, green, blue bytes, grey and bilevel
+// pixels as three equal bytes, samples scaled to 255 (v * 255 / maxval); an empty image (width
+// 0) when the text is not one image, whole and alone.
+inline rgb_image from_pnm(const std::string& text) {
+    size_t at = 0;
+    auto skip_space = [&] {
+        for (;;) {
+            while (at < text.size() && std::isspace(uint8_t(text[at])))
+                ++at;
+            if (at < text.size() && text[at] == '#') {
+                while (at < text.size() && text[at] != '\n')
+                    ++at;
+                continue;
+            }
+            return;
+        }
+    };
+    bool short_text = false;
+    auto number = [&] {
+        skip_space();
+        if (at >= text.size() || !std::isdigit(uint8_t(text[at]))) short_text = true;
+        int v = 0;
+        while (at < text.size() && std::isdigit(uint8_t(text[at])) && v < 1 << 24)
+            v = v * 10 + (text[at++] - '0');
+        return v;
+    };
+    auto byte = [&]() -> uint8_t {
+        if (at < text.size()) return uint8_t(text[at++]);
+        short_text = true;
+        return 0;
+    };
+    if (text.size() < 2 || text[0] != 'P' || text[1] < '1' || text[1] > '6') return {};
+    char kind = text[1];
+    at = 2;
+    int width = number(), height = number();
+    int maxval = kind == '1' || kind == '4' ? 1 : number();
+    if (short_text || width <= 0 || height <= 0 || maxval <= 0 || maxval > 255) return {};
+    if (size_t(width) * size_t(height) > text.size() * 8) return {}; // more pixels than bits
+    ++at; // the one white-space character before raw data
+    rgb_image p;
+    p.pixels.reserve(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height && !short_text; ++y) {
+        int bit = 8;
+        uint8_t bits = 0;
+        for (int x = 0; x < width; ++x) {
+            uint8_t c[3];
+            if (kind == '4') {
+                if (bit == 8) bits = byte(), bit = 0;
+                c[0] = c[1] = c[2] = (bits >> (7 - bit++)) & 1 ? 0 : 255;
+            } else if (kind == '1') {
+                skip_space();
+                c[0] = c[1] = c[2] = byte() == '1' ? 0 : 255;
+            } else if (kind == '2' || kind == '5') {
+                c[0] = c[1] = c[2] = uint8_t((kind == '2' ? number() : byte()) * 255 / maxval);
+            } else {
+                for (uint8_t& v : c)
+                    v = uint8_t((kind == '3' ? number() : byte()) * 255 / maxval);
+            }
+            p.pixels.insert(p.pixels.end(), c, c + 3);
+        }
+    }
+    if (kind <= '3') skip_space();
+    if (short_text || at != text.size()) return {};
+    p.width = width;
+    p.height = height;
+    return p;
+}
+
+// The Netpbm image a shell command writes to its standard output (its standard error dropped).
+inline rgb_image pnm_of(const std::string& command) {
+    return from_pnm(output_of("(" + command + ") 2>/dev/null"));
+}
+
+// The image of a command's Netpbm output of any kind or depth made 8-bit PPM by Netpbm itself
+// (ppmtoppm, pamdepth 255): the decodes of Netpbm's converters (tifftopnm, macptopbm, ...).
+inline rgb_image netpbm_of(const std::string& command) {
+    return pnm_of("(" + command + ") 2>/dev/null | ppmtoppm 2>/dev/null | pamdepth 255");
+}
+
+// Any picture file as ImageMagick decodes it at 8 bits a component: `frame` "[0]" for the first
+// image of a GIF, and `operations` applied before ("-flop", "-auto-orient", "-coalesce ...").
+inline rgb_image decoded(const std::filesystem::path& path, const std::string& frame = "",
+                         const std::string& operations = "") {
+    return pnm_of("convert-im6.q16 " + quoted(path.string() + frame) + " " + operations +
+                  " -depth 8 ppm:-");
+}
+
+// ffmpeg's decode of a picture file (its first frame) as RGB; empty when ffmpeg gives none of
+// the size ffprobe reads.
+inline rgb_image ffmpeg_decoded(const std::filesystem::path& path) {
+    rgb_image img;
+    std::string q = quoted(path.string());
+    std::string size = output_of(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x " +
+        q);
+    if (std::sscanf(size.c_str(), "%dx%d", &img.width, &img.height) != 2) return {};
+    std::string raw = output_of("ffmpeg -v error -i " + q +
+                                " -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+    if (raw.size() != size_t(img.width) * size_t(img.height) * 3) return {};
+    img.pixels.assign(raw.begin(), raw.end());
+    return img;
+}
+
+// Pillow's decode of a picture file, converted to RGB.
+inline rgb_image pillow_decoded(const std::filesystem::path& path) {
+    return pnm_of("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                  "Image.open(sys.argv[1]).convert('RGB').save(sys.stdout.buffer, 'PPM')\" " +
+                  quoted(path.string()));
 }
 
 } // namespace test_support
