@@ -7,6 +7,7 @@
 #include "host/png_read.h"
 #include "readers/gif_builder.h"
 #include "readers/picture_reference.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using picture_reference::mismatches;
 using picture_reference::pnm_output;
-
 using test_support::rgb_image;
+
 // An RGB image as the screen image type, for comparing two decodes with `mismatches`.
 pc::vga::screen_image as_screen(const rgb_image& image) {
     pc::vga::screen_image s;
@@ -36,13 +37,6 @@ pc::vga::screen_image as_screen(const rgb_image& image) {
 
 class Convert : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "convert_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     child_result zelk(std::vector<std::string> args) const {
         args.insert(args.begin(), {ZELK_PATH, "--convert"});
         child_options options;
@@ -92,7 +86,7 @@ class Convert : public testing::Test {
         EXPECT_EQ(mismatches(ref, as_screen(png), 8, 0, &first), 0u) << first;
     }
 
-    fs::path folder;
+    test_support::temporary_folder folder{"convert_"};
 };
 
 struct sample_case {

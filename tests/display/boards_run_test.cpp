@@ -5,6 +5,7 @@
 // bank routine of that board's chipset.
 #include "display/mode_table.h"
 #include "support/decoded.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -109,14 +110,7 @@ std::string chipset_in(const fs::path& viewer) {
 
 class ShippedBoard : public testing::TestWithParam<board_case> {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "board_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path folder;
+    test_support::temporary_folder folder{"board_"};
 };
 
 TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {

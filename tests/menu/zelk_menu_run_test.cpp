@@ -81,7 +81,7 @@ TEST_F(MenuRun, the_tree_file_lies_in_the_users_cache_folder) {
             << r.environment;
         EXPECT_EQ(fs::file_size(r.cache / escaped / "$$drivec"), 2u * 14) << r.environment;
     }
-    for (const fs::path& place : {folder, folder / "pics"})
+    for (const fs::path& place : {folder.path(), folder / "pics"})
         for (const auto& e : fs::directory_iterator(place))
             EXPECT_NE(e.path().filename().string().substr(0, 2), "$$") << e.path();
 }

@@ -2,6 +2,7 @@
 // FILE.GIF`, on GIF files written by ImageMagick and gifsicle: the picture area of the
 // screenshot equals ImageMagick's own decode of the file at the DAC's 6-bit precision.
 #include "support/decoded.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,7 @@ const run_case cases[] = {
 };
 
 TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
-    std::string pattern = (fs::temp_directory_path() / "zgXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path folder = pattern;
+    test_support::temporary_folder folder{"zg"};
     fs::path zelk = configured_viewer(folder);
     ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     for (const run_case& c : cases) {
@@ -84,7 +83,6 @@ TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
         EXPECT_EQ(differing, 0u) << "first at " << first;
         fs::remove(folder / "out.png");
     }
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gif_view_fixture.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include <cstdint>
@@ -171,10 +172,7 @@ inline size_t shot_differences(const rgb_image& ref, const rgb_image& shot) {
 inline void expect_screenshots(const rgb_image& picture, const std::string& command,
                                std::initializer_list<const char*> names, int screen_w = 320,
                                int screen_h = 200) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "zvXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path folder = pattern;
+    test_support::temporary_folder folder{"zv"};
     write_ppm(folder / "P.PPM", picture);
     ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + command).c_str()), 0);
     for (const char* name : names) {
@@ -184,7 +182,6 @@ inline void expect_screenshots(const rgb_image& picture, const std::string& comm
         EXPECT_EQ(shot.height, screen_h);
         EXPECT_EQ(shot_differences(picture, shot), 0u);
     }
-    fs::remove_all(folder);
 }
 
 } // namespace picture_view

@@ -5,6 +5,7 @@
 // 6-bit precision.
 #include "iff_builder.h"
 #include "picture_reference.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using picture_reference::pnm_output;
-
 using test_support::rgb_image;
+
 struct run_case {
     const char* what;
     const char* command;   // writes the file
@@ -56,9 +57,7 @@ const run_case cases[] = {
 };
 
 TEST(FormatsZelkRun, TheScreenshotShowsWhatTheToolDecodes) {
-    std::string pattern = (fs::temp_directory_path() / "zfXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path folder = pattern;
+    test_support::temporary_folder folder{"zf"};
     fs::path zelk = configured_viewer(folder);
     ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     shell_test::write_host_file(folder / "P.LBM",
@@ -90,7 +89,6 @@ TEST(FormatsZelkRun, TheScreenshotShowsWhatTheToolDecodes) {
         EXPECT_EQ(differing, 0u) << "first at " << first;
         fs::remove(folder / "out.png");
     }
-    fs::remove_all(folder);
 }
 
 } // namespace

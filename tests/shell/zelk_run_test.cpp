@@ -5,10 +5,11 @@
 #include "display/mode_table.h"
 #include "menu/usage.h"
 #include "platform/vga/font.h"
+#include "support/temporary_folder.h"
 
 #include "support/commands.h"
-#include "viewer_copy.h"
 #include "support/decoded.h"
+#include "viewer_copy.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -93,17 +94,14 @@ class ZelkRun : public testing::Test {
   protected:
     void SetUp() override {
         czelk = CZELK_PATH;
-        std::string pattern = (fs::temp_directory_path() / "zelk_run_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         zelk = configured_viewer(folder);
         ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     run_result zelk_run(const std::vector<std::string>& args) { return run(folder, zelk, args); }
 
-    fs::path zelk, czelk, folder;
+    fs::path zelk, czelk;
+    test_support::temporary_folder folder{"zelk_run_"};
 };
 
 TEST_F(ZelkRun, UsageScreenInTheMenuColour) {
@@ -336,7 +334,7 @@ TEST_F(ZelkRun, ALinkNamedOnTheCommandLineIsSavedBesideTheLink) {
     fs::create_directories(folder / "out");
     fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", folder / "out" / "OUT.GIF");
     fs::create_symlink("../out/OUT.GIF", folder / "pics" / "LINK.GIF");
-    for (const fs::path& start : {folder, folder / "pics"}) {
+    for (const fs::path& start : {folder.path(), folder / "pics"}) {
         run_result r = run(start, zelk,
                            {"--headless", "--drive", "C=" + (folder / "pics").string(), "--keys",
                             "W y n n", (folder / "pics" / "LINK.GIF").string()});

@@ -4,6 +4,7 @@
 
 #include "support/commands.h"
 #include "support/decoded.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include "platform/vga/font.h"
@@ -93,13 +94,9 @@ inline std::string screen_text(const rgb_image& shot, int row, int column, int c
 class ZelkRuns : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zvXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         zelk = configured_viewer(folder);
         ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     // A shell command run in the folder (ImageMagick writing a picture, ...).
     void make(const std::string& command) {
@@ -129,7 +126,8 @@ class ZelkRuns : public testing::Test {
         return names;
     }
 
-    fs::path zelk, folder;
+    fs::path zelk;
+    test_support::temporary_folder folder{"zv"};
     std::string limits; // shell commands before the viewer in each run ("ulimit -f 200; ")
 };
 
