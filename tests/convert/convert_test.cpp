@@ -7,6 +7,7 @@
 #include "host/png_read.h"
 #include "readers/gif_builder.h"
 #include "readers/picture_reference.h"
+#include "support/decoded.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -342,15 +343,11 @@ TEST_F(Convert, RowsOf16384PixelsConvertWholeAndExact) {
     noise.width = 16384;
     noise.height = 2;
     uint32_t seed = 12345;
-    std::vector<uint8_t> ppm;
-    for (char c : std::string("P6\n16384 2\n255\n"))
-        ppm.push_back(uint8_t(c));
     for (int i = 0; i < noise.width * noise.height * 3; ++i) {
         seed = seed * 1103515245u + 12345u;
         noise.pixels.push_back(uint8_t(seed >> 16));
     }
-    ppm.insert(ppm.end(), noise.pixels.begin(), noise.pixels.end());
-    write_bytes(folder / "N.PPM", ppm);
+    test_support::write_ppm(folder / "N.PPM", noise);
     write_bytes(folder / "N32.TGA", targa32_of(noise));
     write_bytes(folder / "N32.BMP", bmp32_of(noise));
     shell("(ppmtobmp -bpp 24 N.PPM > N24.BMP && ppmtotga -rgb N.PPM > NR.TGA && "

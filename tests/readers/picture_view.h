@@ -18,6 +18,7 @@
 namespace picture_view {
 
 using test_support::rgb_image;
+using test_support::write_ppm;
 using bytes = std::vector<uint8_t>;
 
 // A picture of width x height pixels from `colours` colours (red, green, blue each), laid out in
@@ -65,12 +66,6 @@ inline std::vector<uint32_t> grey_set(int count, int step = 1) {
         out.push_back(v << 16 | v << 8 | v);
     }
     return out;
-}
-
-inline void write_ppm(const std::filesystem::path& path, const rgb_image& p) {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << p.width << " " << p.height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(p.pixels.data()), std::streamsize(p.pixels.size()));
 }
 
 // A picture a tool writes, shown: a run picture of `colours` colours (grey levels when `grey`

@@ -1,14 +1,17 @@
 // Pictures as the tests compare them: the one image record (red, green, blue bytes row by row,
-// with a pixel's colour as 0xRRGGBB), the one reading of a Netpbm image into it, and the decodes
-// of the public tools that read picture files (ImageMagick, Netpbm, ffmpeg, Pillow).
+// with a pixel's colour as 0xRRGGBB), the one reading of a Netpbm image into it and writing of a
+// PPM file, and the decodes of the public tools that read picture files (ImageMagick, Netpbm,
+// ffmpeg, Pillow).
 #pragma once
 
 #include "support/commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,7 @@ struct rgb_image {
     size_t count() const { return pixels.size() / 3; }
     // The red, green and blue bytes of a pixel.
     const uint8_t* pixel(int x, int y) const { return &pixels[index(x, y) * 3]; }
-    // The colour of a pixel, of the `i`th pixel in row order, as 0xRRGGBB.
+    // The colour of a pixel, and of the `i`th pixel in row order, as 0xRRGGBB.
     uint32_t at(int x, int y) const { return colour(index(x, y)); }
     uint32_t colour(size_t i) const {
         return uint32_t(pixels[i * 3]) << 16 | uint32_t(pixels[i * 3 + 1]) << 8 | pixels[i * 3 + 2];
@@ -33,22 +36,21 @@ struct rgb_image {
     void push(uint32_t c) {
         pixels.insert(pixels.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
     }
-    void set(int x, int y, uint32_t c) {
-        uint8_t* p = &pixels[index(x, y) * 3];
-        p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
-    }
+    void set(int x, int y, uint32_t c) { put(index(x, y), c); }
     // Every pixel's colour replaced by `f` of it (0xRRGGBB both).
     template <typename F>
     void recolour(F f) {
-        for (size_t i = 0; i < count(); ++i) {
-            uint32_t c = f(colour(i));
-            pixels[i * 3] = uint8_t(c >> 16), pixels[i * 3 + 1] = uint8_t(c >> 8);
-            pixels[i * 3 + 2] = uint8_t(c);
-        }
+        for (size_t i = 0; i < count(); ++i)
+            put(i, f(colour(i)));
     }
 
   private:
     size_t index(int x, int y) const { return size_t(y) * size_t(width) + size_t(x); }
+    void put(size_t i, uint32_t c) {
+        pixels[i * 3] = uint8_t(c >> 16);
+        pixels[i * 3 + 1] = uint8_t(c >> 8);
+        pixels[i * 3 + 2] = uint8_t(c);
+    }
 };
 
 // A Netpbm image (PBM, PGM or PPM, plain or raw) as red, green, blue bytes, grey and bilevel
@@ -77,11 +79,6 @@ inline rgb_image from_pnm(const std::string& text) {
             v = v * 10 + (text[at++] - '0');
         return v;
     };
-    auto byte = [&]() -> uint8_t {
-        if (at < text.size()) return uint8_t(text[at++]);
-        short_text = true;
-        return 0;
-    };
     if (text.size() < 2 || text[0] != 'P' || text[1] < '1' || text[1] > '6') return {};
     char kind = text[1];
     at = 2;
@@ -90,33 +87,51 @@ inline rgb_image from_pnm(const std::string& text) {
     if (short_text || width <= 0 || height <= 0 || maxval <= 0 || maxval > 255) return {};
     if (size_t(width) * size_t(height) > text.size() * 8) return {}; // more pixels than bits
     ++at; // the one white-space character before raw data
-    rgb_image p;
-    p.pixels.reserve(size_t(width) * size_t(height) * 3);
-    for (int y = 0; y < height && !short_text; ++y) {
-        int bit = 8;
-        uint8_t bits = 0;
-        for (int x = 0; x < width; ++x) {
-            uint8_t c[3];
-            if (kind == '4') {
-                if (bit == 8) bits = byte(), bit = 0;
-                c[0] = c[1] = c[2] = (bits >> (7 - bit++)) & 1 ? 0 : 255;
-            } else if (kind == '1') {
-                skip_space();
-                c[0] = c[1] = c[2] = byte() == '1' ? 0 : 255;
-            } else if (kind == '2' || kind == '5') {
-                c[0] = c[1] = c[2] = uint8_t((kind == '2' ? number() : byte()) * 255 / maxval);
-            } else {
-                for (uint8_t& v : c)
-                    v = uint8_t((kind == '3' ? number() : byte()) * 255 / maxval);
-            }
-            p.pixels.insert(p.pixels.end(), c, c + 3);
+    uint8_t scaled[256];
+    for (int v = 0; v < 256; ++v)
+        scaled[v] = uint8_t(v * 255 / maxval);
+    size_t count = size_t(width) * size_t(height);
+    rgb_image p{width, height, std::vector<uint8_t>(count * 3)};
+    uint8_t* out = p.pixels.data();
+    if (kind >= '4') { // raw samples: rows of bytes, a PBM row of bits padded to a byte
+        size_t row = kind == '4' ? (size_t(width) + 7) / 8 : size_t(width) * (kind == '6' ? 3 : 1);
+        if (at > text.size() || text.size() - at != row * size_t(height)) return {};
+        const auto* in = reinterpret_cast<const uint8_t*>(text.data() + at);
+        if (kind == '6') {
+            for (size_t i = 0; i < count * 3; ++i)
+                out[i] = scaled[in[i]];
+        } else if (kind == '5') {
+            for (size_t i = 0; i < count; ++i)
+                out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = scaled[in[i]];
+        } else {
+            for (size_t y = 0; y < size_t(height); ++y)
+                for (size_t x = 0; x < size_t(width); ++x, out += 3)
+                    out[0] = out[1] = out[2] = in[y * row + x / 8] >> (7 - x % 8) & 1 ? 0 : 255;
+        }
+        return p;
+    }
+    for (size_t i = 0; i < count && !short_text; ++i, out += 3) { // plain: numbers in text
+        if (kind == '1') {
+            skip_space();
+            short_text = at >= text.size();
+            out[0] = out[1] = out[2] = !short_text && text[at++] == '1' ? 0 : 255;
+        } else if (kind == '2') {
+            out[0] = out[1] = out[2] = scaled[std::min(number(), 255)];
+        } else {
+            for (int c = 0; c < 3; ++c)
+                out[c] = scaled[std::min(number(), 255)];
         }
     }
-    if (kind <= '3') skip_space();
+    skip_space();
     if (short_text || at != text.size()) return {};
-    p.width = width;
-    p.height = height;
     return p;
+}
+
+// The image as a binary PPM file (what the Netpbm tools and ImageMagick read).
+inline void write_ppm(const std::filesystem::path& path, const rgb_image& p) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << p.width << " " << p.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(p.pixels.data()), std::streamsize(p.pixels.size()));
 }
 
 // The Netpbm image a shell command writes to its standard output (its standard error dropped).
