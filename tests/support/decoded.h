@@ -153,8 +153,8 @@ inline rgb_image decoded(const std::filesystem::path& path, const std::string& f
                   " -depth 8 ppm:-");
 }
 
-// ffmpeg's decode of a picture file (its first frame) as RGB; empty when ffmpeg gives none of
-// the size ffprobe reads.
+// ffmpeg's decode of a picture file as RGB; empty unless ffmpeg gives one picture of the size
+// ffprobe reads.
 inline rgb_image ffmpeg_decoded(const std::filesystem::path& path) {
     rgb_image img;
     std::string q = quoted(path.string());
@@ -162,8 +162,8 @@ inline rgb_image ffmpeg_decoded(const std::filesystem::path& path) {
         "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x " +
         q);
     if (std::sscanf(size.c_str(), "%dx%d", &img.width, &img.height) != 2) return {};
-    std::string raw = output_of("ffmpeg -v error -i " + q +
-                                " -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+    std::string raw =
+        output_of("ffmpeg -v error -i " + q + " -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
     if (raw.size() != size_t(img.width) * size_t(img.height) * 3) return {};
     img.pixels.assign(raw.begin(), raw.end());
     return img;
