@@ -92,7 +92,7 @@ inline size_t differences(const rgb_image& ref, const rgb_image& shot, std::stri
     return count;
 }
 
-// The pixels of an rgb_image that differ from the reference exactly (a tool's decode).
+// The pixels of an image that differ from the reference exactly (a tool's decode).
 inline size_t exact_differences(const rgb_image& ref, const rgb_image& decoded) {
     if (decoded.width != ref.width || decoded.height != ref.height)
         return size_t(ref.width) * size_t(ref.height);

@@ -5,10 +5,10 @@
 #include "display/mode_table.h"
 #include "menu/usage.h"
 #include "platform/vga/font.h"
-#include "support/temporary_folder.h"
 
 #include "support/commands.h"
 #include "support/decoded.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +108,6 @@ TEST_F(ZelkRun, UsageScreenInTheMenuColour) {
     run_result r = zelk_run({"--headless", "--screenshot", "out.png", "/?"});
     EXPECT_EQ(r.status, 0);
     rgb_image shot = decoded(folder / "out.png");
-    ASSERT_NE(shot.width, 0);
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 400);
     EXPECT_EQ(cells_differing(shot, usage_text, mode_block.menu_attr), 0);
@@ -186,7 +185,6 @@ TEST_F(ZelkRun, TheScreenOfACgaShowsItsMessage) {
     run_result r = zelk_run({"--headless", "--machine", "cga", "--screenshot", "cga.png"});
     EXPECT_EQ(r.status, 255);
     rgb_image shot = decoded(folder / "cga.png");
-    ASSERT_NE(shot.width, 0);
     ASSERT_EQ(shot.width, 640);
     EXPECT_EQ(row_cells_differing(shot, 0,
                                   "You need an EGA with 128K or more video memory to run this "
@@ -360,7 +358,6 @@ TEST_F(ZelkRun, WithoutReturnModeAFailureIsShownOnTheTextScreen) {
     run_result r = zelk_run({"--headless", "--screenshot", "out.png", "cat"});
     EXPECT_EQ(r.out, "CAT.GIF is not a valid GIF file\n") << "the text screen left behind";
     rgb_image shot = decoded(folder / "out.png");
-    ASSERT_NE(shot.width, 0);
     ASSERT_EQ(shot.width, 640);
     // Row 22 holds the message in the info colour (the menu background plus 12).
     const char* message = "CAT.GIF is not a valid GIF file";
