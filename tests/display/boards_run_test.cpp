@@ -82,23 +82,6 @@ using test_support::output_of;
 using test_support::decoded;
 using test_support::rgb_image;
 
-// Pixels of the picture that the screen's top left corner does not show in the top `bits` bits
-// of each colour (the DAC keeps six, the 32K- and 64K-colour modes five).
-size_t differing(const rgb_image& screen, const rgb_image& picture, int bits) {
-    size_t count = 0;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            for (int k = 0; k < 3; ++k) {
-                auto shown = screen.pixel(x, y)[k];
-                auto want = picture.pixel(x, y)[k];
-                if (shown >> (8 - bits) != want >> (8 - bits)) {
-                    ++count;
-                    break;
-                }
-            }
-    return count;
-}
-
 // The chipset field of the table in a viewer's file.
 std::string chipset_in(const fs::path& viewer) {
     std::ifstream in(viewer, std::ios::binary);
@@ -153,7 +136,13 @@ TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {
             ASSERT_EQ(screen.height, p.height);
             ASSERT_EQ(picture.pixels.size(), size_t(p.width) * size_t(p.height) * 3);
             ASSERT_EQ(screen.pixels.size(), picture.pixels.size());
-            EXPECT_EQ(differing(screen, picture, p.colours ? 6 : 5), 0u);
+            // the DAC keeps six bits of a component, the 32K- and 64K-colour modes five
+            std::string first;
+            EXPECT_EQ(test_support::differences(picture, screen, &first,
+                                                p.colours ? test_support::dac_precision
+                                                          : test_support::hi15_precision),
+                      0u)
+                << first;
             fs::remove(folder / "out.png");
             fs::remove(folder / file);
         }

@@ -74,17 +74,6 @@ class GifViewTest : public shell_test::ShellTest {
 
     static pc::vga::screen_image screen() { return pc::vga::scan_out(); }
 
-    // The top-left part of an image that a screen of width x height shows.
-    static rgb_image visible_part(const rgb_image& image, int width, int height) {
-        rgb_image part;
-        part.width = std::min(image.width, width);
-        part.height = std::min(image.height, height);
-        for (int y = 0; y < part.height; ++y)
-            part.pixels.insert(part.pixels.end(), image.pixel(0, y),
-                               image.pixel(0, y) + part.width * 3);
-        return part;
-    }
-
     // Pixels of the picture area (from the top-left of the screen) that differ from the
     // reference in the top `bits` bits of a component (6: the DAC's precision; 5: a 15-bit
     // mode's; 8: exactly); `skip` passes over pixels the test leaves out.

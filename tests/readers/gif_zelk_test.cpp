@@ -70,17 +70,8 @@ TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
         ASSERT_EQ(shot.pixels.size(), size_t(shot.width) * shot.height * 3);
         ASSERT_LE(ref.width, shot.width);
         ASSERT_LE(ref.height, shot.height);
-        size_t differing = 0;
         std::string first;
-        for (int y = 0; y < ref.height; ++y)
-            for (int x = 0; x < ref.width; ++x)
-                for (int k = 0; k < 3; ++k) {
-                    auto shown = shot.pixel(x, y)[k];
-                    auto want = ref.pixel(x, y)[k];
-                    if (shown >> 2 == want >> 2) continue;
-                    if (differing++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
-                }
-        EXPECT_EQ(differing, 0u) << "first at " << first;
+        EXPECT_EQ(test_support::differences(ref, shot, &first), 0u) << first;
         fs::remove(folder / "out.png");
     }
 }

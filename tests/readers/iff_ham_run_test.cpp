@@ -21,15 +21,6 @@ void PrintTo(const ham_case& c, std::ostream* os) {
     *os << c.name;
 }
 
-// The top left width x height pixels of a screenshot.
-rgb_image corner(const rgb_image& screen, int width, int height) {
-    rgb_image out{width, height, {}};
-    for (int y = 0; y < height && y < screen.height; ++y)
-        for (int x = 0; x < width && x < screen.width; ++x)
-            out.push(screen.at(x, y));
-    return out;
-}
-
 // The largest difference of one component between two images of a size, and the mean one.
 struct difference {
     int largest = 256;
@@ -66,7 +57,7 @@ class HamPicture : public ZelkRuns, public testing::WithParamInterface<ham_case>
         EXPECT_EQ(run(args), 0);
         rgb_image screen = shot("shot.png");
         fs::remove(folder / "shot.png");
-        return corner(screen, width, height);
+        return test_support::top_left(screen, width, height);
     }
 };
 

@@ -64,33 +64,9 @@ inline bytes ega_colours(const bytes& registers) {
     return c;
 }
 
-// The bits of a colour that a mode keeps: the DAC's 6 bits a component, or the 5 bits of the
-// 15-bit hi-colour modes.
-constexpr uint32_t dac_precision = 0xFCFCFC;
-constexpr uint32_t hi15_precision = 0xF8F8F8;
-
-// Pixels of the reference that the screenshot (from its top-left corner) shows in another
-// colour at the mode's precision (the DAC's unless told); the first one in `first`.
-inline size_t differences(const rgb_image& ref, const rgb_image& shot, std::string* first = nullptr,
-                          uint32_t precision = dac_precision) {
-    if (shot.width < ref.width || shot.height < ref.height) {
-        if (first) *first = "the screen is smaller than the picture";
-        return size_t(ref.width) * size_t(ref.height);
-    }
-    size_t count = 0;
-    for (int y = 0; y < ref.height; ++y)
-        for (int x = 0; x < ref.width; ++x) {
-            uint32_t want = ref.at(x, y), got = shot.at(x, y);
-            if ((want & precision) == (got & precision)) continue;
-            if (count++ == 0 && first) {
-                char text[100];
-                std::snprintf(text, sizeof text, "(%d, %d): shown %06X, reference %06X", x, y, got,
-                              want);
-                *first = text;
-            }
-        }
-    return count;
-}
+using test_support::dac_precision;
+using test_support::differences;
+using test_support::hi15_precision;
 
 // The pixels of an image that differ from the reference exactly (a tool's decode).
 inline size_t exact_differences(const rgb_image& ref, const rgb_image& decoded) {

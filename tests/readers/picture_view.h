@@ -105,7 +105,7 @@ class PictureViewTest : public gif_view::GifViewTest {
         EXPECT_EQ(s.width, screen_w);
         EXPECT_EQ(s.height, screen_h);
         ASSERT_EQ(ref.pixels.size(), size_t(ref.width) * ref.height * 3);
-        rgb_image part = visible_part(ref, s.width, s.height);
+        rgb_image part = test_support::top_left(ref, s.width, s.height);
         std::string first;
         EXPECT_EQ(differences(
                       part, s, [](int, int) { return false; }, &first, bits),
@@ -151,17 +151,6 @@ inline rgb_image zelk_screenshot(const std::filesystem::path& folder, const std:
     return shot;
 }
 
-// Pixels of the top-left of `shot` that differ from `ref` at 6 bits a component.
-inline size_t shot_differences(const rgb_image& ref, const rgb_image& shot) {
-    if (shot.width < ref.width || shot.height < ref.height) return size_t(-1);
-    size_t count = 0;
-    for (int y = 0; y < ref.height; ++y)
-        for (int x = 0; x < ref.width; ++x)
-            for (int k = 0; k < 3; ++k)
-                count += (ref.pixel(x, y)[k] >> 2) != (shot.pixel(x, y)[k] >> 2);
-    return count;
-}
-
 // Pictures written in a fresh folder from `picture` (as P.PPM) by `command`, each of `names`
 // shown by the built viewer on the shipped board: the screenshot's picture area is the picture.
 inline void expect_screenshots(const rgb_image& picture, const std::string& command,
@@ -175,7 +164,8 @@ inline void expect_screenshots(const rgb_image& picture, const std::string& comm
         rgb_image shot = zelk_screenshot(folder, "", name);
         EXPECT_EQ(shot.width, screen_w);
         EXPECT_EQ(shot.height, screen_h);
-        EXPECT_EQ(shot_differences(picture, shot), 0u);
+        std::string first;
+        EXPECT_EQ(test_support::differences(picture, shot, &first), 0u) << first;
     }
 }
 

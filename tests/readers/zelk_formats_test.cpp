@@ -78,15 +78,11 @@ TEST(FormatsZelkRun, TheScreenshotShowsWhatTheToolDecodes) {
         EXPECT_EQ(shot.width, c.screen_w);
         EXPECT_EQ(shot.height, c.screen_h);
         ASSERT_GT(ref.width, 0);
-        size_t differing = 0;
         std::string first;
-        for (int y = 0; y < std::min(ref.height, shot.height); ++y)
-            for (int x = 0; x < std::min(ref.width, shot.width); ++x)
-                for (int k = 0; k < 3; ++k) {
-                    if (shot.pixel(x, y)[k] >> 2 == ref.pixel(x, y)[k] >> 2) continue;
-                    if (differing++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
-                }
-        EXPECT_EQ(differing, 0u) << "first at " << first;
+        EXPECT_EQ(test_support::differences(test_support::top_left(ref, shot.width, shot.height),
+                                            shot, &first),
+                  0u)
+            << first;
         fs::remove(folder / "out.png");
     }
 }

@@ -53,6 +53,43 @@ struct rgb_image {
     }
 };
 
+// The top-left part of an image that a screen of width x height shows.
+inline rgb_image top_left(const rgb_image& image, int width, int height) {
+    rgb_image part{std::min(image.width, width), std::min(image.height, height), {}};
+    for (int y = 0; y < part.height; ++y)
+        part.pixels.insert(part.pixels.end(), image.pixel(0, y),
+                           image.pixel(0, y) + part.width * 3);
+    return part;
+}
+
+// The bits of a colour that a mode keeps: the DAC's 6 bits a component, or the 5 bits of the
+// 15-bit hi-colour modes.
+constexpr uint32_t dac_precision = 0xFCFCFC;
+constexpr uint32_t hi15_precision = 0xF8F8F8;
+
+// Pixels of the reference that the screenshot (from its top-left corner) shows in another
+// colour at the mode's precision (the DAC's unless told); the first one in `first`.
+inline size_t differences(const rgb_image& ref, const rgb_image& shot, std::string* first = nullptr,
+                          uint32_t precision = dac_precision) {
+    if (shot.width < ref.width || shot.height < ref.height) {
+        if (first) *first = "the screen is smaller than the picture";
+        return size_t(ref.width) * size_t(ref.height);
+    }
+    size_t count = 0;
+    for (int y = 0; y < ref.height; ++y)
+        for (int x = 0; x < ref.width; ++x) {
+            uint32_t want = ref.at(x, y), got = shot.at(x, y);
+            if ((want & precision) == (got & precision)) continue;
+            if (count++ == 0 && first) {
+                char text[100];
+                std::snprintf(text, sizeof text, "(%d, %d): shown %06X, reference %06X", x, y, got,
+                              want);
+                *first = text;
+            }
+        }
+    return count;
+}
+
 // A Netpbm image (PBM, PGM or PPM, plain or raw) as red, green, blue bytes, grey and bilevel
 // pixels as three equal bytes, samples scaled to 255 (v * 255 / maxval); an empty image (width
 // 0) when the text is not one image, whole and alone.
