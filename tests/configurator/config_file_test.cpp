@@ -249,12 +249,12 @@ void* failing_allocate(size_t size) {
 class AllocationFailure : public testing::TestWithParam<int> {};
 
 TEST_P(AllocationFailure, EndsWith254AndLeavesTheExecutable) {
-    scratch_folder folder;
+    test_support::temporary_folder folder{"czelk-"};
     viewer_image image = make_viewer(1000, 100);
-    write_bytes(folder.path / "zelk.exe", image.bytes);
-    write_text(folder.path / "vga.cfg", dos_lines({"Board", "VGA", "4", "7"}));
+    write_bytes(folder / "zelk.exe", image.bytes);
+    write_text(folder / "vga.cfg", dos_lines({"Board", "VGA", "4", "7"}));
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path);
+    std::filesystem::current_path(folder);
     allocations_before_failure = GetParam();
     char name[] = "czelk";
     char* argv[] = {name, nullptr};
@@ -264,7 +264,7 @@ TEST_P(AllocationFailure, EndsWith254AndLeavesTheExecutable) {
     std::filesystem::current_path(previous);
     EXPECT_EQ(status, 254);
     EXPECT_EQ(out, "Not enough near memory\n");
-    EXPECT_EQ(read_bytes(folder.path / "zelk.exe"), image.bytes);
+    EXPECT_EQ(read_bytes(folder / "zelk.exe"), image.bytes);
     EXPECT_EQ(filebuf, nullptr); // released again
     EXPECT_EQ(view, nullptr);
 }

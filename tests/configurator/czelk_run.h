@@ -2,21 +2,13 @@
 // executable: filler bytes with a mode table somewhere inside.
 #pragma once
 
+#include "../support/temporary_folder.h"
 #include "display/mode_table.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// A fresh folder, removed with everything in it at the end of the test.
-struct scratch_folder {
-    std::filesystem::path path;
-    scratch_folder();
-    ~scratch_folder();
-    scratch_folder(const scratch_folder&) = delete;
-    scratch_folder& operator=(const scratch_folder&) = delete;
-};
 
 struct czelk_result {
     int status = -1;

@@ -20,15 +20,15 @@ constexpr size_t block_size = sizeof(mode_block_record);
 
 // A scratch folder with a stand-in executable "zelk.exe" in it.
 struct configurator_run : testing::Test {
-    scratch_folder folder;
+    test_support::temporary_folder folder{"czelk-"};
     viewer_image image = make_viewer(40000, 3000);
 
-    void SetUp() override { write_bytes(folder.path / "zelk.exe", image.bytes); }
+    void SetUp() override { write_bytes(folder / "zelk.exe", image.bytes); }
     void config(const std::string& name, const std::string& text) {
-        write_text(folder.path / name, text);
+        write_text(folder / name, text);
     }
     mode_block_record written() const {
-        return block_at(read_bytes(folder.path / "zelk.exe"), image.offset);
+        return block_at(read_bytes(folder / "zelk.exe"), image.offset);
     }
 };
 
@@ -53,7 +53,7 @@ class ConfigName : public configurator_run, public testing::WithParamInterface<n
 TEST_P(ConfigName, ReadsTheNamedFile) {
     const auto& [args, file] = GetParam();
     config(file, board("read from " + file));
-    czelk_result run = run_czelk(folder.path, args);
+    czelk_result run = run_czelk(folder, args);
     EXPECT_EQ(run.out, "Configuring zelk.exe with " + file + "\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_STREQ(written().description, ("read from " + file).c_str());
@@ -82,11 +82,11 @@ class Failure : public configurator_run, public testing::WithParamInterface<fail
 
 TEST_P(Failure, EndsWithItsStatusAndLeavesTheExecutable) {
     GetParam().prepare(*this);
-    const auto before = read_bytes(folder.path / "zelk.exe");
-    czelk_result run = run_czelk(folder.path, GetParam().args);
+    const auto before = read_bytes(folder / "zelk.exe");
+    czelk_result run = run_czelk(folder, GetParam().args);
     EXPECT_EQ(run.out, GetParam().out);
     EXPECT_EQ(run.status, GetParam().status);
-    EXPECT_EQ(read_bytes(folder.path / "zelk.exe"), before);
+    EXPECT_EQ(read_bytes(folder / "zelk.exe"), before);
 }
 
 const std::string configuring = "Configuring zelk.exe with vga.cfg\n";
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Failure,
     testing::Values(
         failure_case{"no_executable",
-                     [](configurator_run& t) { fs::remove(t.folder.path / "zelk.exe"); },
+                     [](configurator_run& t) { fs::remove(t.folder / "zelk.exe"); },
                      {},
                      "Can't open zelk\n" + usage,
                      255},
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](configurator_run& t) {
                          auto bytes = t.image.bytes;
                          bytes[t.image.offset + 15] = '!';
-                         write_bytes(t.folder.path / "zelk.exe", bytes);
+                         write_bytes(t.folder / "zelk.exe", bytes);
                          t.config("vga.cfg", board("unused"));
                      },
                      {},
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                      255},
         failure_case{"marker_near_the_end",
                      [](configurator_run& t) {
-                         write_bytes(t.folder.path / "zelk.exe",
+                         write_bytes(t.folder / "zelk.exe",
                                      make_viewer(5000, 0, block_size - 17).bytes);
                          t.config("vga.cfg", board("unused"));
                      },
@@ -258,11 +258,11 @@ void expect_only_the_table_rewritten(const std::vector<uint8_t>& before,
 }
 
 TEST_F(configurator_run, TheShippedConfigurationReproducesTheShippedTable) {
-    fs::copy_file(CONFIGS_DIR "/vga.cfg", folder.path / "vga.cfg");
-    czelk_result run = run_czelk(folder.path, {});
+    fs::copy_file(CONFIGS_DIR "/vga.cfg", folder / "vga.cfg");
+    czelk_result run = run_czelk(folder, {});
     EXPECT_EQ(run.out, configuring);
     ASSERT_EQ(run.status, 0);
-    const auto after = read_bytes(folder.path / "zelk.exe");
+    const auto after = read_bytes(folder / "zelk.exe");
     expect_only_the_table_rewritten(image.bytes, after, image.offset);
     const auto shipped = mode_block_bytes();
     const uint8_t* table = after.data() + image.offset;
@@ -273,12 +273,11 @@ TEST_F(configurator_run, TheShippedConfigurationReproducesTheShippedTable) {
 }
 
 TEST_F(configurator_run, AParadiseConfigurationRewritesTheTable) {
-    fs::copy_file(CONFIGS_DIR "/paradise.cfg", folder.path / "paradise.cfg");
-    czelk_result run = run_czelk(folder.path, {"paradise"});
+    fs::copy_file(CONFIGS_DIR "/paradise.cfg", folder / "paradise.cfg");
+    czelk_result run = run_czelk(folder, {"paradise"});
     EXPECT_EQ(run.out, "Configuring zelk.exe with paradise.cfg\n");
     ASSERT_EQ(run.status, 0);
-    expect_only_the_table_rewritten(image.bytes, read_bytes(folder.path / "zelk.exe"),
-                                    image.offset);
+    expect_only_the_table_rewritten(image.bytes, read_bytes(folder / "zelk.exe"), image.offset);
     mode_block_record b = written();
     EXPECT_STREQ(b.description, "Paradise VGA Professional, 512K");
     EXPECT_STREQ(b.chipset, "PARADISE");
@@ -319,7 +318,7 @@ TEST_F(configurator_run, ModeLinesAreReadSortedAndEndAtTheEndOfFileCharacter) {
                           "\x1a",
                           "1 1 0x13 0 0 0 320 200 256 320 0 64 1 0",
                       }));
-    czelk_result run = run_czelk(folder.path, {});
+    czelk_result run = run_czelk(folder, {});
     ASSERT_EQ(run.status, 0) << run.out;
     mode_block_record b = written();
     EXPECT_STREQ(b.description, "Test Board");
@@ -361,7 +360,7 @@ TEST_F(configurator_run, ModeLinesAreReadSortedAndEndAtTheEndOfFileCharacter) {
 TEST_F(configurator_run, ALongDescriptionIsCutAndKeepsItsEnd) {
     const std::string description(60, 'd');
     config("vga.cfg", dos_lines({description, "tri88cs", "16", "30"}));
-    ASSERT_EQ(run_czelk(folder.path, {}).status, 0);
+    ASSERT_EQ(run_czelk(folder, {}).status, 0);
     mode_block_record b = written();
     EXPECT_EQ(std::string(b.description), description.substr(0, 49));
     EXPECT_EQ(std::string(b.chipset), "TRI88CS");
@@ -371,41 +370,40 @@ TEST_F(configurator_run, ALongDescriptionIsCutAndKeepsItsEnd) {
 
 TEST_F(configurator_run, ATableEndingTheFileIsRewritten) {
     image = make_viewer(100, 0);
-    write_bytes(folder.path / "zelk.exe", image.bytes);
+    write_bytes(folder / "zelk.exe", image.bytes);
     config("vga.cfg", board("at the end"));
-    ASSERT_EQ(run_czelk(folder.path, {}).status, 0);
-    expect_only_the_table_rewritten(image.bytes, read_bytes(folder.path / "zelk.exe"),
-                                    image.offset);
+    ASSERT_EQ(run_czelk(folder, {}).status, 0);
+    expect_only_the_table_rewritten(image.bytes, read_bytes(folder / "zelk.exe"), image.offset);
     EXPECT_STREQ(written().description, "at the end");
 }
 
 TEST_F(configurator_run, ConfiguresTheViewerFileOfThisSystemWhenThereIsNoExe) {
-    fs::rename(folder.path / "zelk.exe", folder.path / "zelk");
+    fs::rename(folder / "zelk.exe", folder / "zelk");
     config("vga.cfg", board("unix name"));
-    czelk_result run = run_czelk(folder.path, {});
+    czelk_result run = run_czelk(folder, {});
     EXPECT_EQ(run.out, "Configuring zelk with vga.cfg\n");
     ASSERT_EQ(run.status, 0);
-    auto after = read_bytes(folder.path / "zelk");
+    auto after = read_bytes(folder / "zelk");
     EXPECT_STREQ(block_at(after, image.offset).description, "unix name");
 }
 
 TEST_F(configurator_run, AViewerThatIsASymbolicLinkIsNotWrittenThrough) {
-    fs::rename(folder.path / "zelk.exe", folder.path / "elsewhere");
-    fs::create_symlink("elsewhere", folder.path / "zelk");
+    fs::rename(folder / "zelk.exe", folder / "elsewhere");
+    fs::create_symlink("elsewhere", folder / "zelk");
     config("vga.cfg", board("through a link"));
-    const auto before = read_bytes(folder.path / "elsewhere");
-    czelk_result run = run_czelk(folder.path, {});
+    const auto before = read_bytes(folder / "elsewhere");
+    czelk_result run = run_czelk(folder, {});
     EXPECT_EQ(run.out, "Can't open zelk (a symbolic link: configure the file it names)\n" + usage);
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(read_bytes(folder.path / "elsewhere"), before);
+    EXPECT_EQ(read_bytes(folder / "elsewhere"), before);
 }
 
 TEST_F(configurator_run, HelpAndVersionAreOptionsOfTheConfigurator) {
-    czelk_result help = run_czelk(folder.path, {"--help"});
+    czelk_result help = run_czelk(folder, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Exit status: 0 configured; 254"), std::string::npos) << help.out;
-    czelk_result version = run_czelk(folder.path, {"--version"});
+    czelk_result version = run_czelk(folder, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "CZELK 1.0, the configurator of ZELK\n");
     EXPECT_EQ(written().description[0], char(0xA5)) << "neither touched the viewer";
@@ -417,7 +415,7 @@ TEST_F(configurator_run, ModesListsTheSwitchNumbersAndWritesNothing) {
                                                "1 1 0x13 0 0 0 320 200 256 320 0 64 1 0",
                                                "0 1 0x12 0 0 0 640 480 16 80 819 64 4 1",
                                                "3 1 0x4F02 0x117 0 0 1024 768 0 2048 0 64 1 0"}));
-    czelk_result run = run_czelk(folder.path, {"--modes", "board"});
+    czelk_result run = run_czelk(folder, {"--modes", "board"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Listed board (GENERIC, 256 KB)\n"
                        "  /m1    320 x 200  256 colours    BIOS AX=0013h\n"
@@ -427,7 +425,7 @@ TEST_F(configurator_run, ModesListsTheSwitchNumbersAndWritesNothing) {
                        "  /m22   640 x 480  32K colours    BIOS AX=10F0h BX=002Eh\n");
     EXPECT_EQ(written().description[0], char(0xA5)) << "the viewer is not touched";
     config("bad.cfg", board("bad", {"1 1 0x13 0 0 0 320 200 256 320 0 64 1 0 1 0 7"}));
-    run = run_czelk(folder.path, {"--modes", "bad"});
+    run = run_czelk(folder, {"--modes", "bad"});
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out,
               "Configuration file error in line 5: 17 numbers, where a mode line has 14 to 16\n");
@@ -438,9 +436,9 @@ TEST_F(configurator_run, ModesListsTheSwitchNumbersAndWritesNothing) {
 // it is configured for another board.
 TEST(BuiltViewer, CarriesOneTableThatTheConfiguratorRewrites) {
     ASSERT_TRUE(fs::exists(ZELK_PATH)) << "build the viewer first";
-    scratch_folder folder;
-    ASSERT_FALSE(configured_viewer(folder.path).empty());
-    const auto before = read_bytes(folder.path / "zelk");
+    test_support::temporary_folder folder{"czelk-"};
+    ASSERT_FALSE(configured_viewer(folder).empty());
+    const auto before = read_bytes(folder / "zelk");
     const auto marker = marker_bytes();
     std::vector<size_t> found;
     for (auto at = before.begin();
@@ -451,11 +449,11 @@ TEST(BuiltViewer, CarriesOneTableThatTheConfiguratorRewrites) {
     const auto shipped = mode_block_bytes();
     EXPECT_TRUE(std::equal(shipped.begin(), shipped.end(), before.begin() + long(found[0])));
 
-    fs::copy_file(CONFIGS_DIR "/paradise.cfg", folder.path / "paradise.cfg");
-    czelk_result run = run_czelk(folder.path, {"paradise.cfg"});
+    fs::copy_file(CONFIGS_DIR "/paradise.cfg", folder / "paradise.cfg");
+    czelk_result run = run_czelk(folder, {"paradise.cfg"});
     EXPECT_EQ(run.out, "Configuring zelk with paradise.cfg\n");
     ASSERT_EQ(run.status, 0);
-    const auto after = read_bytes(folder.path / "zelk");
+    const auto after = read_bytes(folder / "zelk");
     expect_only_the_table_rewritten(before, after, found[0]);
     EXPECT_STREQ(block_at(after, found[0]).chipset, "PARADISE");
 }

@@ -7,6 +7,8 @@
 #include "host/png_read.h"
 #include "readers/gif_builder.h"
 #include "readers/picture_reference.h"
+#include "support/decoded.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +22,22 @@
 namespace {
 
 namespace fs = std::filesystem;
-using gif_view::rgb_image;
 using picture_reference::mismatches;
 using picture_reference::pnm_output;
+using test_support::rgb_image;
 
 // An RGB image as the screen image type, for comparing two decodes with `mismatches`.
 pc::vga::screen_image as_screen(const rgb_image& image) {
     pc::vga::screen_image s;
     s.width = image.width;
     s.height = image.height;
-    for (size_t i = 0; i + 2 < image.pixels.size(); i += 3)
-        s.pixels.push_back(uint32_t(image.pixels[i]) << 16 | uint32_t(image.pixels[i + 1]) << 8 |
-                           image.pixels[i + 2]);
+    for (size_t i = 0; i < image.count(); ++i)
+        s.pixels.push_back(image.colour(i));
     return s;
 }
 
 class Convert : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "convert_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     child_result zelk(std::vector<std::string> args) const {
         args.insert(args.begin(), {ZELK_PATH, "--convert"});
         child_options options;
@@ -93,7 +87,7 @@ class Convert : public testing::Test {
         EXPECT_EQ(mismatches(ref, as_screen(png), 8, 0, &first), 0u) << first;
     }
 
-    fs::path folder;
+    test_support::temporary_folder folder{"convert_"};
 };
 
 struct sample_case {
@@ -273,7 +267,7 @@ TEST_F(Convert, FifteenBitColoursAreWidenedAsTheScreenShowsThem) {
     std::string first;
     rgb_image ref = pnm_output(folder, "tgatoppm P.TGA 2>/dev/null");
     EXPECT_EQ(mismatches(ref, as_screen(png), 5, 0, &first), 0u) << first;
-    const uint8_t* p = png.at(31, 16); // red 31, green 16, blue 15
+    const uint8_t* p = png.pixel(31, 16); // red 31, green 16, blue 15
     EXPECT_EQ(p[0], 255);
     EXPECT_EQ(p[1], 132);
     EXPECT_EQ(p[2], 123);
@@ -336,7 +330,7 @@ std::vector<uint8_t> bmp32_of(const rgb_image& p) {
         le32(b, v);
     for (int y = p.height; y-- > 0;)
         for (int x = 0; x < p.width; ++x) {
-            const uint8_t* c = p.at(x, y);
+            const uint8_t* c = p.pixel(x, y);
             b.insert(b.end(), {c[2], c[1], c[0], 0});
         }
     return b;
@@ -349,15 +343,11 @@ TEST_F(Convert, RowsOf16384PixelsConvertWholeAndExact) {
     noise.width = 16384;
     noise.height = 2;
     uint32_t seed = 12345;
-    std::vector<uint8_t> ppm;
-    for (char c : std::string("P6\n16384 2\n255\n"))
-        ppm.push_back(uint8_t(c));
     for (int i = 0; i < noise.width * noise.height * 3; ++i) {
         seed = seed * 1103515245u + 12345u;
         noise.pixels.push_back(uint8_t(seed >> 16));
     }
-    ppm.insert(ppm.end(), noise.pixels.begin(), noise.pixels.end());
-    write_bytes(folder / "N.PPM", ppm);
+    test_support::write_ppm(folder / "N.PPM", noise);
     write_bytes(folder / "N32.TGA", targa32_of(noise));
     write_bytes(folder / "N32.BMP", bmp32_of(noise));
     shell("(ppmtobmp -bpp 24 N.PPM > N24.BMP && ppmtotga -rgb N.PPM > NR.TGA && "

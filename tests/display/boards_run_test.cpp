@@ -5,6 +5,7 @@
 // bank routine of that board's chipset.
 #include "display/mode_table.h"
 #include "support/decoded.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -79,24 +80,7 @@ const hi_colour_board hi_colour_boards[] = {
 using test_support::output_of;
 
 using test_support::decoded;
-using test_support::rgb;
-
-// Pixels of the picture that the screen's top left corner does not show in the top `bits` bits
-// of each colour (the DAC keeps six, the 32K- and 64K-colour modes five).
-size_t differing(const rgb& screen, const rgb& picture, int bits) {
-    size_t count = 0;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            for (int k = 0; k < 3; ++k) {
-                auto shown = uint8_t(screen.bytes[(size_t(y) * screen.width + x) * 3 + k]);
-                auto want = uint8_t(picture.bytes[(size_t(y) * picture.width + x) * 3 + k]);
-                if (shown >> (8 - bits) != want >> (8 - bits)) {
-                    ++count;
-                    break;
-                }
-            }
-    return count;
-}
+using test_support::rgb_image;
 
 // The chipset field of the table in a viewer's file.
 std::string chipset_in(const fs::path& viewer) {
@@ -109,14 +93,7 @@ std::string chipset_in(const fs::path& viewer) {
 
 class ShippedBoard : public testing::TestWithParam<board_case> {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "board_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path folder;
+    test_support::temporary_folder folder{"board_"};
 };
 
 TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {
@@ -153,13 +130,19 @@ TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {
                               setting + "/x0 /y0 /z " + p.switches + " " + file +
                               " > /dev/null 2>&1";
             ASSERT_EQ(std::system(run.c_str()), 0);
-            rgb screen = decoded(folder / "out.png", "[0]");
-            rgb picture = decoded(folder / file, "[0]");
+            rgb_image screen = decoded(folder / "out.png", "[0]");
+            rgb_image picture = decoded(folder / file, "[0]");
             ASSERT_EQ(screen.width, p.width) << "the mode of the picture's size";
             ASSERT_EQ(screen.height, p.height);
-            ASSERT_EQ(picture.bytes.size(), size_t(p.width) * size_t(p.height) * 3);
-            ASSERT_EQ(screen.bytes.size(), picture.bytes.size());
-            EXPECT_EQ(differing(screen, picture, p.colours ? 6 : 5), 0u);
+            ASSERT_EQ(picture.pixels.size(), size_t(p.width) * size_t(p.height) * 3);
+            ASSERT_EQ(screen.pixels.size(), picture.pixels.size());
+            // the DAC keeps six bits of a component, the 32K- and 64K-colour modes five
+            std::string first;
+            EXPECT_EQ(test_support::differences(picture, screen, &first,
+                                                p.colours ? test_support::dac_precision
+                                                          : test_support::hi15_precision),
+                      0u)
+                << first;
             fs::remove(folder / "out.png");
             fs::remove(folder / file);
         }

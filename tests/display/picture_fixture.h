@@ -26,6 +26,7 @@
 #include "shell/line_buffer.h"
 #include "shell/options.h"
 #include "shell/work.h"
+#include "support/temporary_folder.h"
 #include "truecolour/palette_map.h"
 #include "viewing/show_picture.h"
 
@@ -53,16 +54,12 @@ inline mode_entry mode(uint8_t kind, uint8_t dac, uint16_t ax, uint16_t bx, uint
 class PictureTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zpXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         reset_mode_block();
         start_machine();
     }
 
     void TearDown() override {
         pc::set_idle_handler({});
-        fs::remove_all(folder);
         reset_mode_block();
     }
 
@@ -82,7 +79,7 @@ class PictureTest : public testing::Test {
             out.put(char(i));
     }
 
-    fs::path folder;
+    test_support::temporary_folder folder{"zp"};
 };
 
 inline const pc::zeroed_bytes& vram() {

@@ -1,4 +1,5 @@
 // The host run end to end: the probe program started as a child process, headless.
+#include "../support/temporary_folder.h"
 #include "child.h"
 #include "host/headless.h"
 #include "host/host.h"
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 
 class HostRun : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "host_run_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     child_result probe(std::vector<std::string> args, child_options options = {}) {
         args.insert(args.begin(), HOST_PROBE);
         if (options.folder.empty()) options.folder = folder.string();
@@ -31,7 +25,7 @@ class HostRun : public testing::Test {
     }
     std::string file(const char* name) const { return (folder / name).string(); }
 
-    fs::path folder;
+    test_support::temporary_folder folder{"host_run_"};
 };
 
 // The colour of DAC entry i in the probe's drawings, widened from 6 to 8 bits.

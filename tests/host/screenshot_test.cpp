@@ -3,6 +3,7 @@
 #include "host/screenshot.h"
 
 #include "../disk_limit.h"
+#include "../support/temporary_folder.h"
 #include "png_read.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,8 @@ struct shot_case {
 };
 
 TEST(Screenshot, PaletteUpTo256ColoursRgbAboveAndTheSamePixelsEitherWay) {
-    fs::path path = fs::temp_directory_path() / ("zelk-shot-" + std::to_string(getpid()) + ".png");
+    test_support::temporary_folder folder{"zelk-shot-"};
+    fs::path path = folder / "shot.png";
     const shot_case cases[] = {{1, 3}, {16, 3}, {256, 3}, {257, 2}, {5000, 2}};
     for (const shot_case& c : cases) {
         SCOPED_TRACE(c.colours);
@@ -57,14 +59,12 @@ TEST(Screenshot, PaletteUpTo256ColoursRgbAboveAndTheSamePixelsEitherWay) {
         EXPECT_EQ(back->height, image.height);
         EXPECT_EQ(back->pixels, image.pixels);
     }
-    fs::remove(path);
 }
 
 // A screenshot replaces a file only once it is whole: on a full disk the old file stays, as it
 // does under a name that is a link (whose target is never written), and no temporary is left.
 TEST(Screenshot, AnOldFileStaysWhenTheNewOneCannotBeWrittenWhole) {
-    fs::path folder = fs::temp_directory_path() / ("zelk-shots-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    test_support::temporary_folder folder{"zelk-shots-"};
     auto write_text = [](const fs::path& path, const char* text) { std::ofstream(path) << text; };
     auto text_of = [](const fs::path& path) {
         std::ifstream in(path);
@@ -86,7 +86,6 @@ TEST(Screenshot, AnOldFileStaysWhenTheNewOneCannotBeWrittenWhole) {
     for ([[maybe_unused]] const fs::directory_entry& e : fs::directory_iterator(folder))
         ++entries;
     EXPECT_EQ(entries, 3u) << "a temporary was left";
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // What a user of the host meets in the terminal: the text left on the screen, the DOS names that
 // host file names become, screenshot names refused before the run, and the exit statuses.
+#include "../support/temporary_folder.h"
 #include "child.h"
 #include "host/dos_arguments.h"
 #include "host/host.h"
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 
 class HostTerminal : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "host_terminal_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     child_result probe(std::vector<std::string> args, const fs::path& in = {}) {
         args.insert(args.begin(), HOST_PROBE);
         child_options options;
@@ -36,7 +30,7 @@ class HostTerminal : public testing::Test {
         std::ofstream(folder / name) << "x";
     }
 
-    fs::path folder;
+    test_support::temporary_folder folder{"host_terminal_"};
 };
 
 struct terminal_case {

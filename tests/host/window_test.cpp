@@ -1,6 +1,7 @@
 // The window front end under a virtual X server: real key and mouse events through xdotool,
 // the window's content captured with ImageMagick's import, closing through the window manager's
 // close message, and a real window manager (openbox) where full screen needs one.
+#include "../support/temporary_folder.h"
 #include "child.h"
 #include "host/host.h"
 #include "host/window.h"
@@ -71,9 +72,6 @@ class HostWindow : public testing::TestWithParam<window_case> {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (!program_on_path(tool))
                 GTEST_SKIP() << tool << " is missing: install xvfb, xdotool and imagemagick";
-        std::string pattern = (fs::temp_directory_path() / "host_window_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
 
         // Xvfb picks a free display and writes its number to descriptor 3.
         std::string number_file = path("display");
@@ -98,7 +96,6 @@ class HostWindow : public testing::TestWithParam<window_case> {
             kill(server, SIGTERM);
             wait_child(server, 5);
         }
-        if (!folder.empty()) fs::remove_all(folder);
     }
 
     std::string path(const char* name) const { return (folder / name).string(); }
@@ -163,7 +160,7 @@ class HostWindow : public testing::TestWithParam<window_case> {
             << read_file(path("wm.log"));
     }
 
-    fs::path folder;
+    test_support::temporary_folder folder{"host_window_"};
     std::string display;
     pid_t server = 0;
     pid_t manager = 0;

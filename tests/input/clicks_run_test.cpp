@@ -60,7 +60,7 @@ class ClicksRun : public ZelkRuns, public testing::WithParamInterface<click_case
 
     // The screen the program waits with after `keys` (the --screenshot); drive C: is the
     // folder, D: its SUB1.
-    image screen_after(const std::string& keys, const std::string& name) {
+    rgb_image screen_after(const std::string& keys, const std::string& name) {
         EXPECT_EQ(
             run({"--drive", "C=" + folder.string(), "--drive", "D=" + (folder / "SUB1").string(),
                  "--keys", keys, "--screenshot", name + ".png"}),
@@ -72,19 +72,19 @@ class ClicksRun : public ZelkRuns, public testing::WithParamInterface<click_case
 
 // The text cell (column, row) of a 640 x 400 text screen made alike in both: the program's
 // pointer is left on the cell that was clicked.
-void blank_cell(image& screen, int column, int row) {
+void blank_cell(rgb_image& screen, int column, int row) {
     if (screen.width != 640 || screen.height != 400) return;
     for (int y = row * 16; y < row * 16 + 16; ++y)
         for (int x = column * 8; x < column * 8 + 8; ++x)
-            screen.pixels[size_t(y) * 640 + size_t(x)] = 0;
+            screen.set(x, y, 0);
 }
 
 TEST_P(ClicksRun, AClickActsAsTheKeyUnderThePointer) {
     const click_case& c = GetParam();
     std::string click = (c.right ? " rclick:" : " click:") + cell(c.column, c.row);
-    image clicked = screen_after(c.before + click + " " + c.after, "clicked");
-    image typed = screen_after(c.before + " " + c.keys + " " + c.after, "typed");
-    image neither = screen_after(c.before + " " + c.after, "neither");
+    rgb_image clicked = screen_after(c.before + click + " " + c.after, "clicked");
+    rgb_image typed = screen_after(c.before + " " + c.keys + " " + c.after, "typed");
+    rgb_image neither = screen_after(c.before + " " + c.after, "neither");
     ASSERT_GT(typed.width, 0);
     EXPECT_NE(typed, neither) << "the key changes what the screen shows";
     blank_cell(clicked, c.column, c.row);

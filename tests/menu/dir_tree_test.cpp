@@ -151,7 +151,7 @@ TEST_F(TreeTest, each_host_folder_of_a_drive_has_its_own_tree_file_in_the_cache)
     EXPECT_EQ(shown, (std::vector<std::string>{"D:", branch + "Q"}));
     EXPECT_EQ(tree_bytes('D'), records({{"D:", 0}, {"Q", 1}}));
     // Nothing among the pictures, on the drives or beside the program.
-    for (const fs::path& place : {root, pics, first, drive_d})
+    for (const fs::path& place : {root.path(), pics, first, drive_d})
         for (const auto& e : fs::directory_iterator(place))
             EXPECT_NE(e.path().filename().string().substr(0, 2), "$$") << e.path();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../shell/shell_fixture.h"
+#include "support/temporary_folder.h"
 
 #include "display/palette.h"
 #include "display/placement.h"
@@ -157,9 +158,6 @@ void write_program_file(const fs::path& path);
 class MenuTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zmXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         pics = root / "pics";
         fs::create_directories(pics);
         program_file = root / "zelk.exe";
@@ -168,7 +166,6 @@ class MenuTest : public testing::Test {
     void TearDown() override {
         pc::set_idle_handler({});
         pc::dos::set_console_echo({});
-        fs::remove_all(root);
     }
 
     // A host file of `size` bytes (a hole when large).
@@ -302,7 +299,8 @@ class MenuTest : public testing::Test {
     uint8_t menu_attr() const { return mode_block.menu_attr; }
     uint8_t background() const { return uint8_t(mode_block.menu_attr & 0x70); }
 
-    fs::path root, pics, program_file;
+    fs::path pics, program_file;
+    test_support::temporary_folder root{"zm"};
     std::string console;
     std::vector<step> script;
     std::function<void()> on_idle; // runs at every wait

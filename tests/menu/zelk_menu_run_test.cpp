@@ -22,7 +22,7 @@ TEST_F(MenuRun, zelk_alone_opens_the_file_menu) {
     EXPECT_NE(out.find("*.* FILES"), std::string::npos) << out;
     EXPECT_NE(out.find("CAT.GIF"), std::string::npos) << out;
     EXPECT_NE(out.find("SPACE=Tag/UnTag ENTER=Show ESC=Quit"), std::string::npos) << out;
-    image s = shot("menu.png");
+    rgb_image s = shot("menu.png");
     ASSERT_EQ(s.width, 640);
     ASSERT_EQ(s.height, 400);
     // Row 2 (CAT.GIF) carries the bar: yellow on blue exclusive-ORed with 77h is light blue on
@@ -57,7 +57,7 @@ TEST_F(MenuRun, slide_script_of_ten_five_second_delays_runs_in_virtual_time) {
     EXPECT_EQ(run({"/@SHOW"}), 0);
     // Seven seconds in, the second picture is up.
     ASSERT_EQ(run({"--keys", "wait:7000 shot:at7.png Esc", "/@SHOW"}), 0);
-    image s = shot("at7.png");
+    rgb_image s = shot("at7.png");
     ASSERT_GT(s.width, 0);
     EXPECT_EQ(s.at(10, 10), 0x00FF00u);
 }
@@ -81,7 +81,7 @@ TEST_F(MenuRun, the_tree_file_lies_in_the_users_cache_folder) {
             << r.environment;
         EXPECT_EQ(fs::file_size(r.cache / escaped / "$$drivec"), 2u * 14) << r.environment;
     }
-    for (const fs::path& place : {folder, folder / "pics"})
+    for (const fs::path& place : {folder.path(), folder / "pics"})
         for (const auto& e : fs::directory_iterator(place))
             EXPECT_NE(e.path().filename().string().substr(0, 2), "$$") << e.path();
 }

@@ -3,6 +3,7 @@
 // Names and buffers handed to DOS sit in the scratch area of the program's data segment.
 #pragma once
 
+#include "../support/temporary_folder.h"
 #include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
@@ -172,16 +173,13 @@ inline std::string read_host(const fs::path& path) {
 
 class dos_machine : public ::testing::Test {
   protected:
-    fs::path base;
+    test_support::temporary_folder base{"zelk_dos_"};
     fs::path drive;
     fs::path other;
     fs::path outside;
     std::string console; // what DOS wrote to the console
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zelk_dos_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        base = pattern;
         drive = base / "drive";
         other = base / "other";
         outside = base / "outside";
@@ -191,11 +189,7 @@ class dos_machine : public ::testing::Test {
         start(drive);
     }
 
-    void TearDown() override {
-        pc::dos::set_console_echo({});
-        std::error_code ignored;
-        fs::remove_all(base, ignored);
-    }
+    void TearDown() override { pc::dos::set_console_echo({}); }
 
     // A fresh machine whose current directory starts in `folder`.
     void start(const fs::path& folder, std::string program_file = {}) {

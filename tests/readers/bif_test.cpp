@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using picture_runs::bytes;
-using picture_runs::image;
+using test_support::rgb_image;
 
 // Grey levels of a width x height picture: bands, a gradient and noise.
 bytes grey_pixels(int width, int height, uint32_t seed) {
@@ -33,7 +33,7 @@ bytes bif_file(uint8_t flag, int width, int height, const bytes& pixels) {
     return file;
 }
 
-image grey_image(int width, int height, const bytes& pixels) {
+rgb_image grey_image(int width, int height, const bytes& pixels) {
     bytes ramp;
     for (int i = 0; i < 256; ++i)
         ramp.insert(ramp.end(), 3, uint8_t(i));
@@ -57,7 +57,7 @@ TEST_F(BifRuns, TheScreenshotShowsTheGreyLevelsEncoded) {
         SCOPED_TRACE(c.what);
         bytes pixels = grey_pixels(c.width, c.height, c.flag + 1u);
         write("P.BIF", bif_file(c.flag, c.width, c.height, pixels));
-        image shot = view("P.BIF");
+        rgb_image shot = view("P.BIF");
         EXPECT_EQ(shot.width, 640);
         EXPECT_EQ(shot.height, 480);
         std::string first;

@@ -15,9 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using picture_runs::bytes;
 using picture_runs::ega_colours;
-using picture_runs::image;
 using picture_runs::put16le;
 using picture_runs::times4;
+using test_support::rgb_image;
 
 bytes colorix_header(int width, int height) {
     bytes file{'R', 'I', 'X', '3'};
@@ -151,9 +151,9 @@ TEST_F(ColorixRuns, TheScreenshotShowsThePixelsEncoded) {
             ASSERT_EQ(file.size(), c.height == 350 ? 112016u : 153616u);
         }
         write(c.name, file);
-        image ref = picture_runs::indexed(c.width, c.height, pixels,
-                                          c.ega_paint ? ega_colours(registers) : times4(palette));
-        image shot = view(c.name, c.switches, c.host);
+        rgb_image ref = picture_runs::indexed(
+            c.width, c.height, pixels, c.ega_paint ? ega_colours(registers) : times4(palette));
+        rgb_image shot = view(c.name, c.switches, c.host);
         EXPECT_EQ(shot.width, c.screen_w);
         EXPECT_EQ(shot.height, c.screen_h);
         std::string first;

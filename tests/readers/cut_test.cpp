@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using picture_runs::bytes;
-using picture_runs::image;
 using picture_runs::put16le;
+using test_support::rgb_image;
 
 // One row: runs of three or more equal bytes as run packets (bit 7 and the count, then the
 // byte), the rest as literal packets (the count, then the bytes), at most 127 bytes a packet,
@@ -140,12 +140,12 @@ TEST_F(CutRuns, TheScreenshotShowsThePixelsEncoded) {
         fs::remove(folder / "P.PAL");
         bytes colours = colours_of(c.colours, uint32_t(c.colours));
         if (c.palette_file) write("P.PAL", halo_palette(colours, uint32_t(c.colours - 1)));
-        image ref = picture_runs::indexed(c.width, c.height, pixels,
-                                          c.palette_file ? colours : colour_cube());
+        rgb_image ref = picture_runs::indexed(c.width, c.height, pixels,
+                                              c.palette_file ? colours : colour_cube());
 
         // ImageMagick reads the file as the fixture meant it: the palette file's colours, or
         // without one each index as its grey level.
-        image im = imagemagick("P.CUT");
+        rgb_image im = imagemagick("P.CUT");
         if (c.palette_file) {
             EXPECT_EQ(picture_runs::exact_differences(ref, im), 0u);
         } else {
@@ -159,7 +159,7 @@ TEST_F(CutRuns, TheScreenshotShowsThePixelsEncoded) {
 
         std::vector<std::string> switches;
         if (*c.switches) switches.push_back(c.switches);
-        image shot = view("P.CUT", switches);
+        rgb_image shot = view("P.CUT", switches);
         EXPECT_EQ(shot.width, c.screen_w);
         EXPECT_EQ(shot.height, c.screen_h);
         std::string first;

@@ -103,7 +103,7 @@ TEST_F(GifReferenceTest, TheScreenShowsWhatImageMagickDecodes) {
         ASSERT_EQ(ref.pixels.size(), size_t(ref.width) * ref.height * 3);
         if (c.larger) {
             ASSERT_GT(ref.width, s.width);
-            ref = visible_part(ref, s.width, s.height);
+            ref = test_support::top_left(ref, s.width, s.height);
         }
         ASSERT_LE(ref.width, s.width);
         ASSERT_LE(ref.height, s.height);

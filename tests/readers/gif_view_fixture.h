@@ -6,6 +6,7 @@
 
 #include "../shell/shell_fixture.h"
 #include "support/commands.h"
+#include "support/decoded.h"
 
 #include "display/palette.h"
 #include "input/get_key.h"
@@ -28,13 +29,7 @@ using bytes = std::vector<uint8_t>;
 
 using test_support::output_of;
 
-// RGB bytes of an image.
-struct rgb_image {
-    int width = 0;
-    int height = 0;
-    bytes pixels; // red, green, blue, row by row
-    const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * width + x) * 3]; }
-};
+using test_support::rgb_image;
 
 class GifViewTest : public shell_test::ShellTest {
   protected:
@@ -73,32 +68,11 @@ class GifViewTest : public shell_test::ShellTest {
 
     // ImageMagick's decode: the first frame, or the frames composed up to the last one.
     rgb_image reference(const std::string& name, bool composed = false) {
-        std::string path = (folder / name).string();
-        rgb_image image;
-        std::string size = output_of("identify -format '%W %H\\n' '" + path + "[0]'");
-        std::sscanf(size.c_str(), "%d %d", &image.width, &image.height);
-        std::string command =
-            composed ? "convert-im6.q16 '" + path + "' -coalesce -delete 0--2 -depth 8 rgb:-"
-                     : "convert-im6.q16 '" + path + "[0]' -depth 8 rgb:-";
-        std::string raw = output_of(command);
-        image.pixels.assign(raw.begin(), raw.end());
-        return image;
+        return composed ? test_support::decoded(folder / name, "", "-coalesce -delete 0--2")
+                        : test_support::decoded(folder / name, "[0]");
     }
 
     static pc::vga::screen_image screen() { return pc::vga::scan_out(); }
-
-    // The top-left part of an image that a screen of width x height shows.
-    static rgb_image visible_part(const rgb_image& image, int width, int height) {
-        rgb_image part;
-        part.width = std::min(image.width, width);
-        part.height = std::min(image.height, height);
-        for (int y = 0; y < part.height; ++y)
-            part.pixels.insert(part.pixels.end(),
-                               image.pixels.begin() + long(image.at(0, y) - image.pixels.data()),
-                               image.pixels.begin() +
-                                   long(image.at(part.width, y) - image.pixels.data()));
-        return part;
-    }
 
     // Pixels of the picture area (from the top-left of the screen) that differ from the
     // reference in the top `bits` bits of a component (6: the DAC's precision; 5: a 15-bit
@@ -110,7 +84,7 @@ class GifViewTest : public shell_test::ShellTest {
         for (int y = 0; y < ref.height; ++y)
             for (int x = 0; x < ref.width; ++x) {
                 if (skip(x, y)) continue;
-                const uint8_t* r = ref.at(x, y);
+                const uint8_t* r = ref.pixel(x, y);
                 uint32_t p = s.pixels[size_t(y) * s.width + x];
                 uint8_t shown[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
                 bool same = true;

@@ -2,6 +2,7 @@
 // FILE.GIF`, on GIF files written by ImageMagick and gifsicle: the picture area of the
 // screenshot equals ImageMagick's own decode of the file at the DAC's 6-bit precision.
 #include "support/decoded.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 using test_support::output_of;
 
 using test_support::decoded;
-using test_support::rgb;
+using test_support::rgb_image;
 
 struct run_case {
     const char* what;
@@ -50,9 +51,7 @@ const run_case cases[] = {
 };
 
 TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
-    std::string pattern = (fs::temp_directory_path() / "zgXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path folder = pattern;
+    test_support::temporary_folder folder{"zg"};
     fs::path zelk = configured_viewer(folder);
     ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     for (const run_case& c : cases) {
@@ -63,28 +62,18 @@ TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
                           "' --headless --screenshot out.png /x0 /y0 /z " + c.switches +
                           " P.GIF > /dev/null 2>&1";
         ASSERT_EQ(std::system(run.c_str()), 0);
-        rgb shot = decoded(folder / "out.png");
-        rgb ref = decoded(folder / "P.GIF", "[0]");
+        rgb_image shot = decoded(folder / "out.png");
+        rgb_image ref = decoded(folder / "P.GIF", "[0]");
         EXPECT_EQ(shot.width, c.screen_w);
         EXPECT_EQ(shot.height, c.screen_h);
-        ASSERT_EQ(ref.bytes.size(), size_t(ref.width) * ref.height * 3);
-        ASSERT_EQ(shot.bytes.size(), size_t(shot.width) * shot.height * 3);
+        ASSERT_EQ(ref.pixels.size(), size_t(ref.width) * ref.height * 3);
+        ASSERT_EQ(shot.pixels.size(), size_t(shot.width) * shot.height * 3);
         ASSERT_LE(ref.width, shot.width);
         ASSERT_LE(ref.height, shot.height);
-        size_t differing = 0;
         std::string first;
-        for (int y = 0; y < ref.height; ++y)
-            for (int x = 0; x < ref.width; ++x)
-                for (int k = 0; k < 3; ++k) {
-                    auto shown = uint8_t(shot.bytes[(size_t(y) * shot.width + x) * 3 + k]);
-                    auto want = uint8_t(ref.bytes[(size_t(y) * ref.width + x) * 3 + k]);
-                    if (shown >> 2 == want >> 2) continue;
-                    if (differing++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
-                }
-        EXPECT_EQ(differing, 0u) << "first at " << first;
+        EXPECT_EQ(test_support::differences(ref, shot, &first), 0u) << first;
         fs::remove(folder / "out.png");
     }
-    fs::remove_all(folder);
 }
 
 } // namespace

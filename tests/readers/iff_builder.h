@@ -11,7 +11,7 @@
 namespace iff_test {
 
 using gif_view::bytes;
-using gif_view::rgb_image;
+using test_support::rgb_image;
 
 struct iff_picture {
     bool chunky = false;

@@ -21,31 +21,21 @@ void PrintTo(const ham_case& c, std::ostream* os) {
     *os << c.name;
 }
 
-// The top left width x height pixels of a screenshot.
-image corner(const image& screen, int width, int height) {
-    image out{width, height, {}};
-    for (int y = 0; y < height && y < screen.height; ++y)
-        for (int x = 0; x < width && x < screen.width; ++x)
-            out.pixels.push_back(screen.at(x, y));
-    return out;
-}
-
 // The largest difference of one component between two images of a size, and the mean one.
 struct difference {
     int largest = 256;
     double mean = 256;
 };
-difference compare(const image& a, const image& b) {
+difference compare(const rgb_image& a, const rgb_image& b) {
     if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return {};
     difference d{0, 0};
     double sum = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        for (int shift = 0; shift <= 16; shift += 8) {
-            int v = std::abs(int(a.pixels[i] >> shift & 0xFF) - int(b.pixels[i] >> shift & 0xFF));
-            d.largest = std::max(d.largest, v);
-            sum += v;
-        }
-    d.mean = sum / double(a.pixels.size() * 3);
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        int v = std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+        d.largest = std::max(d.largest, v);
+        sum += v;
+    }
+    d.mean = sum / double(a.pixels.size());
     return d;
 }
 
@@ -60,30 +50,27 @@ class HamPicture : public ZelkRuns, public testing::WithParamInterface<ham_case>
         make(std::string("ppmtoilbm ") + GetParam().options + " P.PPM > " + GetParam().name +
              " 2>/dev/null");
     }
-    image shown(const std::vector<std::string>& switches) {
+    rgb_image shown(const std::vector<std::string>& switches) {
         std::vector<std::string> args{"--screenshot", "shot.png", "/x0", "/y0", "/z"};
         args.insert(args.end(), switches.begin(), switches.end());
         args.push_back(GetParam().name);
         EXPECT_EQ(run(args), 0);
-        image screen = shot("shot.png");
+        rgb_image screen = shot("shot.png");
         fs::remove(folder / "shot.png");
-        return corner(screen, width, height);
+        return test_support::top_left(screen, width, height);
     }
 };
 
 TEST_P(HamPicture, ShowsAsTheNetpbmAndFfmpegDecodes) {
-    std::string file = quoted((folder / GetParam().name).string());
-    std::string ppm = output_of("ilbmtoppm " + file + " 2>/dev/null");
-    std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    ASSERT_EQ(ppm.compare(0, head.size(), head), 0);
-    image netpbm = from_rgb(ppm.substr(head.size()), width, height);
-    image ffmpeg = from_rgb(
-        output_of("ffmpeg -v error -i " + file + " -f rawvideo -pix_fmt rgb24 - 2>/dev/null"),
-        width, height);
-    ASSERT_FALSE(netpbm.pixels.empty());
-    ASSERT_FALSE(ffmpeg.pixels.empty());
+    fs::path file = folder / GetParam().name;
+    rgb_image netpbm = test_support::pnm_of("ilbmtoppm " + quoted(file.string()));
+    rgb_image ffmpeg = test_support::ffmpeg_decoded(file);
+    ASSERT_EQ(netpbm.width, width);
+    ASSERT_EQ(netpbm.height, height);
+    ASSERT_EQ(ffmpeg.width, width);
+    ASSERT_EQ(ffmpeg.height, height);
 
-    image deep = shown({"--machine", "vesa", "/m41"});
+    rgb_image deep = shown({"--machine", "vesa", "/m41"});
     EXPECT_TRUE(deep == netpbm);
     EXPECT_LE(compare(deep, ffmpeg).largest, GetParam().ffmpeg_tolerance);
 

@@ -63,7 +63,9 @@ TEST_F(MacPaintTest, WithAndWithoutMacBinaryTheScreenShowsWhatMacptopbmDecodes) 
         EXPECT_EQ(show(*file), 0);
         pc::vga::screen_image s = screen();
         std::string first;
-        EXPECT_EQ(mismatches(visible_part(ref, int(s.width), int(s.height)), s, 6, 0, &first), 0u)
+        EXPECT_EQ(
+            mismatches(test_support::top_left(ref, int(s.width), int(s.height)), s, 6, 0, &first),
+            0u)
             << first;
         EXPECT_STREQ(picture_info.info_text, "MacIntosh B&W file");
     }

@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using picture_runs::bytes;
 using picture_runs::ega_colours;
-using picture_runs::image;
 using picture_runs::put16le;
 using picture_runs::times4;
+using test_support::rgb_image;
 
 // The packed blocks of `data` (the count of blocks, then each block: its size, the unpacked
 // size, the run marker, the packed bytes): runs of four or more and every byte equal to the
@@ -192,13 +192,13 @@ TEST_F(PictorRuns, TheScreenshotShowsThePixelsEncoded) {
         picture_runs::append(file, pictor_blocks(stored_rows(c.width, c.height, pixels, c.how),
                                                  uint8_t(c.colours - 3), c.block_limit));
         write("P.PIC", file);
-        image ref = picture_runs::indexed(c.width, c.height, pixels, c.shown);
+        rgb_image ref = picture_runs::indexed(c.width, c.height, pixels, c.shown);
         if (c.ffmpeg_agrees) {
-            image ff = ffmpeg("P.PIC");
+            rgb_image ff = ffmpeg("P.PIC");
             std::string first;
             EXPECT_EQ(picture_runs::differences(ref, ff, &first), 0u) << "ffmpeg: " << first;
         }
-        image shot = view("P.PIC");
+        rgb_image shot = view("P.PIC");
         EXPECT_EQ(shot.width, c.screen_w);
         EXPECT_EQ(shot.height, c.screen_h);
         std::string first;
@@ -224,7 +224,7 @@ TEST_F(PictorRuns, ViewpointAndAvPicturesShowTheirRawRows) {
         file.resize(16, 0x77);
         picture_runs::append(file, pixels);
         write("V.PIC", file);
-        image shot = view("V.PIC", {"/A"});
+        rgb_image shot = view("V.PIC", {"/A"});
         EXPECT_EQ(shot.width, width);
         std::string first;
         EXPECT_EQ(picture_runs::differences(picture_runs::indexed(width, height, pixels, cube),
@@ -241,7 +241,7 @@ TEST_F(PictorRuns, ViewpointAndAvPicturesShowTheirRawRows) {
     picture_runs::append(file, palette);
     picture_runs::append(file, pixels);
     write("A.PIC", file);
-    image shot = view("A.PIC");
+    rgb_image shot = view("A.PIC");
     EXPECT_EQ(shot.width, 320);
     std::string first;
     EXPECT_EQ(

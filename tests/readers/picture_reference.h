@@ -12,22 +12,12 @@
 
 namespace picture_reference {
 
-using gif_view::rgb_image;
+using test_support::rgb_image;
 
 // The image a shell command run in `folder` writes to its standard output, as RGB; an empty
 // image when the command wrote none.
 inline rgb_image pnm_output(const std::filesystem::path& folder, const std::string& command) {
-    std::string raw = gif_view::output_of("cd '" + folder.string() + "' && (" + command +
-                                          ") | ppmtoppm | pamdepth 255");
-    rgb_image image;
-    int header = 0;
-    if (std::sscanf(raw.c_str(), "P6 %d %d 255%n", &image.width, &image.height, &header) != 2 ||
-        header == 0)
-        return {};
-    size_t size = size_t(image.width) * image.height * 3;
-    if (raw.size() < size_t(header) + 1 + size) return {};
-    image.pixels.assign(raw.begin() + header + 1, raw.begin() + header + 1 + long(size));
-    return image;
+    return test_support::netpbm_of("cd '" + folder.string() + "' && (" + command + ")");
 }
 
 // Pixels of the picture area (from the top-left of the screen) whose components differ from the
@@ -39,7 +29,7 @@ inline size_t mismatches(const rgb_image& ref, const pc::vga::screen_image& s, i
     int shift = 8 - bits;
     for (int y = 0; y < ref.height && y < int(s.height); ++y)
         for (int x = 0; x < ref.width && x < int(s.width); ++x) {
-            const uint8_t* r = ref.at(x, y);
+            const uint8_t* r = ref.pixel(x, y);
             uint32_t p = s.pixels[size_t(y) * s.width + x];
             uint8_t shown[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
             bool same = true;

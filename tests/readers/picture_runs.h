@@ -17,7 +17,7 @@ namespace picture_runs {
 
 namespace fs = std::filesystem;
 using bytes = std::vector<uint8_t>;
-using zelk_runs::image;
+using test_support::rgb_image;
 
 inline void put16le(bytes& b, uint32_t v) {
     b.push_back(uint8_t(v));
@@ -40,10 +40,10 @@ inline uint32_t rgb(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // The picture of one-byte pixels with their colours from a palette of 8-bit red, green, blue.
-inline image indexed(int width, int height, const bytes& pixels, const bytes& palette) {
-    image img{width, height, {}};
+inline rgb_image indexed(int width, int height, const bytes& pixels, const bytes& palette) {
+    rgb_image img{width, height, {}};
     for (uint8_t p : pixels)
-        img.pixels.push_back(rgb(palette[3 * p], palette[3 * p + 1], palette[3 * p + 2]));
+        img.push(rgb(palette[3 * p], palette[3 * p + 1], palette[3 * p + 2]));
     return img;
 }
 
@@ -64,58 +64,18 @@ inline bytes ega_colours(const bytes& registers) {
     return c;
 }
 
-// The bits of a colour that a mode keeps: the DAC's 6 bits a component, or the 5 bits of the
-// 15-bit hi-colour modes.
-constexpr uint32_t dac_precision = 0xFCFCFC;
-constexpr uint32_t hi15_precision = 0xF8F8F8;
-
-// Pixels of the reference that the screenshot (from its top-left corner) shows in another
-// colour at the mode's precision (the DAC's unless told); the first one in `first`.
-inline size_t differences(const image& ref, const image& shot, std::string* first = nullptr,
-                          uint32_t precision = dac_precision) {
-    if (shot.width < ref.width || shot.height < ref.height) {
-        if (first) *first = "the screen is smaller than the picture";
-        return size_t(ref.width) * size_t(ref.height);
-    }
-    size_t count = 0;
-    for (int y = 0; y < ref.height; ++y)
-        for (int x = 0; x < ref.width; ++x) {
-            uint32_t want = ref.at(x, y), got = shot.at(x, y);
-            if ((want & precision) == (got & precision)) continue;
-            if (count++ == 0 && first) {
-                char text[100];
-                std::snprintf(text, sizeof text, "(%d, %d): shown %06X, reference %06X", x, y, got,
-                              want);
-                *first = text;
-            }
-        }
-    return count;
-}
+using test_support::dac_precision;
+using test_support::differences;
+using test_support::hi15_precision;
 
 // The pixels of an image that differ from the reference exactly (a tool's decode).
-inline size_t exact_differences(const image& ref, const image& decoded) {
+inline size_t exact_differences(const rgb_image& ref, const rgb_image& decoded) {
     if (decoded.width != ref.width || decoded.height != ref.height)
         return size_t(ref.width) * size_t(ref.height);
     size_t count = 0;
-    for (size_t i = 0; i < ref.pixels.size(); ++i)
-        count += ref.pixels[i] != decoded.pixels[i];
+    for (size_t i = 0; i < ref.count(); ++i)
+        count += ref.colour(i) != decoded.colour(i);
     return count;
-}
-
-// ffmpeg's decode of a picture file (its first frame) as RGB.
-inline image ffmpeg_decoded(const fs::path& path) {
-    image img;
-    std::string q = zelk_runs::quoted(path.string());
-    std::string size = zelk_runs::output_of(
-        "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x " +
-        q);
-    if (std::sscanf(size.c_str(), "%dx%d", &img.width, &img.height) != 2) return {};
-    std::string raw = zelk_runs::output_of("ffmpeg -v error -i " + q +
-                                           " -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
-    if (raw.size() != size_t(img.width) * size_t(img.height) * 3) return {};
-    for (size_t i = 0; i < raw.size(); i += 3)
-        img.pixels.push_back(rgb(uint8_t(raw[i]), uint8_t(raw[i + 1]), uint8_t(raw[i + 2])));
-    return img;
 }
 
 class PictureRuns : public zelk_runs::ZelkRuns {
@@ -127,8 +87,8 @@ class PictureRuns : public zelk_runs::ZelkRuns {
 
     // `zelk --headless --screenshot S.PNG /X0 /Y0 /Z [switches] name`: the screenshot, empty
     // when the run did not end with status 0.
-    image view(const std::string& name, const std::vector<std::string>& switches = {},
-               const std::vector<std::string>& host = {}) {
+    rgb_image view(const std::string& name, const std::vector<std::string>& switches = {},
+                   const std::vector<std::string>& host = {}) {
         std::vector<std::string> args = host;
         args.insert(args.end(), {"--screenshot", "S.PNG", "/X0", "/Y0", "/Z"});
         args.insert(args.end(), switches.begin(), switches.end());
@@ -151,8 +111,12 @@ class PictureRuns : public zelk_runs::ZelkRuns {
         return {status, out};
     }
 
-    image imagemagick(const std::string& name) { return zelk_runs::decoded(folder / name); }
-    image ffmpeg(const std::string& name) { return ffmpeg_decoded(folder / name); }
+    rgb_image imagemagick(const std::string& name) {
+        return test_support::decoded(folder / name, "[0]");
+    }
+    rgb_image ffmpeg(const std::string& name) {
+        return test_support::ffmpeg_decoded(folder / name);
+    }
 };
 
 } // namespace picture_runs

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gif_view_fixture.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include <cstdint>
@@ -16,7 +17,8 @@
 
 namespace picture_view {
 
-using gif_view::rgb_image;
+using test_support::rgb_image;
+using test_support::write_ppm;
 using bytes = std::vector<uint8_t>;
 
 // A picture of width x height pixels from `colours` colours (red, green, blue each), laid out in
@@ -33,8 +35,7 @@ inline rgb_image run_picture(int width, int height, const std::vector<uint32_t>&
         for (int x = 0; x < width; ++x) {
             s = s * 1103515245u + 12345u;
             if ((s >> 16) % 5 == 0) at = ((s >> 8) + size_t(y)) % colours.size();
-            uint32_t c = colours[at];
-            p.pixels.insert(p.pixels.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+            p.push(colours[at]);
         }
     return p;
 }
@@ -67,77 +68,6 @@ inline std::vector<uint32_t> grey_set(int count, int step = 1) {
     return out;
 }
 
-inline void write_ppm(const std::filesystem::path& path, const rgb_image& p) {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << p.width << " " << p.height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(p.pixels.data()), std::streamsize(p.pixels.size()));
-}
-
-// A Netpbm image (PBM, PGM or PPM, plain or raw) as red, green, blue bytes: the image's width 0
-// when the text is none.
-inline rgb_image parse_pnm(const std::string& text) {
-    rgb_image p;
-    size_t at = 0;
-    auto skip_space = [&] {
-        for (;;) {
-            while (at < text.size() && std::isspace(uint8_t(text[at])))
-                ++at;
-            if (at < text.size() && text[at] == '#') {
-                while (at < text.size() && text[at] != '\n')
-                    ++at;
-                continue;
-            }
-            return;
-        }
-    };
-    auto number = [&] {
-        skip_space();
-        int v = 0;
-        while (at < text.size() && std::isdigit(uint8_t(text[at])))
-            v = v * 10 + (text[at++] - '0');
-        return v;
-    };
-    if (text.size() < 2 || text[0] != 'P') return p;
-    char kind = text[1];
-    at = 2;
-    int width = number(), height = number();
-    int maxval = kind == '1' || kind == '4' ? 1 : number();
-    if (width <= 0 || height <= 0 || maxval <= 0 || maxval > 255) return p;
-    ++at; // the one white-space character before raw data
-    auto value = [&](bool plain) -> int {
-        if (plain) return number();
-        return at < text.size() ? uint8_t(text[at++]) : 0;
-    };
-    for (int y = 0; y < height; ++y) {
-        int bit = 8;
-        uint8_t byte = 0;
-        for (int x = 0; x < width; ++x) {
-            uint8_t rgb[3];
-            if (kind == '4') {
-                if (bit == 8) {
-                    byte = at < text.size() ? uint8_t(text[at++]) : 0;
-                    bit = 0;
-                }
-                uint8_t v = (byte >> (7 - bit++)) & 1 ? 0 : 255;
-                rgb[0] = rgb[1] = rgb[2] = v;
-            } else if (kind == '1') {
-                skip_space();
-                uint8_t v = at < text.size() && text[at++] == '1' ? 0 : 255;
-                rgb[0] = rgb[1] = rgb[2] = v;
-            } else if (kind == '2' || kind == '5') {
-                rgb[0] = rgb[1] = rgb[2] = uint8_t(value(kind == '2') * 255 / maxval);
-            } else {
-                for (uint8_t& c : rgb)
-                    c = uint8_t(value(kind == '3') * 255 / maxval);
-            }
-            p.pixels.insert(p.pixels.end(), rgb, rgb + 3);
-        }
-    }
-    p.width = width;
-    p.height = height;
-    return p;
-}
-
 // A picture a tool writes, shown: a run picture of `colours` colours (grey levels when `grey`
 // is set), its components multiples of `step`, written as P.PPM for `command`.
 struct view_case {
@@ -157,8 +87,7 @@ class PictureViewTest : public gif_view::GifViewTest {
   protected:
     // A tool's decode: `command` run in the test folder writes a Netpbm image to its output.
     rgb_image tool_decode(const std::string& command) {
-        return parse_pnm(
-            gif_view::output_of("cd '" + folder.string() + "' && " + command + " 2>/dev/null"));
+        return test_support::pnm_of("cd '" + folder.string() + "' && " + command);
     }
 
     // Start-up with the switches and the file on the machine `profile`, then the showing: the
@@ -176,7 +105,7 @@ class PictureViewTest : public gif_view::GifViewTest {
         EXPECT_EQ(s.width, screen_w);
         EXPECT_EQ(s.height, screen_h);
         ASSERT_EQ(ref.pixels.size(), size_t(ref.width) * ref.height * 3);
-        rgb_image part = visible_part(ref, s.width, s.height);
+        rgb_image part = test_support::top_left(ref, s.width, s.height);
         std::string first;
         EXPECT_EQ(differences(
                       part, s, [](int, int) { return false; }, &first, bits),
@@ -217,20 +146,9 @@ inline rgb_image zelk_screenshot(const std::filesystem::path& folder, const std:
     std::string run = in + "'" + zelk.string() + "' --headless --screenshot out.png /x0 /y0 /z " +
                       switches + " " + name + " > /dev/null 2>&1";
     if (std::system(run.c_str()) != 0) return {};
-    rgb_image shot = parse_pnm(gif_view::output_of(in + "pngtopnm out.png"));
+    rgb_image shot = test_support::pnm_of(in + "pngtopnm out.png");
     std::filesystem::remove(folder / "out.png");
     return shot;
-}
-
-// Pixels of the top-left of `shot` that differ from `ref` at 6 bits a component.
-inline size_t shot_differences(const rgb_image& ref, const rgb_image& shot) {
-    if (shot.width < ref.width || shot.height < ref.height) return size_t(-1);
-    size_t count = 0;
-    for (int y = 0; y < ref.height; ++y)
-        for (int x = 0; x < ref.width; ++x)
-            for (int k = 0; k < 3; ++k)
-                count += (ref.at(x, y)[k] >> 2) != (shot.at(x, y)[k] >> 2);
-    return count;
 }
 
 // Pictures written in a fresh folder from `picture` (as P.PPM) by `command`, each of `names`
@@ -238,10 +156,7 @@ inline size_t shot_differences(const rgb_image& ref, const rgb_image& shot) {
 inline void expect_screenshots(const rgb_image& picture, const std::string& command,
                                std::initializer_list<const char*> names, int screen_w = 320,
                                int screen_h = 200) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "zvXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path folder = pattern;
+    test_support::temporary_folder folder{"zv"};
     write_ppm(folder / "P.PPM", picture);
     ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + command).c_str()), 0);
     for (const char* name : names) {
@@ -249,9 +164,9 @@ inline void expect_screenshots(const rgb_image& picture, const std::string& comm
         rgb_image shot = zelk_screenshot(folder, "", name);
         EXPECT_EQ(shot.width, screen_w);
         EXPECT_EQ(shot.height, screen_h);
-        EXPECT_EQ(shot_differences(picture, shot), 0u);
+        std::string first;
+        EXPECT_EQ(test_support::differences(picture, shot, &first), 0u) << first;
     }
-    fs::remove_all(folder);
 }
 
 } // namespace picture_view

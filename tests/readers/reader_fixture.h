@@ -23,6 +23,7 @@
 #include "shell/line_buffer.h"
 #include "shell/options.h"
 #include "shell/work.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,6 @@ inline bytes read_host_file(const fs::path& path) {
 class ReaderTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zrXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         reset_mode_block();
         pc::machine_setup setup;
         setup.mode_block = mode_block_bytes();
@@ -64,7 +62,6 @@ class ReaderTest : public testing::Test {
     void TearDown() override {
         release_work(work_all);
         pc::set_idle_handler({});
-        fs::remove_all(folder);
     }
 
     // The picture file as the picture-showing step leaves it for a reader: open, at offset 0.
@@ -105,7 +102,7 @@ class ReaderTest : public testing::Test {
         return out;
     }
 
-    fs::path folder;
+    test_support::temporary_folder folder{"zr"};
     uint16_t frame_segment = 0;
     uint16_t frame_w = 0, frame_h = 0;
     uint8_t frame_b = 1;

@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using picture_runs::bytes;
-using picture_runs::image;
+using test_support::rgb_image;
 
 // A frame of `colours` different colours, each component an even 6-bit value (so that its
 // 8-bit form is a multiple of 8, which the quantizer's 15-bit colours keep exactly).
@@ -29,11 +29,11 @@ bytes sstv_frame(int colours, uint32_t seed) {
     return frame;
 }
 
-image sstv_image(const bytes& frame) {
-    image img{256, 240, {}};
+rgb_image sstv_image(const bytes& frame) {
+    rgb_image img{256, 240, {}};
     for (size_t i = 0; i + 2 < frame.size(); i += 3)
-        img.pixels.push_back(picture_runs::rgb(uint8_t(frame[i] * 4), uint8_t(frame[i + 1] * 4),
-                                               uint8_t(frame[i + 2] * 4)));
+        img.push(picture_runs::rgb(uint8_t(frame[i] * 4), uint8_t(frame[i + 1] * 4),
+                                   uint8_t(frame[i + 2] * 4)));
     return img;
 }
 
@@ -66,7 +66,7 @@ TEST_F(SstvRuns, TheScreenshotShowsTheColoursEncoded) {
         SCOPED_TRACE(c.what);
         bytes file = sstv_frame(c.colours, uint32_t(c.colours));
         write("P.HRZ", file);
-        image shot = view("P.HRZ", c.switches, c.host);
+        rgb_image shot = view("P.HRZ", c.switches, c.host);
         EXPECT_EQ(shot.width, 640);
         EXPECT_EQ(shot.height, c.screen_h);
         std::string first;

@@ -19,11 +19,11 @@ TEST_P(WideRows, AreCutCleanlyAtTheBuffer) {
          "TrueColor BMP3:WIDE.BMP");
     make("convert-im6.q16 WIDE.BMP WIDE.TGA");
     make("convert-im6.q16 WIDE.BMP -compress none WIDE.TIF");
-    image first;
+    rgb_image first;
     for (std::string name : {"WIDE.BMP", "WIDE.TGA", "WIDE.TIF"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(run(case_run({"--screenshot", "shot.png", "/g", "/z"}, GetParam(), name)), 0);
-        image screen = shot("shot.png");
+        rgb_image screen = shot("shot.png");
         ASSERT_GT(screen.width, 0);
         size_t rows_shown = 0;
         for (int y = 0; y < screen.height; ++y) {

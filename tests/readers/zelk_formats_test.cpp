@@ -5,6 +5,7 @@
 // 6-bit precision.
 #include "iff_builder.h"
 #include "picture_reference.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using gif_view::rgb_image;
 using picture_reference::pnm_output;
+using test_support::rgb_image;
 
 struct run_case {
     const char* what;
@@ -56,9 +57,7 @@ const run_case cases[] = {
 };
 
 TEST(FormatsZelkRun, TheScreenshotShowsWhatTheToolDecodes) {
-    std::string pattern = (fs::temp_directory_path() / "zfXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path folder = pattern;
+    test_support::temporary_folder folder{"zf"};
     fs::path zelk = configured_viewer(folder);
     ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     shell_test::write_host_file(folder / "P.LBM",
@@ -74,23 +73,18 @@ TEST(FormatsZelkRun, TheScreenshotShowsWhatTheToolDecodes) {
         std::string run = in + "'" + zelk.string() + "' --headless --machine " + c.machine +
                           " --screenshot out.png /x0 /y0 /z " + c.file + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(run.c_str()), 0);
-        rgb_image shot = pnm_output(folder, "convert-im6.q16 out.png ppm:-");
+        rgb_image shot = test_support::decoded(folder / "out.png");
         rgb_image ref = pnm_output(folder, std::string(c.reference) + " 2>/dev/null");
         EXPECT_EQ(shot.width, c.screen_w);
         EXPECT_EQ(shot.height, c.screen_h);
         ASSERT_GT(ref.width, 0);
-        size_t differing = 0;
         std::string first;
-        for (int y = 0; y < std::min(ref.height, shot.height); ++y)
-            for (int x = 0; x < std::min(ref.width, shot.width); ++x)
-                for (int k = 0; k < 3; ++k) {
-                    if (shot.at(x, y)[k] >> 2 == ref.at(x, y)[k] >> 2) continue;
-                    if (differing++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
-                }
-        EXPECT_EQ(differing, 0u) << "first at " << first;
+        EXPECT_EQ(test_support::differences(test_support::top_left(ref, shot.width, shot.height),
+                                            shot, &first),
+                  0u)
+            << first;
         fs::remove(folder / "out.png");
     }
-    fs::remove_all(folder);
 }
 
 } // namespace

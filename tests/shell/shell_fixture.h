@@ -24,6 +24,7 @@
 #include "shell/line_buffer.h"
 #include "shell/options.h"
 #include "shell/work.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,17 +74,11 @@ inline std::vector<uint8_t> shipped_table() {
 class ShellTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zsXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         program_file = folder / "zelk.exe";
         write_host_file(program_file, program_image({shipped_table()}));
         start_machine();
     }
-    void TearDown() override {
-        pc::dos::set_console_echo({});
-        fs::remove_all(folder);
-    }
+    void TearDown() override { pc::dos::set_console_echo({}); }
 
     void start_machine(const char* profile = "shipped") {
         reset_mode_block(); // a VESA board's detection rewrites the table it finds
@@ -133,7 +128,7 @@ class ShellTest : public testing::Test {
         return text;
     }
 
-    fs::path folder;
+    test_support::temporary_folder folder{"zs"};
     fs::path program_file;
     std::string console;
 };

@@ -7,6 +7,8 @@
 #include "platform/vga/font.h"
 
 #include "support/commands.h"
+#include "support/decoded.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -49,31 +51,8 @@ run_result run(const fs::path& folder, const fs::path& program,
     return r;
 }
 
-struct image {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels; // 0xRRGGBB
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-// A PNG through ImageMagick as a binary PPM.
-std::optional<image> read_png(const fs::path& path) {
-    std::string command = "convert-im6.q16 " + quoted(path.string()) + " -depth 8 ppm:-";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    image img;
-    int max = 0;
-    bool ok = std::fscanf(pipe, "P6 %d %d %d", &img.width, &img.height, &max) == 3 && max == 255 &&
-              std::fgetc(pipe) != EOF;
-    if (ok) {
-        std::vector<uint8_t> rgb(size_t(img.width) * size_t(img.height) * 3);
-        ok = std::fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size();
-        for (size_t i = 0; ok && i < rgb.size(); i += 3)
-            img.pixels.push_back(uint32_t(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
-    }
-    pclose(pipe);
-    if (!ok) return std::nullopt;
-    return img;
-}
+using test_support::decoded;
+using test_support::rgb_image;
 
 // The standard colours of the text mode's attribute nibbles.
 constexpr uint32_t text_colours[16] = {
@@ -83,7 +62,7 @@ constexpr uint32_t text_colours[16] = {
 
 // The text screen shows `lines` from row 2 in `attribute` on blanks in its
 // background; the number of character cells that differ.
-int cells_differing(const image& shot, const char* const* lines, uint8_t attribute) {
+int cells_differing(const rgb_image& shot, const char* const* lines, uint8_t attribute) {
     uint32_t fg = text_colours[attribute & 0x0F];
     uint32_t bg = text_colours[(attribute >> 4) & 0x07];
     int differing = 0;
@@ -115,28 +94,24 @@ class ZelkRun : public testing::Test {
   protected:
     void SetUp() override {
         czelk = CZELK_PATH;
-        std::string pattern = (fs::temp_directory_path() / "zelk_run_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         zelk = configured_viewer(folder);
         ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     run_result zelk_run(const std::vector<std::string>& args) { return run(folder, zelk, args); }
 
-    fs::path zelk, czelk, folder;
+    fs::path zelk, czelk;
+    test_support::temporary_folder folder{"zelk_run_"};
 };
 
 TEST_F(ZelkRun, UsageScreenInTheMenuColour) {
     run_result r = zelk_run({"--headless", "--screenshot", "out.png", "/?"});
     EXPECT_EQ(r.status, 0);
-    std::optional<image> shot = read_png(folder / "out.png");
-    ASSERT_TRUE(shot.has_value());
-    ASSERT_EQ(shot->width, 640);
-    ASSERT_EQ(shot->height, 400);
-    EXPECT_EQ(cells_differing(*shot, usage_text, mode_block.menu_attr), 0);
-    EXPECT_EQ(shot->at(0, 0), 0x0000AAu) << "the shipped menu colour is yellow on blue";
+    rgb_image shot = decoded(folder / "out.png");
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 400);
+    EXPECT_EQ(cells_differing(shot, usage_text, mode_block.menu_attr), 0);
+    EXPECT_EQ(shot.at(0, 0), 0x0000AAu) << "the shipped menu colour is yellow on blue";
 }
 
 // Long enough that the GIF reader, not finding its signature at the start, finds no
@@ -191,7 +166,8 @@ TEST_F(ZelkRun, NoEgaEndsWith255AndItsMessage) {
 }
 
 // Text cells of one row that do not show `text` in `fg` on `bg`.
-int row_cells_differing(const image& shot, int row, const char* text, uint32_t fg, uint32_t bg) {
+int row_cells_differing(const rgb_image& shot, int row, const char* text, uint32_t fg,
+                        uint32_t bg) {
     int differing = 0;
     for (size_t column = 0; column < std::strlen(text); ++column) {
         bool same = true;
@@ -208,15 +184,14 @@ int row_cells_differing(const image& shot, int row, const char* text, uint32_t f
 TEST_F(ZelkRun, TheScreenOfACgaShowsItsMessage) {
     run_result r = zelk_run({"--headless", "--machine", "cga", "--screenshot", "cga.png"});
     EXPECT_EQ(r.status, 255);
-    std::optional<image> shot = read_png(folder / "cga.png");
-    ASSERT_TRUE(shot.has_value());
-    ASSERT_EQ(shot->width, 640);
-    EXPECT_EQ(row_cells_differing(*shot, 0,
+    rgb_image shot = decoded(folder / "cga.png");
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_EQ(row_cells_differing(shot, 0,
                                   "You need an EGA with 128K or more video memory to run this "
                                   "program",
                                   text_colours[7], text_colours[0]),
               0);
-    EXPECT_EQ(row_cells_differing(*shot, 1, "        ", text_colours[7], text_colours[0]), 0);
+    EXPECT_EQ(row_cells_differing(shot, 1, "        ", text_colours[7], text_colours[0]), 0);
 }
 
 struct ega_case {
@@ -245,24 +220,24 @@ TEST_F(ZelkRun, OnAnEgaAPictureShowsOrTheRunSaysWhyNot) {
         run_result r = zelk_run(line);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
-        std::optional<image> shot = read_png(folder / "ega.png");
-        ASSERT_TRUE(shot.has_value());
-        EXPECT_EQ(shot->width, c.width);
-        EXPECT_EQ(shot->height, c.height);
+        rgb_image shot = decoded(folder / "ega.png");
+        ASSERT_NE(shot.width, 0);
+        EXPECT_EQ(shot.width, c.width);
+        EXPECT_EQ(shot.height, c.height);
         if (c.status == 0) {
-            std::optional<image> picture = read_png(folder / "TRIANGLE.GIF");
-            ASSERT_TRUE(picture.has_value());
+            rgb_image picture = decoded(folder / "TRIANGLE.GIF", "[0]");
+            ASSERT_NE(picture.width, 0);
             // The EGA shows the picture's colours as the nearest of its own 64: every colour of
             // the picture becomes one colour on the screen (black, the triangle, the circle and
             // its edges at least).
-            ASSERT_EQ(shot->pixels.size(), picture->pixels.size());
+            ASSERT_EQ(shot.pixels.size(), picture.pixels.size());
             std::map<uint32_t, uint32_t> shown_as;
             std::set<uint32_t> shown;
             size_t inconsistent = 0;
-            for (size_t i = 0; i < picture->pixels.size(); ++i) {
-                auto [at, added] = shown_as.emplace(picture->pixels[i], shot->pixels[i]);
-                if (added) shown.insert(shot->pixels[i]);
-                if (at->second != shot->pixels[i]) ++inconsistent;
+            for (size_t i = 0; i < picture.count(); ++i) {
+                auto [at, added] = shown_as.emplace(picture.colour(i), shot.colour(i));
+                if (added) shown.insert(shot.colour(i));
+                if (at->second != shot.colour(i)) ++inconsistent;
             }
             EXPECT_EQ(inconsistent, 0u);
             EXPECT_GE(shown.size(), 3u);
@@ -291,7 +266,7 @@ TEST_F(ZelkRun, AHostPathOpensAtAnyDepthFromAnyFolder) {
     fs::create_directories(folder / "elsewhere");
     fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", deep / "Sunset at the Lake.GIF");
     const std::string file = (deep / "Sunset at the Lake.GIF").string();
-    std::optional<image> reference;
+    std::optional<rgb_image> reference;
     struct start_case {
         fs::path start;
         std::string arg;
@@ -308,11 +283,11 @@ TEST_F(ZelkRun, AHostPathOpensAtAnyDepthFromAnyFolder) {
                            {"--headless", "--screenshot", (folder / "shot.png").string(), c.arg});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
-        std::optional<image> shot = read_png(folder / "shot.png");
-        ASSERT_TRUE(shot.has_value());
-        EXPECT_GE(shot->width, 320);
+        rgb_image shot = decoded(folder / "shot.png");
+        ASSERT_NE(shot.width, 0);
+        EXPECT_GE(shot.width, 320);
         if (!reference) reference = shot;
-        EXPECT_EQ(shot->pixels, reference->pixels) << "the same picture each time";
+        EXPECT_EQ(shot.pixels, reference->pixels) << "the same picture each time";
         fs::remove(folder / "shot.png");
     }
     run_result menu = run(
@@ -357,7 +332,7 @@ TEST_F(ZelkRun, ALinkNamedOnTheCommandLineIsSavedBesideTheLink) {
     fs::create_directories(folder / "out");
     fs::copy_file(CONFIGS_DIR "/../samples/SUNSET.GIF", folder / "out" / "OUT.GIF");
     fs::create_symlink("../out/OUT.GIF", folder / "pics" / "LINK.GIF");
-    for (const fs::path& start : {folder, folder / "pics"}) {
+    for (const fs::path& start : {folder.path(), folder / "pics"}) {
         run_result r = run(start, zelk,
                            {"--headless", "--drive", "C=" + (folder / "pics").string(), "--keys",
                             "W y n n", (folder / "pics" / "LINK.GIF").string()});
@@ -382,9 +357,8 @@ TEST_F(ZelkRun, WithoutReturnModeAFailureIsShownOnTheTextScreen) {
     write_not_a_picture(folder / "cat.gif");
     run_result r = zelk_run({"--headless", "--screenshot", "out.png", "cat"});
     EXPECT_EQ(r.out, "CAT.GIF is not a valid GIF file\n") << "the text screen left behind";
-    std::optional<image> shot = read_png(folder / "out.png");
-    ASSERT_TRUE(shot.has_value());
-    ASSERT_EQ(shot->width, 640);
+    rgb_image shot = decoded(folder / "out.png");
+    ASSERT_EQ(shot.width, 640);
     // Row 22 holds the message in the info colour (the menu background plus 12).
     const char* message = "CAT.GIF is not a valid GIF file";
     uint32_t fg = text_colours[12];
@@ -393,7 +367,7 @@ TEST_F(ZelkRun, WithoutReturnModeAFailureIsShownOnTheTextScreen) {
         for (int y = 0; y < 16; ++y) {
             uint8_t bits = pc::vga::font_8x16[size_t(uint8_t(message[column])) * 16 + size_t(y)];
             for (int x = 0; x < 8; ++x)
-                if (bits & (0x80 >> x) && shot->at(int(column) * 8 + x, 22 * 16 + y) != fg)
+                if (bits & (0x80 >> x) && shot.at(int(column) * 8 + x, 22 * 16 + y) != fg)
                     ++differing;
         }
     EXPECT_EQ(differing, 0);
@@ -487,9 +461,9 @@ TEST_F(ZelkRun, AProgramFileRewrittenByCzelkRunsWithItsBoard) {
     run_result r =
         run(folder, folder / "zelk.exe", {"--headless", "--screenshot", "out.png", "/?"});
     EXPECT_EQ(r.status, 0) << r.out;
-    std::optional<image> shot = read_png(folder / "out.png");
-    ASSERT_TRUE(shot.has_value());
-    EXPECT_EQ(cells_differing(*shot, usage_text, 0x17), 0) << "grey on blue from the new table";
+    rgb_image shot = decoded(folder / "out.png");
+    ASSERT_NE(shot.width, 0);
+    EXPECT_EQ(cells_differing(shot, usage_text, 0x17), 0) << "grey on blue from the new table";
 }
 
 TEST_F(ZelkRun, AProgramFileWithASecondTableIsRefused) {

@@ -9,6 +9,7 @@
 #include "platform/vga/vga.h"
 #include "shell/dos_calls.h"
 #include "shell/work.h"
+#include "support/temporary_folder.h"
 #include "truecolour/convert.h"
 #include "truecolour/palette_map.h"
 #include "truecolour/quantize.h"
@@ -283,10 +284,8 @@ TEST_F(Quantize, the_lookup_of_a_full_palette_follows_the_nearest_colour_rule) {
 }
 
 TEST_F(Quantize, the_picture_file_is_put_back_after_the_first_pass) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "zqXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path file = fs::path(pattern) / "picture.tga";
+    test_support::temporary_folder folder{"zq"};
+    std::filesystem::path file = folder / "picture.tga";
     std::ofstream(file, std::ios::binary) << std::string(2000, 'x');
     std::string dos_name = pc::dos::dos_path_for_host(file.string());
     picture_file = open_file(dos_name.c_str(), 0);
@@ -299,7 +298,6 @@ TEST_F(Quantize, the_picture_file_is_put_back_after_the_first_pass) {
     EXPECT_EQ(seek_file(picture_file, 0, 1), 300);
     close_file(picture_file);
     picture_file = 0;
-    fs::remove_all(pattern);
 }
 
 // A true-colour picture on the EGA's 640 x 350 mode: the quantized colours go into the EGA

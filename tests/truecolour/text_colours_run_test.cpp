@@ -18,7 +18,7 @@ TEST_P(TextOverTrueColour, TheNameBoxCanBeRead) {
         SCOPED_TRACE(name);
         ASSERT_EQ(run(case_run({"--keys", "Alt+F shot:box.png", "/x0", "/y0"}, GetParam(), name)),
                   0);
-        image screen = shot("box.png");
+        rgb_image screen = shot("box.png");
         // Mode 13h writes in the BIOS's 8 x 8 font.
         int row_height = GetParam().switches[0] == "/m1" ? 8 : 16;
         EXPECT_EQ(screen_text(screen, 0, 0, int(name.size()), row_height), name);

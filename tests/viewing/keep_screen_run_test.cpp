@@ -20,7 +20,7 @@ TEST_F(KeepScreenRun, SlashCContinuesOnThePictureAndSlashLDrawsOverIt) {
     ASSERT_EQ(run({"--keep-screen", "s.bin", "--screenshot", "left.png", "/r", "/z", "P.GIF"}), 0);
     ASSERT_TRUE(fs::exists(folder / "s.bin"));
     ASSERT_TRUE(fs::exists(folder / "picdata"));
-    image left = shot("left.png");
+    rgb_image left = shot("left.png");
     ASSERT_EQ(left.width, 640);
     ASSERT_EQ(left.height, 480);
 
@@ -35,8 +35,8 @@ TEST_F(KeepScreenRun, SlashCContinuesOnThePictureAndSlashLDrawsOverIt) {
     // The /c run ended in text mode, as on a PC; a second /r run leaves the picture again.
     ASSERT_EQ(run({"--keep-screen", "s.bin", "/r", "/z", "P.GIF"}), 0);
     ASSERT_EQ(run({"--keep-screen", "s.bin", "--screenshot", "over.png", "/l", "/z", "S.GIF"}), 0);
-    image over = shot("over.png");
-    image small = decoded(folder / "S.GIF");
+    rgb_image over = shot("over.png");
+    rgb_image small = decoded(folder / "S.GIF", "[0]");
     ASSERT_EQ(over.width, 640) << "no mode change";
     ASSERT_EQ(over.height, 480);
     size_t outside_changed = 0, inside_wrong = 0;
@@ -133,7 +133,7 @@ TEST_P(KeepScreenKeys, AKeyAfterSlashCActsAsAfterASingleShowing) {
 
     struct outcome {
         int status;
-        image screen;
+        rgb_image screen;
         std::vector<std::string> files;
     };
     auto outcome_of = [&](std::vector<std::string> args) {

@@ -46,10 +46,7 @@ class Overlay : public ViewTest {
             for (int x = 0; x < 640; ++x) {
                 bool inside = x >= x0 && x < x0 + second.width && y >= y0 && y < y0 + second.height;
                 uint32_t want = first.pixels[size_t(y) * 640 + x];
-                if (inside) {
-                    const uint8_t* c = second.at(x - x0, y - y0);
-                    want = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
-                }
+                if (inside) want = second.at(x - x0, y - y0);
                 wrong += s.pixels[size_t(y) * 640 + x] != want;
             }
         return wrong;

@@ -200,8 +200,8 @@ TEST_F(ViewCommands, ScrollingMovesTheDisplayStartWithinTheLimit) {
         script.push_back(check_step([&] {
             EXPECT_EQ(pc::vga::display_start(), uint32_t(c.row) * 640);
             pc::vga::screen_image s = screen();
-            EXPECT_EQ(s.pixels[0], rgb_of(ref.at(0, c.row)));
-            EXPECT_EQ(s.pixels[479 * 640], rgb_of(ref.at(0, c.row + 479)));
+            EXPECT_EQ(s.pixels[0], rgb_of(ref.pixel(0, c.row)));
+            EXPECT_EQ(s.pixels[479 * 640], rgb_of(ref.pixel(0, c.row + 479)));
         }));
         script.push_back(enter);
         EXPECT_EQ(commands(script), 13);

@@ -21,7 +21,7 @@
 
 namespace view_test {
 
-using gif_view::rgb_image;
+using test_support::rgb_image;
 namespace fs = std::filesystem;
 
 // One step of a script.

@@ -121,7 +121,7 @@ TEST_F(ViewKeys, BTurnsEveryPixelIntoItsGreyLevelAndGivesZero) {
                             size_t wrong = 0;
                             for (int y = 0; y < 480; y += 7)
                                 for (int x = 0; x < 640; x += 5) {
-                                    const uint8_t* c = ref.at(x, y);
+                                    const uint8_t* c = ref.pixel(x, y);
                                     int32_t m = (c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / 3;
                                     uint8_t grey = uint8_t((rough_sqrt(m) >> 2) * 4);
                                     wrong +=
@@ -239,7 +239,7 @@ TEST_F(ViewKeys, OneAndTwoShowTheNormalAndTheDoubleSize) {
                             size_t wrong = 0;
                             for (int y = 0; y < 200; y += 3)
                                 for (int x = 0; x < 300; x += 3) {
-                                    const uint8_t* c = ref.at(x, y);
+                                    const uint8_t* c = ref.pixel(x, y);
                                     uint32_t want = shown(c[0], c[1], c[2]);
                                     size_t at = size_t(y + top) * 640 + size_t(left + 2 * x);
                                     wrong += s.pixels[at] != want || s.pixels[at + 1] != want;

@@ -24,25 +24,25 @@ class ViewRun : public ZelkRuns {
         // 640 x 500 in the 640 x 480 mode: 20 rows below the screen; black in its palette.
         make("convert-im6.q16 -seed 8 -size 640x500 plasma:fractal +dither -colors 100 -fill black "
              "-draw 'rectangle 0,495 9,499' P.GIF");
-        picture = decoded(folder / "P.GIF");
+        picture = decoded(folder / "P.GIF", "[0]");
         ASSERT_EQ(run({"--screenshot", "plain.png", "/z", "/m4", "P.GIF"}), 0);
         plain = shot("plain.png");
         ASSERT_EQ(plain.width, 640);
     }
 
-    image shot_after(const std::string& keys, const std::vector<std::string>& more = {}) {
+    rgb_image shot_after(const std::string& keys, const std::vector<std::string>& more = {}) {
         std::vector<std::string> args{"--keys", keys, "--screenshot", "after.png"};
         args.insert(args.end(), more.begin(), more.end());
         for (const char* a : {"/z", "/m4", "P.GIF"})
             args.push_back(a);
         EXPECT_EQ(run(args), 0) << keys;
-        image after = shot("after.png");
+        rgb_image after = shot("after.png");
         fs::remove(folder / "after.png");
         return after;
     }
 
     // Screen rows that differ from the plain screen.
-    size_t rows_changed(const image& after) {
+    size_t rows_changed(const rgb_image& after) {
         size_t rows = 0;
         for (int y = 0; y < plain.height; ++y)
             for (int x = 0; x < plain.width; ++x)
@@ -53,7 +53,7 @@ class ViewRun : public ZelkRuns {
         return rows;
     }
 
-    image picture, plain;
+    rgb_image picture, plain;
 };
 
 TEST_F(ViewRun, TheScreenAfterTheKeysIsWhatTheKeysPredict) {
@@ -73,7 +73,7 @@ TEST_F(ViewRun, TheScreenAfterTheKeysIsWhatTheKeysPredict) {
     };
     for (const run_case& c : cases) {
         SCOPED_TRACE(c.keys);
-        image after = shot_after(c.keys, c.host);
+        rgb_image after = shot_after(c.keys, c.host);
         ASSERT_EQ(after.width, 640);
         if (c.scrolled >= 0) {
             size_t wrong = 0;
@@ -99,7 +99,7 @@ TEST_F(ViewRun, AltXAnsweredYDeletesTheFile) {
 
 TEST_F(ViewRun, TheOverlayDrawsTheSecondFileAtTheTypedPlace) {
     make("convert-im6.q16 -size 40x30 xc:black S.GIF");
-    image after = shot_after("F text:S Enter text:100 Enter text:50 Enter");
+    rgb_image after = shot_after("F text:S Enter text:100 Enter text:50 Enter");
     size_t inside = 0, outside = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "support/commands.h"
+#include "support/decoded.h"
+#include "support/temporary_folder.h"
 #include "viewer_copy.h"
 
 #include "platform/vga/font.h"
@@ -25,36 +27,8 @@ using test_support::quoted;
 
 using test_support::output_of;
 
-// An image as ImageMagick decodes it: 0xRRGGBB per pixel, row by row.
-struct image {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-    bool operator==(const image&) const = default;
-};
-
-inline image decoded(const fs::path& path) {
-    image img;
-    std::string size = output_of("identify -format '%w %h\\n' " + quoted(path.string() + "[0]"));
-    if (std::sscanf(size.c_str(), "%d %d", &img.width, &img.height) != 2) return {};
-    std::string raw = output_of("convert-im6.q16 " + quoted(path.string() + "[0]") +
-                                " -depth 8 rgb:- 2>/dev/null");
-    if (raw.size() != size_t(img.width) * size_t(img.height) * 3) return {};
-    for (size_t i = 0; i < raw.size(); i += 3)
-        img.pixels.push_back(uint32_t(uint8_t(raw[i])) << 16 | uint32_t(uint8_t(raw[i + 1])) << 8 |
-                             uint8_t(raw[i + 2]));
-    return img;
-}
-
-// Raw 8-bit RGB of `width` x `height` pixels as an image; empty when the size is not that.
-inline image from_rgb(const std::string& raw, int width, int height) {
-    image img{width, height, {}};
-    if (raw.size() != size_t(width) * size_t(height) * 3) return {};
-    for (size_t i = 0; i < raw.size(); i += 3)
-        img.pixels.push_back(uint32_t(uint8_t(raw[i])) << 16 | uint32_t(uint8_t(raw[i + 1])) << 8 |
-                             uint8_t(raw[i + 2]));
-    return img;
-}
+using test_support::decoded;
+using test_support::rgb_image;
 
 // A case of a table of runs: its name and the viewer's switches for it.
 struct switches_case {
@@ -80,7 +54,8 @@ inline std::vector<std::string> case_run(std::vector<std::string> args, const sw
 // glyphs of the 8 x 16 font (or the 8 x 8 font when `height` is 8) in one colour on another.  A
 // cell of one colour reads as a blank; a cell that shows no printable character in either of
 // its two colours, or has more colours, reads as DEL (7Fh).
-inline std::string screen_text(const image& shot, int row, int column, int count, int height = 16) {
+inline std::string screen_text(const rgb_image& shot, int row, int column, int count,
+                               int height = 16) {
     const uint8_t* font = height == 8 ? pc::vga::font_8x8.data() : pc::vga::font_8x16.data();
     int font_rows = height == 8 ? 8 : 16;
     std::string text;
@@ -119,13 +94,9 @@ inline std::string screen_text(const image& shot, int row, int column, int count
 class ZelkRuns : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zvXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         zelk = configured_viewer(folder);
         ASSERT_FALSE(zelk.empty()) << "the shipped board's configuration file";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     // A shell command run in the folder (ImageMagick writing a picture, ...).
     void make(const std::string& command) {
@@ -145,7 +116,7 @@ class ZelkRuns : public testing::Test {
         return test_support::command_status(command, out);
     }
 
-    image shot(const std::string& name) { return decoded(folder / name); }
+    rgb_image shot(const std::string& name) { return decoded(folder / name, "[0]"); }
 
     // The names of the files in the folder, but the viewer's.
     std::set<std::string> files() const {
@@ -155,7 +126,8 @@ class ZelkRuns : public testing::Test {
         return names;
     }
 
-    fs::path zelk, folder;
+    fs::path zelk;
+    test_support::temporary_folder folder{"zv"};
     std::string limits; // shell commands before the viewer in each run ("ulimit -f 200; ")
 };
 

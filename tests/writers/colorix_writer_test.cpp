@@ -180,7 +180,7 @@ TEST_P(ColorixEveryScreen, TheFileHoldsTheScreenInItsFields) {
     const colorix_case& c = GetParam();
     start_case(c);
     shown_area a = c.answer == 'y' ? shown_area{0, 0, 640, c.height} : stored_area();
-    image screen = shown(a);
+    rgb_image screen = shown(a);
     bytes want = c.answer == 'y' ? ega_paint_file_of(a.rows) : colorix_file_of(a);
     fs::path file = c.answer
                         ? save(write_colorix, "PIC", c.extension, {yes, key{uint8_t(c.answer), 0}})
@@ -339,7 +339,7 @@ TEST_F(ColorixWriter, NarrowAndShortPicturesOpenInOurReader) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         start_case({"", c.kind, 640, 480, c.width, c.height, 0, 0, 0, "", 0});
         shown_area a = stored_area();
-        image screen = shown(a);
+        rgb_image screen = shown(a);
         fs::path file = c.kind == screen_kind::planar
                             ? save(write_colorix, "SMALL", "scp", {yes, no})
                             : save(write_colorix, "SMALL", "scf", {yes});

@@ -30,7 +30,7 @@ TEST_P(CutEveryKind, TheFilesHoldThePixelsOfTheScreen) {
     display_state.left = 13;
     display_state.top = 29;
     shown_area a = picture_area();
-    image screen = shown(a);
+    rgb_image screen = shown(a);
     fs::path file = save(write_cut, "PIC", "cut", {yes, yes});
     ASSERT_TRUE(fs::exists(file));
     ASSERT_TRUE(fs::exists(folder / "pic.pal"));
@@ -151,7 +151,7 @@ TEST_F(CutWriter, NarrowAndShortPicturesOpenInImageMagick) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         start(screen_kind::colour256, w, h);
         display_state.left = display_state.top = 0;
-        image screen = shown(picture_area());
+        rgb_image screen = shown(picture_area());
         save(write_cut, "SMALL", "cut", {yes, yes});
         EXPECT_TRUE(six_bits(imagemagick("small.cut")) == screen);
         fs::remove_all(folder / "small.pal");

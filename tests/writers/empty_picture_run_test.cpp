@@ -76,7 +76,7 @@ TEST_P(EmptyPicture, EveryWriterRefusesIt) {
             ASSERT_EQ(run(case_run({"--keys", std::string(key) + " shot:shot.png y y y y"},
                                    screen_kind, file)),
                       0);
-            image screen = shot("shot.png");
+            rgb_image screen = shot("shot.png");
             int row_height = screen.height == 200 ? 8 : 16;
             EXPECT_EQ(screen_text(screen, 0, 0, int(message.size()), row_height), message);
             EXPECT_EQ(files(), (std::set<std::string>{gif, bmp, "shot.png"}));

@@ -22,46 +22,22 @@ namespace {
 using namespace zelk_runs;
 
 // The components of each pixel shifted right by `bits`.
-std::vector<uint32_t> reduced(const image& img, int bits) {
+std::vector<uint32_t> reduced(const rgb_image& img, int bits) {
     std::vector<uint32_t> out;
     uint32_t mask = (0xFFu >> bits) * 0x010101u;
-    for (uint32_t p : img.pixels)
-        out.push_back(p >> bits & mask);
+    for (size_t i = 0; i < img.count(); ++i)
+        out.push_back(img.colour(i) >> bits & mask);
     return out;
 }
 
-// ImageMagick's decode turned as the file says it is stored (Targa files start at the bottom);
-// a CUT file comes with the PAL file of its name.
-image upright(const fs::path& file) {
-    image img = decoded(file);
-    return from_rgb(output_of("convert-im6.q16 " + quoted(file.string()) +
-                              " -auto-orient -depth 8 rgb:- 2>/dev/null"),
-                    img.width, img.height);
-}
-
-// Netpbm's decode of an IFF ILBM or PBM file.
-image by_ilbmtoppm(const fs::path& file, int width, int height) {
-    std::string ppm = output_of("ilbmtoppm " + quoted(file.string()) + " 2>/dev/null");
-    std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    if (ppm.compare(0, head.size(), head) != 0) return {};
-    return from_rgb(ppm.substr(head.size()), width, height);
-}
-
-// FFmpeg's decode of an IFF ILBM or PBM file.
-image by_ffmpeg(const fs::path& file, int width, int height) {
-    return from_rgb(output_of("ffmpeg -v error -i " + quoted(file.string()) +
-                              " -f rawvideo -pix_fmt rgb24 - 2>/dev/null"),
-                    width, height);
-}
-
 // Each component of each pixel as the nearest of the EGA's levels 0, 85, 170 and 255.
-image nearest_ega(const image& img) {
-    image out{img.width, img.height, {}};
-    for (uint32_t p : img.pixels) {
-        uint32_t e = 0;
+rgb_image nearest_ega(const rgb_image& img) {
+    rgb_image out{img.width, img.height, {}};
+    for (size_t i = 0; i < img.count(); ++i) {
+        uint32_t p = img.colour(i), e = 0;
         for (int shift = 16; shift >= 0; shift -= 8)
             e |= ((p >> shift & 0xFF) + 42) / 85 * 85 << shift;
-        out.pixels.push_back(e);
+        out.push(e);
     }
     return out;
 }
@@ -337,7 +313,7 @@ TEST_P(WritersOnScreens, EachSaveDecodesToTheScreenBeforeIt) {
     args.push_back(s.file);
     ASSERT_EQ(run(args), 0);
 
-    image before = shot("before.png");
+    rgb_image before = shot("before.png");
     ASSERT_EQ(before.width, s.width);
     ASSERT_EQ(before.height, s.height);
     for (size_t i = 0; i < s.saves.size(); ++i) {
@@ -345,11 +321,11 @@ TEST_P(WritersOnScreens, EachSaveDecodesToTheScreenBeforeIt) {
         std::string file = names[i];
         SCOPED_TRACE(file + " " + c.label);
         std::string n = std::to_string(i);
-        image notice = shot("notice" + n + ".png");
+        rgb_image notice = shot("notice" + n + ".png");
         std::string packing = std::string("Packing data into ") + c.label + " format";
         EXPECT_EQ(screen_text(notice, 0, 0, int(packing.size())), packing);
         EXPECT_EQ(screen_text(notice, 1, 0, 16), "Please stand by.");
-        image saved = shot("saved" + n + ".png");
+        rgb_image saved = shot("saved" + n + ".png");
         std::string report = "File saved as " + file;
         EXPECT_EQ(screen_text(saved, 0, 0, int(report.size())), report);
         EXPECT_EQ(screen_text(saved, 1, 0, 23), "Press Enter to continue");
@@ -361,17 +337,23 @@ TEST_P(WritersOnScreens, EachSaveDecodesToTheScreenBeforeIt) {
         int lost = std::max(s.lost, c.lost);
         // A file of EGA colours holds, on a screen whose colours are in the DAC, those nearest
         // to the picture's own 8-bit colours, of which the screen shows 6 bits.
-        image screen =
-            c.ega_colours && !s.ega_registers ? nearest_ega(decoded(folder / s.file)) : before;
-        std::vector<image> decodes;
+        rgb_image screen = c.ega_colours && !s.ega_registers
+                               ? nearest_ega(decoded(folder / s.file, "[0]"))
+                               : before;
+        std::vector<rgb_image> decodes;
         switch (c.tools) {
-        case decoders::imagemagick: decodes.push_back(upright(folder / host)); break;
+        case decoders::imagemagick:
+            // turned as the file says it is stored (Targa files start at the bottom); a CUT
+            // file comes with the PAL file of its name
+            decodes.push_back(decoded(folder / host, "", "-auto-orient"));
+            break;
         case decoders::ilbmtoppm_and_ffmpeg:
-            decodes.push_back(by_ilbmtoppm(folder / host, s.width, s.height));
-            decodes.push_back(by_ffmpeg(folder / host, s.width, s.height));
+            decodes.push_back(
+                test_support::pnm_of("ilbmtoppm " + quoted((folder / host).string())));
+            decodes.push_back(test_support::ffmpeg_decoded(folder / host));
             break;
         case decoders::ffmpeg:
-            decodes.push_back(by_ffmpeg(folder / host, s.width, s.height));
+            decodes.push_back(test_support::ffmpeg_decoded(folder / host));
             break;
         case decoders::colorix256:
         case decoders::colorix16:
@@ -379,7 +361,7 @@ TEST_P(WritersOnScreens, EachSaveDecodesToTheScreenBeforeIt) {
             expect_colorix_layout(folder / host, c.tools, s.width, s.height);
             break;
         }
-        for (const image& d : decodes) {
+        for (const rgb_image& d : decodes) {
             ASSERT_EQ(d.width, s.width) << "a decoder refused the file";
             EXPECT_EQ(d.height, s.height);
             EXPECT_TRUE(reduced(d, lost) == reduced(screen, lost));
@@ -426,7 +408,7 @@ TEST_P(WritersOnScreens, ACancelledSaveLeavesNoFileAndTheScreenAsItWas) {
     std::set<std::string> files_before = files();
     ASSERT_EQ(run(args), 0);
 
-    image before = shot("before.png");
+    rgb_image before = shot("before.png");
     ASSERT_EQ(before.width, s.width);
     n = 0;
     for (const std::string& c : cancels) {
@@ -459,12 +441,12 @@ TEST_F(FileWritersRun, SlashSWritesThePictureLeftOnTheScreenAsPcx) {
         args.insert(args.end(), f.switches.begin(), f.switches.end());
         args.push_back(f.file);
         ASSERT_EQ(run(args), 0);
-        image first = shot("first.png");
+        rgb_image first = shot("first.png");
         ASSERT_EQ(first.width, 640);
         ASSERT_EQ(run({"--keep-screen", "s.bin", "/s", "OUT.PCX"}), 0);
         fs::path file = folder / "out.pcx";
         ASSERT_TRUE(fs::exists(file));
-        image written = decoded(file);
+        rgb_image written = decoded(file, "[0]");
         EXPECT_EQ(written.width, 640);
         EXPECT_EQ(written.height, 480);
         EXPECT_TRUE(reduced(written, f.lost) == reduced(first, f.lost));

@@ -91,16 +91,16 @@ shown_area written_area() {
 
 // The screen's pixels of the area at the 6-bit precision of the DAC (8 bits a component in the
 // hi-colour modes); on the 8514/A its frame through the working palette.
-rgb screen_pixels(const shown_area& a) {
-    rgb r{a.width, a.rows, {}};
+rgb_image screen_pixels(const shown_area& a) {
+    rgb_image r{a.width, a.rows, {}};
     if (is_8514()) {
         std::vector<uint8_t> frame = video();
         for (int y = 0; y < a.rows; ++y)
             for (int x = 0; x < a.width; ++x)
                 for (int c = 0; c < 3; ++c)
-                    r.bytes +=
-                        char(working_palette[frame[size_t(a.top + y) * 1024 + a.left + x] * 3 +
-                                             size_t(c)]);
+                    r.pixels.push_back(
+                        working_palette[frame[size_t(a.top + y) * 1024 + a.left + x] * 3 +
+                                        size_t(c)]);
         return r;
     }
     pc::vga::screen_image s = pc::vga::scan_out();
@@ -108,7 +108,7 @@ rgb screen_pixels(const shown_area& a) {
         for (int x = 0; x < a.width; ++x) {
             uint32_t p = s.pixels[size_t(a.top + y) * s.width + a.left + x];
             for (int shift : {16, 8, 0})
-                r.bytes += char(uint8_t(p >> shift));
+                r.pixels.push_back(uint8_t(p >> shift));
         }
     return r;
 }
@@ -154,15 +154,15 @@ class file_writers : public screen_test {
 };
 
 // The decoders that read the format.
-std::vector<std::pair<const char*, rgb>> decodes(format f, const fs::path& file) {
-    std::vector<std::pair<const char*, rgb>> d{{"ImageMagick", imagemagick(file)}};
+std::vector<std::pair<const char*, rgb_image>> decodes(format f, const fs::path& file) {
+    std::vector<std::pair<const char*, rgb_image>> d{{"ImageMagick", imagemagick(file)}};
     switch (f) {
     case format::bmp: d.emplace_back("bmptopnm", netpbm("bmptopnm", file)); break;
     case format::pcx: d.emplace_back("pcxtoppm", netpbm("pcxtoppm", file)); break;
     case format::tiff: d.emplace_back("tifftopnm", netpbm("tifftopnm", file)); break;
     case format::targa:
         d.emplace_back("tgatoppm", netpbm("tgatoppm", file));
-        d.emplace_back("ffmpeg", ffmpeg(file));
+        d.emplace_back("ffmpeg", ffmpeg_decoded(file));
         break;
     }
     return d;
@@ -246,7 +246,7 @@ TEST_P(every_screen, each_kind_of_file_decodes_to_the_pixels_of_the_screen) {
         SCOPED_TRACE(k.what);
         start(GetParam().kind);
         shown_area a = written_area();
-        rgb shown = reduced(screen_pixels(a), precision_shift(k));
+        rgb_image shown = reduced(screen_pixels(a), precision_shift(k));
         fs::path file = save(k);
         ASSERT_TRUE(fs::exists(file));
         check_header(k, file_bytes(file), a);
@@ -286,7 +286,7 @@ TEST_F(file_writers, narrow_short_and_odd_pictures_open_in_the_decoders) {
             start(s.kind, s.width, s.rows);
             display_state.left = display_state.top = 0;
             shown_area a = written_area();
-            rgb shown = reduced(screen_pixels(a), precision_shift(k));
+            rgb_image shown = reduced(screen_pixels(a), precision_shift(k));
             fs::path file = save(k);
             ASSERT_TRUE(fs::exists(file));
             for (const auto& [decoder, pixels] : decodes(k.f, file)) {
@@ -326,7 +326,7 @@ TEST_F(file_writers, bmp_packets_are_runs_and_literals_of_the_row) {
     ASSERT_EQ(le16_at(f, 28), 4u);
     EXPECT_EQ(bytes_from(f, 118),
               std::vector<uint8_t>({5, 0x55, 0, 8, 0x12, 0x34, 0x56, 0x78, 3, 0x88, 0, 0, 0, 1}));
-    rgb decoded = imagemagick(folder / "out.bmp");
+    rgb_image decoded = imagemagick(folder / "out.bmp");
     EXPECT_TRUE(reduced(decoded, 2) == reduced(screen_pixels(written_area()), 2));
 }
 
@@ -477,7 +477,8 @@ TEST_F(file_writers, the_start_up_conversion_asks_nothing_and_draws_nothing) {
         SCOPED_TRACE(int(kind));
         start(kind);
         shown_area a = written_area();
-        rgb shown = reduced(screen_pixels(a), precision_shift({"pcx", format::pcx, true, false}));
+        rgb_image shown =
+            reduced(screen_pixels(a), precision_shift({"pcx", format::pcx, true, false}));
         std::vector<uint32_t> before = shot();
         char name[save_base_size] = "DIRECT.PCX";
         EXPECT_EQ(write_pcx_direct(name), 0);

@@ -9,12 +9,11 @@ using namespace zelk_runs;
 class GifSaveRun : public ZelkRuns {
   protected:
     // The pixels at the DAC's 6-bit precision.
-    static image six_bits(image i) {
-        for (uint32_t& p : i.pixels)
-            p = (p >> 2) & 0x3F3F3F;
+    static rgb_image six_bits(rgb_image i) {
+        i.recolour([](uint32_t p) { return (p >> 2) & 0x3F3F3F; });
         return i;
     }
-    image turned(const std::string& file, const std::string& operation) {
+    rgb_image turned(const std::string& file, const std::string& operation) {
         make("convert-im6.q16 " + file + " " + operation + " TURNED.PNG");
         return shot("TURNED.PNG");
     }
@@ -45,17 +44,17 @@ TEST_P(GifSaveScreens, EveryGifKeyWritesTheScreenInItsOrder) {
     args.insert(args.end(), {"/x0", "/y0", "/z", "P.GIF"});
     ASSERT_EQ(run(args), 0);
 
-    image before = shot("before.png");
+    rgb_image before = shot("before.png");
     ASSERT_EQ(before.width, c.width);
     ASSERT_EQ(before.height, c.height);
-    image plain = decoded(folder / "plain.gif");
+    rgb_image plain = decoded(folder / "plain.gif", "[0]");
     ASSERT_EQ(plain.width, c.width);
     EXPECT_TRUE(six_bits(plain) == six_bits(before)) << "the plain file is the screen";
-    EXPECT_TRUE(decoded(folder / "inter.gif") == plain);
-    EXPECT_TRUE(decoded(folder / "mirror.gif") == turned("plain.gif", "-flop"));
-    EXPECT_TRUE(decoded(folder / "upside.gif") == turned("plain.gif", "-flip"));
-    EXPECT_TRUE(decoded(folder / "ccw.gif") == turned("plain.gif", "-rotate -90"));
-    EXPECT_TRUE(decoded(folder / "cw.gif") == turned("plain.gif", "-rotate 90"));
+    EXPECT_TRUE(decoded(folder / "inter.gif", "[0]") == plain);
+    EXPECT_TRUE(decoded(folder / "mirror.gif", "[0]") == turned("plain.gif", "-flop"));
+    EXPECT_TRUE(decoded(folder / "upside.gif", "[0]") == turned("plain.gif", "-flip"));
+    EXPECT_TRUE(decoded(folder / "ccw.gif", "[0]") == turned("plain.gif", "-rotate -90"));
+    EXPECT_TRUE(decoded(folder / "cw.gif", "[0]") == turned("plain.gif", "-rotate 90"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

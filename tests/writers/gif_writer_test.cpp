@@ -20,49 +20,29 @@ namespace {
 namespace fs = std::filesystem;
 using namespace screen_fixture;
 
-using zelk_runs::output_of;
-
-using test_support::rgb;
+using test_support::rgb_image;
 
 // ImageMagick's decode, after `operation` ("-flop", "-rotate 90", ...).
-rgb imagemagick(const fs::path& file, const std::string& operation = "") {
-    rgb r;
-    std::string size = output_of("convert-im6.q16 '" + file.string() + "' " + operation +
-                                 " -format '%w %h' info:");
-    std::sscanf(size.c_str(), "%d %d", &r.width, &r.height);
-    r.bytes = output_of("convert-im6.q16 '" + file.string() + "' " + operation + " -depth 8 rgb:-");
-    return r;
-}
-
-rgb pillow(const fs::path& file) {
-    rgb r;
-    std::string script = "import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                         "sys.stdout.write('%d %d\\n' % im.size); sys.stdout.flush(); "
-                         "sys.stdout.buffer.write(im.convert('RGB').tobytes())";
-    std::string out = output_of("/usr/bin/python3 -c \"" + script + "\" '" + file.string() + "'");
-    size_t line = out.find('\n');
-    if (line == std::string::npos) return r;
-    std::sscanf(out.c_str(), "%d %d", &r.width, &r.height);
-    r.bytes = out.substr(line + 1);
-    return r;
+rgb_image imagemagick(const fs::path& file, const std::string& operation = "") {
+    return test_support::decoded(file, "", operation);
 }
 
 // The screen's pixels of the area, at the 6-bit precision of the DAC.
-rgb screen_area(const shown_area& a) {
+rgb_image screen_area(const shown_area& a) {
     pc::vga::screen_image s = pc::vga::scan_out();
-    rgb r{a.width, a.rows, {}};
+    rgb_image r{a.width, a.rows, {}};
     for (int y = 0; y < a.rows; ++y)
         for (int x = 0; x < a.width; ++x) {
             uint32_t p = s.pixels[size_t(a.top + y) * s.width + a.left + x];
             for (int shift : {16, 8, 0})
-                r.bytes += char(uint8_t(p >> shift) >> 2);
+                r.pixels.push_back(uint8_t(p >> shift) >> 2);
         }
     return r;
 }
 
-rgb six_bits(rgb r) {
-    for (char& c : r.bytes)
-        c = char(uint8_t(c) >> 2);
+rgb_image six_bits(rgb_image r) {
+    for (uint8_t& c : r.pixels)
+        c = uint8_t(c >> 2);
     return r;
 }
 
@@ -98,27 +78,28 @@ class gif_every_kind : public gif_writer, public testing::WithParamInterface<kin
 TEST_P(gif_every_kind, the_file_holds_the_pixels_of_the_screen_in_every_order) {
     start(GetParam().kind);
     shown_area a = picture_area();
-    rgb shown = screen_area(a);
+    rgb_image shown = screen_area(a);
     if (is_8514()) {
         // The adapter's frame with the palette it was given.
-        shown.bytes.clear();
+        shown.pixels.clear();
         std::vector<uint8_t> frame = video();
         for (int y = 0; y < a.rows; ++y)
             for (int x = 0; x < a.width; ++x)
                 for (int c = 0; c < 3; ++c)
-                    shown.bytes += char(working_palette[frame[size_t(y) * 1024 + x] * 3 + c] >> 2);
+                    shown.pixels.push_back(working_palette[frame[size_t(y) * 1024 + x] * 3 + c] >>
+                                           2);
     }
 
     fs::path plain = save("PLAIN", 0, order_plain);
     ASSERT_TRUE(fs::exists(plain));
     EXPECT_TRUE(six_bits(imagemagick(plain)) == shown) << "ImageMagick sees the screen";
-    EXPECT_TRUE(six_bits(pillow(plain)) == shown) << "Pillow sees the screen";
+    EXPECT_TRUE(six_bits(test_support::pillow_decoded(plain)) == shown) << "Pillow sees the screen";
 
     fs::path interlaced = save("INTER", 1, order_plain);
     std::vector<uint8_t> head = file_bytes(interlaced);
     ASSERT_GT(head.size(), 13u);
     EXPECT_TRUE(imagemagick(interlaced) == imagemagick(plain));
-    EXPECT_TRUE(pillow(interlaced) == pillow(plain));
+    EXPECT_TRUE(test_support::pillow_decoded(interlaced) == test_support::pillow_decoded(plain));
 
     struct turned {
         const char* base;
@@ -140,7 +121,7 @@ TEST_P(gif_every_kind, the_file_holds_the_pixels_of_the_screen_in_every_order) {
         }
         ASSERT_TRUE(fs::exists(file));
         EXPECT_TRUE(imagemagick(file) == imagemagick(plain, t.operation));
-        EXPECT_TRUE(pillow(file) == imagemagick(plain, t.operation));
+        EXPECT_TRUE(test_support::pillow_decoded(file) == imagemagick(plain, t.operation));
     }
 }
 
@@ -201,7 +182,7 @@ TEST_F(gif_writer, the_header_follows_the_colours_of_the_picture) {
         EXPECT_EQ(f.back(), 0x3B);
         // Every pixel masked to the colours: the decode has only table colours (or, with no
         // table, the two a decoder makes up).
-        rgb decoded = imagemagick(folder / "depth.gif");
+        rgb_image decoded = imagemagick(folder / "depth.gif");
         EXPECT_EQ(decoded.width, 40);
         fs::remove(folder / "depth.gif");
     }

@@ -13,13 +13,8 @@ using namespace saved_picture;
 
 class LbmWriter : public SavedPicture {
   protected:
-    image netpbm(const fs::path& file) {
-        fs::path ppm = folder / "ilbm.ppm";
-        zelk_runs::output_of("ilbmtoppm " + zelk_runs::quoted(file.string()) + " > " +
-                             zelk_runs::quoted(ppm.string()) + " 2>/dev/null");
-        image i = zelk_runs::decoded(ppm);
-        fs::remove(ppm);
-        return i;
+    rgb_image netpbm(const fs::path& file) {
+        return test_support::pnm_of("ilbmtoppm " + zelk_runs::quoted(file.string()));
     }
 };
 
@@ -43,7 +38,7 @@ TEST_P(LbmEveryKind, TheFileHoldsThePixelsOfTheScreen) {
         a.width = uint16_t((a.width + a.left % 8 + 7) & ~7);
         a.left = uint16_t(a.left & ~7);
     }
-    image screen = shown(a);
+    rgb_image screen = shown(a);
     fs::path file =
         options.color256
             ? save(write_lbm, "PIC", "lbm", {yes, c.enhanced ? yes : no, c.compressed ? yes : no})
@@ -141,7 +136,7 @@ TEST_F(LbmWriter, APackedRowOfAnOddWidthCarriesItsPadInItsLastCode) {
             put_line(0xA000, 0, y, 0, 5, 0);
         }
         display_state.left = display_state.top = 0;
-        image screen = shown(picture_area());
+        rgb_image screen = shown(picture_area());
         fs::path file = save(write_lbm, "PAD", "lbm", {yes, yes, yes});
         std::vector<uint8_t> f = file_bytes(file);
         size_t body_at = 48 + 768 + 8;
@@ -176,7 +171,7 @@ TEST_F(LbmWriter, NarrowAndShortPicturesOpenInTheDecoders) {
         display_state.left = display_state.top = 0;
         shown_area a = picture_area();
         if (!options.color256) a.width = uint16_t((a.width + 7) & ~7);
-        image screen = shown(a);
+        rgb_image screen = shown(a);
         fs::path file = save(write_lbm, "SMALL", "lbm", c.keys);
         if (c.netpbm) {
             EXPECT_TRUE(six_bits(netpbm(file)) == screen);

@@ -11,7 +11,7 @@
 namespace {
 
 using namespace view_test;
-using picture_runs::image;
+using test_support::rgb_image;
 
 // The nearest of the EGA levels 0, 85, 170 and 255 to a component.
 uint8_t ega_level(uint8_t c) {
@@ -22,7 +22,7 @@ class PictorView : public ViewTest {
   protected:
     // The picture's area of the screen at the DAC's 6 bits a component; in the PC Paint form
     // on a screen whose colours are in the DAC, the EGA colours nearest to them.
-    image screen_area(int width, int height, bool nearest_ega) {
+    rgb_image screen_area(int width, int height, bool nearest_ega) {
         pc::vga::screen_image s = screen();
         std::map<uint32_t, uint32_t> ega; // a colour as shown, and its EGA colour
         for (int i = 0; i < 16 && nearest_ega; ++i) {
@@ -35,11 +35,11 @@ class PictorView : public ViewTest {
             }
             ega[dac] = level;
         }
-        image r{width, height, {}};
+        rgb_image r{width, height, {}};
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 uint32_t p = s.pixels[size_t(y) * s.width + size_t(x)];
-                r.pixels.push_back((nearest_ega ? ega.at(p) : p) & 0xFCFCFC);
+                r.push((nearest_ega ? ega.at(p) : p) & 0xFCFCFC);
             }
         return r;
     }
@@ -62,7 +62,7 @@ TEST_F(PictorView, PWritesTheScreenInTheFormAnswered) {
         restart();
         ASSERT_GE(view(c.switches, "P.GIF"), 0);
         bool nearest = c.plane_info == 0x04 && display_state.dac;
-        image before = screen_area(320, 200, nearest);
+        rgb_image before = screen_area(320, 200, nearest);
         std::vector<step> script{key('P'), key('Y')};
         for (char k : c.keys)
             script.push_back(key(k));
@@ -74,9 +74,8 @@ TEST_F(PictorView, PWritesTheScreenInTheFormAnswered) {
         std::vector<char> head(11);
         in.read(head.data(), 11);
         EXPECT_EQ(uint8_t(head[10]), c.plane_info);
-        image written = picture_runs::ffmpeg_decoded(file);
-        for (uint32_t& p : written.pixels)
-            p &= 0xFCFCFC;
+        rgb_image written = test_support::ffmpeg_decoded(file);
+        written.recolour([](uint32_t p) { return p & 0xFCFCFC; });
         EXPECT_TRUE(written == before);
         fs::remove(file);
     }

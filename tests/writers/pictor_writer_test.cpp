@@ -89,14 +89,15 @@ class PictorWriter : public SavedPicture {
 
     // The pixels of the screen from (left, top), `width` of a row, those from column `shown`
     // on taking colour 0 (at the 6-bit precision of the DAC).
-    image expected(uint16_t left, uint16_t top, uint16_t width, uint16_t rows, uint16_t shown_w) {
-        image i = shown({left, top, width, rows});
+    rgb_image expected(uint16_t left, uint16_t top, uint16_t width, uint16_t rows,
+                       uint16_t shown_w) {
+        rgb_image i = shown({left, top, width, rows});
         uint32_t zero =
             picture_runs::rgb(working_palette[0], working_palette[1], working_palette[2]) &
             0xFCFCFC;
         for (int y = 0; y < rows; ++y)
             for (int x = shown_w; x < width; ++x)
-                i.pixels[size_t(y) * width + size_t(x)] = zero;
+                i.set(x, y, zero);
         return i;
     }
 };
@@ -122,7 +123,7 @@ TEST_P(PictorEveryKind, TheFileHoldsThePixelsOfTheScreen) {
     if (c.ega_colours) ega_palette();
     display_state.left = 13;
     display_state.top = 29;
-    image screen = expected(c.file_left, 29, c.file_width, 203, c.file_width);
+    rgb_image screen = expected(c.file_left, 29, c.file_width, 203, c.file_width);
     fs::path file = save_as(c.pictor);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_TRUE(six_bits(ffmpeg("pic.pic")) == screen) << "ffmpeg sees the screen";
@@ -328,7 +329,7 @@ TEST_F(PictorWriter, BlocksGoOutAt8000BytesAndAtTheEndOfEachPlane) {
     for (const block_case& c : cases) {
         start(c.kind);
         display_state.left = display_state.top = 0;
-        image screen = shown(picture_area());
+        rgb_image screen = shown(picture_area());
         bytes f = file_bytes(save_as(true, "BLOCKS"));
         size_t end = 0;
         std::vector<uint16_t> unpacked;
@@ -346,7 +347,7 @@ TEST_F(PictorWriter, A16ColourPictureOfWidth644IsWritten640Wide) {
     start(screen_kind::packed, 644, 100);
     display_state.left = display_state.top = 0;
     ASSERT_EQ(picture_area().width, 644);
-    image screen = shown({0, 0, 640, 100});
+    rgb_image screen = shown({0, 0, 640, 100});
     bytes f = file_bytes(save_as(true));
     EXPECT_EQ(le16_at(f, 2), 640);
     size_t end = 0;
@@ -378,7 +379,7 @@ TEST_F(PictorWriter, NarrowShortAndOddPicturesOpenInFfmpeg) {
         start(c.kind, c.width, c.height);
         ega_palette();
         display_state.left = display_state.top = 0;
-        image screen = expected(0, 0, c.file_width, c.height, c.width);
+        rgb_image screen = expected(0, 0, c.file_width, c.height, c.width);
         fs::path file = save_as(c.pictor, "SMALL");
         bytes f = file_bytes(file);
         ASSERT_GT(f.size(), 4u);

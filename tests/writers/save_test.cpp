@@ -1,6 +1,7 @@
 // The course of a save: the output-name dialog and its name rules, the work buffer, buffered
 // output, the report, and the file that replaces an existing one only when it is complete.
 #include "screen_fixture.h"
+#include "support/temporary_folder.h"
 
 #include "readers/targa_expand.h"
 #include "shell/messages.h"
@@ -31,19 +32,13 @@ void host_write(const fs::path& path, const std::string& text) {
 class save_dialog : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zwXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         fs::create_directory(folder / "sub");
         start_machine(mode_fixture::shipped_mode_block(), "shipped", folder.string());
         copy_text(entry.picture_dir, sizeof entry.picture_dir, "SUB\\");
         clear_text(0x07);
         script_keys({}); // a wait for a key the test did not type fails it
     }
-    void TearDown() override {
-        pc::set_idle_handler({});
-        fs::remove_all(folder);
-    }
+    void TearDown() override { pc::set_idle_handler({}); }
 
     // The name buffer after the dialog, and its result.
     int16_t dialog(const char* start, const char* extension = "GIF") {
@@ -60,7 +55,7 @@ class save_dialog : public testing::Test {
         return names;
     }
 
-    fs::path folder;
+    test_support::temporary_folder folder{"zw"};
     char name[save_base_size] = {};
 };
 

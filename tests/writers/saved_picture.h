@@ -23,7 +23,7 @@ namespace saved_picture {
 
 namespace fs = std::filesystem;
 using namespace screen_fixture;
-using picture_runs::image;
+using test_support::rgb_image;
 
 inline std::vector<uint8_t> file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -38,9 +38,8 @@ inline uint32_t be32_at(const std::vector<uint8_t>& f, size_t at) {
 }
 
 // Every component cut to the 6 bits of the DAC.
-inline image six_bits(image i) {
-    for (uint32_t& p : i.pixels)
-        p &= 0xFCFCFC;
+inline rgb_image six_bits(rgb_image i) {
+    i.recolour([](uint32_t p) { return p & 0xFCFCFC; });
     return i;
 }
 
@@ -58,22 +57,22 @@ class SavedPicture : public picture_runs::PictureRuns {
     }
 
     // The pixels of the screen over `a` (0xRRGGBB, 6 significant bits a component).
-    image shown(const shown_area& a) {
-        image r{a.width, a.rows, {}};
+    rgb_image shown(const shown_area& a) {
+        rgb_image r{a.width, a.rows, {}};
         if (is_8514()) {
             std::vector<uint8_t> frame = video();
             for (int y = 0; y < a.rows; ++y)
                 for (int x = 0; x < a.width; ++x) {
                     const uint8_t* c =
                         working_palette + 3 * frame[size_t(a.top + y) * 1024 + a.left + x];
-                    r.pixels.push_back(picture_runs::rgb(c[0], c[1], c[2]) & 0xFCFCFC);
+                    r.push(picture_runs::rgb(c[0], c[1], c[2]) & 0xFCFCFC);
                 }
             return r;
         }
         pc::vga::screen_image s = pc::vga::scan_out();
         for (int y = 0; y < a.rows; ++y)
             for (int x = 0; x < a.width; ++x)
-                r.pixels.push_back(s.pixels[size_t(a.top + y) * s.width + a.left + x] & 0xFCFCFC);
+                r.push(s.pixels[size_t(a.top + y) * s.width + a.left + x] & 0xFCFCFC);
         return r;
     }
 
@@ -95,14 +94,14 @@ class SavedPicture : public picture_runs::PictureRuns {
 
     // The file viewed by the built viewer at the screen's top-left corner (with the switches
     // given): its picture area.
-    image viewed(const fs::path& file, int width, int height,
-                 const std::vector<std::string>& switches = {}) {
-        image s = view(file.filename().string(), switches);
+    rgb_image viewed(const fs::path& file, int width, int height,
+                     const std::vector<std::string>& switches = {}) {
+        rgb_image s = view(file.filename().string(), switches);
         if (s.width < width || s.height < height) return {};
-        image r{width, height, {}};
+        rgb_image r{width, height, {}};
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                r.pixels.push_back(s.at(x, y));
+                r.push(s.at(x, y));
         return six_bits(r);
     }
 };

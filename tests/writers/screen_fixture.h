@@ -6,6 +6,7 @@
 
 #include "../disk_limit.h"
 #include "../display/display_fixture.h"
+#include "support/temporary_folder.h"
 
 #include "display/palette.h"
 #include "platform/adapter_8514.h"
@@ -212,15 +213,7 @@ inline std::string text_at(int row, int from, int to) {
 // A test over the screen kinds, its current directory a temporary folder of its own.
 class screen_test : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zsXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        pc::set_idle_handler({});
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { pc::set_idle_handler({}); }
 
     // The kind switched on with noise in video memory and a palette of its own loaded as a
     // picture's palette is (the EGA modes' colours in the EGA palette registers).
@@ -231,7 +224,7 @@ class screen_test : public testing::Test {
         load_palette(working_palette);
     }
 
-    std::filesystem::path folder;
+    test_support::temporary_folder folder{"zs"};
 };
 
 } // namespace screen_fixture

@@ -28,8 +28,8 @@ class WriterMessagesRun : public ZelkRuns {
     // `picture` (ImageMagick's command line after convert-im6.q16, writing `file`) shown with
     // the switches, `steps` typed over it with a screenshot after each, and Enter to end: the
     // screenshot before the first step, then one a step.
-    std::vector<image> typed(const char* picture, std::vector<std::string> switches,
-                             const std::vector<step>& steps, const char* file = "P.GIF") {
+    std::vector<rgb_image> typed(const char* picture, std::vector<std::string> switches,
+                                 const std::vector<step>& steps, const char* file = "P.GIF") {
         make(std::string("convert-im6.q16 ") + picture);
         std::string keys = "shot:s0.png";
         for (size_t i = 0; i < steps.size(); ++i)
@@ -38,7 +38,7 @@ class WriterMessagesRun : public ZelkRuns {
         args.insert(args.end(), switches.begin(), switches.end());
         args.push_back(file);
         EXPECT_EQ(run(args), 0);
-        std::vector<image> shots;
+        std::vector<rgb_image> shots;
         for (size_t i = 0; i <= steps.size(); ++i) {
             std::string name = "s" + std::to_string(i) + ".png";
             shots.push_back(shot(name));
@@ -48,7 +48,7 @@ class WriterMessagesRun : public ZelkRuns {
     }
 
     // Each step's lines on its screenshot.
-    void expect_lines(const std::vector<step>& steps, const std::vector<image>& shots) {
+    void expect_lines(const std::vector<step>& steps, const std::vector<rgb_image>& shots) {
         for (size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE(steps[i].keys);
             ASSERT_EQ(shots[i + 1].width, 640);
@@ -148,7 +148,7 @@ TEST_F(WriterMessagesRun, ACancelledNameDialogLeavesNoFileAndTheScreenAsItWas) {
     std::vector<step> steps;
     for (const char* keys : cancels)
         steps.push_back({keys, {}});
-    std::vector<image> shots = typed(plasma, {"/z"}, steps);
+    std::vector<rgb_image> shots = typed(plasma, {"/z"}, steps);
     ASSERT_EQ(shots[0].width, 640);
     for (size_t i = 0; i < steps.size(); ++i)
         EXPECT_TRUE(shots[i + 1] == shots[0]) << steps[i].keys;
@@ -165,7 +165,7 @@ TEST_F(WriterMessagesRun, ThePaletteWritersRefuseThe32KColourScreen) {
         steps.push_back({key, {{0, "This mode not supported."}, {1, "Press Enter to continue"}}});
         steps.push_back({"Space Up", {}});
     }
-    std::vector<image> shots =
+    std::vector<rgb_image> shots =
         typed("-seed 3 -size 640x480 plasma:fractal -define bmp:format=bmp3 -type truecolor P.BMP",
               {"/z", "/m24"}, steps, "P.BMP");
     expect_lines(steps, shots);
@@ -187,7 +187,7 @@ TEST_F(WriterMessagesRun, AFullDiskLeavesNoPartOfTheFile) {
         if (keys[0] == 'd') steps.back().lines.push_back({2, "Can't write to P.LBM"});
         steps.push_back({"Space", {}});
     }
-    std::vector<image> shots =
+    std::vector<rgb_image> shots =
         typed("-size 640x480 xc: -fx '(i%4)/3' -colors 4 P.GIF", {"/z", "/m4"}, steps);
     expect_lines(steps, shots);
     // The CUT writer's palette file is written before the picture file.
