@@ -6,6 +6,7 @@
 #include "display/mode_table.h"
 #include "support/decoded.h"
 #include "support/temporary_folder.h"
+#include "support/zelk_screenshot.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -126,11 +127,8 @@ TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {
                                    " -size " + size + " plasma:fractal" + kind)
                                       .c_str()),
                       0);
-            std::string run = in + "'" + zelk.string() + "' --headless --screenshot out.png " +
-                              setting + "/x0 /y0 /z " + p.switches + " " + file +
-                              " > /dev/null 2>&1";
-            ASSERT_EQ(std::system(run.c_str()), 0);
-            rgb_image screen = decoded(folder / "out.png", "[0]");
+            rgb_image screen =
+                test_support::zelk_screenshot(zelk, folder, "", setting + p.switches, file);
             rgb_image picture = decoded(folder / file, "[0]");
             ASSERT_EQ(screen.width, p.width) << "the mode of the picture's size";
             ASSERT_EQ(screen.height, p.height);
@@ -143,7 +141,6 @@ TEST_P(ShippedBoard, ShowsItsLargestModesPixelForPixel) {
                                                           : test_support::hi15_precision),
                       0u)
                 << first;
-            fs::remove(folder / "out.png");
             fs::remove(folder / file);
         }
 }

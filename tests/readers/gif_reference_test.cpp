@@ -16,6 +16,7 @@ struct reference_case {
     uint16_t screen_w, screen_h;
     bool composed;       // several images: compare with the composed last frame
     bool larger = false; // the picture is larger than the screen: its visible part is compared
+    const char* reference = "P.GIF"; // the file ImageMagick decodes for the comparison
 };
 
 const reference_case cases[] = {
@@ -84,7 +85,7 @@ const reference_case cases[] = {
     {"behind a MacBinary header",
      "convert-im6.q16 -seed 17 -size 250x150 plasma:fractal -colors 64 A.GIF && "
      "(head -c 128 /dev/zero; cat A.GIF) > P.GIF",
-     "", 320, 200, false},
+     "", 320, 200, false, false, "A.GIF"}, // ImageMagick reads no MacBinary header
 };
 
 TEST_F(GifReferenceTest, TheScreenShowsWhatImageMagickDecodes) {
@@ -99,7 +100,8 @@ TEST_F(GifReferenceTest, TheScreenShowsWhatImageMagickDecodes) {
         pc::vga::screen_image s = screen();
         EXPECT_EQ(s.width, c.screen_w);
         EXPECT_EQ(s.height, c.screen_h);
-        rgb_image ref = reference("P.GIF", c.composed);
+        rgb_image ref = reference(c.reference, c.composed);
+        ASSERT_GT(ref.width, 0) << "ImageMagick decodes " << c.reference;
         ASSERT_EQ(ref.pixels.size(), size_t(ref.width) * ref.height * 3);
         if (c.larger) {
             ASSERT_GT(ref.width, s.width);

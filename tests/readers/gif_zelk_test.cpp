@@ -3,6 +3,7 @@
 // screenshot equals ImageMagick's own decode of the file at the DAC's 6-bit precision.
 #include "support/decoded.h"
 #include "support/temporary_folder.h"
+#include "support/zelk_screenshot.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +59,7 @@ TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
         SCOPED_TRACE(c.what);
         std::string in = "cd '" + folder.string() + "' && ";
         ASSERT_EQ(std::system((in + c.command).c_str()), 0);
-        std::string run = in + "'" + zelk.string() +
-                          "' --headless --screenshot out.png /x0 /y0 /z " + c.switches +
-                          " P.GIF > /dev/null 2>&1";
-        ASSERT_EQ(std::system(run.c_str()), 0);
-        rgb_image shot = decoded(folder / "out.png");
+        rgb_image shot = test_support::zelk_screenshot(zelk, folder, "", c.switches, "P.GIF");
         rgb_image ref = decoded(folder / "P.GIF", "[0]");
         EXPECT_EQ(shot.width, c.screen_w);
         EXPECT_EQ(shot.height, c.screen_h);
@@ -72,7 +69,6 @@ TEST(GifZelkRun, TheScreenshotShowsWhatImageMagickDecodes) {
         ASSERT_LE(ref.height, shot.height);
         std::string first;
         EXPECT_EQ(test_support::differences(ref, shot, &first), 0u) << first;
-        fs::remove(folder / "out.png");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "gif_view_fixture.h"
 #include "support/temporary_folder.h"
+#include "support/zelk_screenshot.h"
 #include "viewer_copy.h"
 
 #include <cstdint>
@@ -142,13 +143,7 @@ inline rgb_image zelk_screenshot(const std::filesystem::path& folder, const std:
                                  const std::string& name) {
     std::filesystem::path zelk = folder / "zelk";
     if (!std::filesystem::exists(zelk) && configured_viewer(folder).empty()) return {};
-    std::string in = "cd '" + folder.string() + "' && ";
-    std::string run = in + "'" + zelk.string() + "' --headless --screenshot out.png /x0 /y0 /z " +
-                      switches + " " + name + " > /dev/null 2>&1";
-    if (std::system(run.c_str()) != 0) return {};
-    rgb_image shot = test_support::pnm_of(in + "pngtopnm out.png");
-    std::filesystem::remove(folder / "out.png");
-    return shot;
+    return test_support::zelk_screenshot(zelk, folder, "", switches, name);
 }
 
 // Pictures written in a fresh folder from `picture` (as P.PPM) by `command`, each of `names`

@@ -6,6 +6,7 @@
 #include "iff_builder.h"
 #include "picture_reference.h"
 #include "support/temporary_folder.h"
+#include "support/zelk_screenshot.h"
 #include "viewer_copy.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +71,8 @@ TEST(FormatsZelkRun, TheScreenshotShowsWhatTheToolDecodes) {
         if (c.command) {
             ASSERT_EQ(std::system((in + c.command).c_str()), 0);
         }
-        std::string run = in + "'" + zelk.string() + "' --headless --machine " + c.machine +
-                          " --screenshot out.png /x0 /y0 /z " + c.file + " > /dev/null 2>&1";
-        ASSERT_EQ(std::system(run.c_str()), 0);
-        rgb_image shot = test_support::decoded(folder / "out.png");
+        rgb_image shot = test_support::zelk_screenshot(
+            zelk, folder, std::string("--machine ") + c.machine, "", c.file);
         rgb_image ref = pnm_output(folder, std::string(c.reference) + " 2>/dev/null");
         EXPECT_EQ(shot.width, c.screen_w);
         EXPECT_EQ(shot.height, c.screen_h);
@@ -83,7 +82,6 @@ TEST(FormatsZelkRun, TheScreenshotShowsWhatTheToolDecodes) {
                                             shot, &first),
                   0u)
             << first;
-        fs::remove(folder / "out.png");
     }
 }
 
