@@ -21,15 +21,25 @@ const uint8_t* marker() {
     return reinterpret_cast<const uint8_t*>(mode_block.marker);
 }
 
-// The first marker in the `size` bytes from `at`, or nullptr.  32 places at a time are tested
-// for the marker's first and last letter together, four such tests to a step, and only the
-// places where both match are compared whole: a program's code and data rarely hold the pair,
-// so this runs several times faster than a general search (and twice as fast again where the
-// processor has 32-byte vectors, for which it has a version of its own).
-using byte_vector = int8_t __attribute__((vector_size(32)));
+// The first marker in the `size` bytes from `at`, or nullptr.  Sixteen places at a time are
+// tested for the marker's first and last letter together, four such tests to a step, and only
+// the places where both match are compared whole: a program's code and data rarely hold the
+// pair, so this runs several times faster than a general search.
+using byte_vector = int8_t __attribute__((vector_size(16)));
 
-__attribute__((target_clones("avx2", "default"))) const uint8_t* find_marker(const uint8_t* at,
-                                                                             size_t size) {
+byte_vector load_vector(const uint8_t* at) {
+    byte_vector v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+bool any_set(byte_vector v) {
+    uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+const uint8_t* find_marker(const uint8_t* at, size_t size) {
     if (size < marker_size) return nullptr;
     constexpr size_t second = marker_size - 2; // the last letter, before the NUL
     constexpr size_t step = 4 * sizeof(byte_vector);
@@ -42,15 +52,10 @@ __attribute__((target_clones("avx2", "default"))) const uint8_t* find_marker(con
     };
     for (; i + step <= places; i += step) {
         byte_vector hits{};
-        for (size_t v = i; v < i + step; v += sizeof(byte_vector)) {
-            byte_vector first, last;
-            std::memcpy(&first, at + v, sizeof first);
-            std::memcpy(&last, at + v + second, sizeof last);
-            hits |= (first == first_letter) & (last == last_letter);
-        }
-        uint64_t words[sizeof hits / 8];
-        std::memcpy(words, &hits, sizeof hits);
-        if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
+        for (size_t v = i; v < i + step; v += sizeof(byte_vector))
+            hits |= (load_vector(at + v) == first_letter) &
+                    (load_vector(at + v + second) == last_letter);
+        if (!any_set(hits)) continue;
         for (size_t place = i; place < i + step; ++place)
             if (is_marker(place)) return at + place;
     }

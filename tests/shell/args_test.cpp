@@ -342,7 +342,7 @@ TEST_F(ParseArgs, TheProgramFileCheck) {
 }
 
 TEST_F(ParseArgs, TheProgramFileCheckFindsTheMarkerAtEveryPlace) {
-    // Every place of the marker in the search's steps of 128 bytes, and in the last bytes of a
+    // Every place of the marker in the search's steps of 64 bytes, and in the last bytes of a
     // piece, which the search takes one at a time; beside it a near copy of the marker that
     // differs in one letter but shares the first and the last.
     std::vector<size_t> leads;
@@ -356,7 +356,7 @@ TEST_F(ParseArgs, TheProgramFileCheckFindsTheMarkerAtEveryPlace) {
     for (size_t lead : leads) {
         SCOPED_TRACE(lead);
         std::vector<uint8_t> one = program_image({shipped_table()}, lead);
-        std::copy(near_copy.begin(), near_copy.end(), one.end() - ptrdiff_t(100 + lead % 128));
+        std::copy(near_copy.begin(), near_copy.end(), one.end() - ptrdiff_t(100 + lead % 64));
         write_host_file(folder / "prog.exe", one);
         EXPECT_TRUE(program_file_intact("PROG.EXE"));
         write_host_file(folder / "prog.exe",
