@@ -227,17 +227,27 @@ uint16_t locate_file(const regs& r, bool writing, dos_path& path, located& at) {
     return found ? error : locate(path, writing, at);
 }
 
+// Drops the bytes read ahead of one file.
+void forget_ahead(file_record& file) {
+    file.ahead_at = 0;
+    file.ahead_size = 0;
+    file.ahead_to_end = false;
+}
+
+// Whether the bytes read ahead hold the next `count` bytes of the file at its pointer.
+bool holds(const file_record& file, size_t count) {
+    uint32_t at = file.position;
+    if (at < file.ahead_at) return false;
+    size_t into = at - file.ahead_at;
+    return file.ahead_to_end ? true : into + count <= file.ahead_size;
+}
+
 // The next `count` bytes of the file at its pointer (fewer at its end), from the bytes read
 // ahead, which are filled from the host when they do not hold them; false when the host fails.
 bool read_ahead(file_record& file, size_t count, std::span<const uint8_t>& out) {
     sector_buffer& buffer = sector_buffers[size_t(&file - files.data())];
     uint32_t at = file.position;
-    auto held = [&] {
-        if (at < file.ahead_at) return false;
-        size_t into = at - file.ahead_at;
-        return file.ahead_to_end ? true : into + count <= file.ahead_size;
-    };
-    if (!held()) {
+    if (!holds(file, count)) {
         size_t size = std::max(count, read_ahead_size);
         ssize_t n = pread(file.fd, buffer.room(size), size, off_t(at));
         if (n < 0) {
@@ -257,11 +267,8 @@ bool read_ahead(file_record& file, size_t count, std::span<const uint8_t>& out) 
 } // namespace
 
 void forget_read_ahead() {
-    for (file_record& file : files) {
-        file.ahead_at = 0;
-        file.ahead_size = 0;
-        file.ahead_to_end = false;
-    }
+    for (file_record& file : files)
+        forget_ahead(file);
 }
 
 void reset_files() {
@@ -402,6 +409,22 @@ void read_handle(regs& r) {
     uint32_t address = linear(r.ds, r.dx);
     if (file->kind == file_kind::device) {
         r.ax = file->unit == device::con ? console_read(address, r.cx, r) : 0;
+        return;
+    }
+    // A read of a sector buffer or more that the bytes read ahead do not hold goes from the host
+    // straight into conventional memory, and leaves nothing read ahead.
+    uint8_t* view = r.cx >= read_ahead_size && !holds(*file, r.cx) && address + r.cx <= video_base
+                        ? memory_view(address, r.cx)
+                        : nullptr;
+    if (view) {
+        ssize_t n = pread(file->fd, view, r.cx, off_t(file->position));
+        forget_ahead(*file);
+        if (n < 0) {
+            forget_read_ahead();
+            return fail(r, error_access_denied);
+        }
+        file->position += uint32_t(n);
+        r.ax = uint16_t(n);
         return;
     }
     std::span<const uint8_t> bytes;

@@ -13,10 +13,12 @@ std::array<uint8_t, memory_size> address_space;
 
 // The pages of the address space written since the last clear (reset_memory): every way into
 // its bytes records the pages it reaches, so that a clear zeroes only those.  The program's data
-// segment is reached through pointers (near blocks, near_pointer) and counts as written always.
+// segment is reached through pointers (near blocks, near_pointer) and counts as written always,
+// once the first such pointer has been handed out.
 constexpr uint32_t page_bits = 12;
 constexpr uint32_t page_count = memory_size >> page_bits;
 std::array<bool, page_count> written_pages{};
+bool data_segment_reached = false;
 
 void pages_written(uint32_t address, size_t count) {
     if (count == 0) return;
@@ -130,6 +132,7 @@ uint32_t near_heap_end = near_heap_start + near_heap_limit;
 std::map<uint32_t, uint32_t> near_blocks;
 
 uint8_t* data_segment() {
+    data_segment_reached = true;
     return &address_space[linear(program_data_segment, 0)];
 }
 
@@ -380,7 +383,7 @@ uint8_t* near_pointer(uint16_t offset) {
 }
 
 void reset_memory() {
-    pages_written(linear(program_data_segment, 0), 0x10000);
+    if (data_segment_reached) pages_written(linear(program_data_segment, 0), 0x10000);
     for (uint32_t page = 0; page < page_count; ++page)
         if (written_pages[page]) std::memset(&address_space[page << page_bits], 0, 1u << page_bits);
     written_pages.fill(false);

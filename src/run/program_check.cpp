@@ -21,6 +21,49 @@ const uint8_t* marker() {
     return reinterpret_cast<const uint8_t*>(mode_block.marker);
 }
 
+// The first marker in the `size` bytes from `at`, or nullptr.  Sixteen places at a time are
+// tested for the marker's first and last letter together, four such tests to a step, and only
+// the places where both match are compared whole: a program's code and data rarely hold the
+// pair, so this runs several times faster than a general search.
+using byte_vector = int8_t __attribute__((vector_size(16)));
+
+byte_vector load_vector(const uint8_t* at) {
+    byte_vector v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+bool any_set(byte_vector v) {
+    uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+const uint8_t* find_marker(const uint8_t* at, size_t size) {
+    if (size < marker_size) return nullptr;
+    constexpr size_t second = marker_size - 2; // the last letter, before the NUL
+    constexpr size_t step = 4 * sizeof(byte_vector);
+    const byte_vector first_letter = byte_vector{} + int8_t(marker()[0]);
+    const byte_vector last_letter = byte_vector{} + int8_t(marker()[second]);
+    size_t places = size - marker_size + 1;
+    size_t i = 0;
+    auto is_marker = [&](size_t place) {
+        return std::memcmp(at + place, marker(), marker_size) == 0;
+    };
+    for (; i + step <= places; i += step) {
+        byte_vector hits{};
+        for (size_t v = i; v < i + step; v += sizeof(byte_vector))
+            hits |= (load_vector(at + v) == first_letter) &
+                    (load_vector(at + v + second) == last_letter);
+        if (!any_set(hits)) continue;
+        for (size_t place = i; place < i + step; ++place)
+            if (is_marker(place)) return at + place;
+    }
+    for (; i < places; ++i)
+        if (is_marker(i)) return at + i;
+    return nullptr;
+}
+
 // Where the search reads the file: a DOS block of program_check_piece bytes, or `line_buffer`
 // when DOS has none to give.
 struct search_buffer {
@@ -146,7 +189,7 @@ struct marker_place {
 };
 
 // Searches one range for markers; false when it holds a second one.  Each piece is searched
-// once with memmem; the last bytes of a piece stay for the next, so that a marker across two
+// once; the last bytes of a piece stay for the next, so that a marker across two
 // pieces is found in the second.
 bool search_range(uint16_t handle, const search_buffer& b, file_range range, marker_place& found) {
     if (seek_file(handle, range.begin, 0) != range.begin) return true;
@@ -161,10 +204,10 @@ bool search_range(uint16_t handle, const search_buffer& b, file_range range, mar
         held += size_t(n);
         for (const uint8_t* at = b.bytes; held >= marker_size;) {
             size_t left = held - size_t(at - b.bytes);
-            const void* hit = memmem(at, left, marker(), marker_size);
+            const uint8_t* hit = find_marker(at, left);
             if (!hit) break;
             if (found.offset >= 0) return false;
-            at = static_cast<const uint8_t*>(hit);
+            at = hit;
             found = {base + int32_t(at - b.bytes), range.end};
             ++at;
         }

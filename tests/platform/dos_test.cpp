@@ -102,7 +102,16 @@ TEST_F(dos_machine, reads_give_the_bytes_the_file_holds_now) {
                     {40000, 5},
                     {45000, 5},
                     {100, 3071},
-                    {20000, 3072}}) {
+                    {20000, 3072},
+                    // Reads of a sector buffer or more that the bytes read ahead do not hold
+                    // come from the host straight; what follows them is read anew.
+                    {2, 20000},
+                    {20002, 100},
+                    {19000, 1000},
+                    {30000, 16384},
+                    {0, 1},
+                    {0, 16384},
+                    {16384, 40000}}) {
         seek_to(reader, p.at);
         size_t from = std::min<size_t>(p.at, content.size());
         EXPECT_EQ(read_some(reader, p.count), content.substr(from, p.count)) << "at " << p.at;
@@ -115,6 +124,9 @@ TEST_F(dos_machine, reads_give_the_bytes_the_file_holds_now) {
     seek_to(reader, 20098);
     EXPECT_EQ(read_some(reader, 11),
               content.substr(20098, 2) + "changed" + content.substr(20107, 2));
+    seek_to(reader, 20000);
+    EXPECT_EQ(read_some(reader, 20000),
+              content.substr(20000, 100) + "changed" + content.substr(20107));
 
     // A file created over it takes the name when it is closed, and a new opening reads it.
     int cutter = create_file("BIG.BIN");

@@ -394,15 +394,13 @@ struct block_result {
     std::array<uint8_t, 4> latch{};
 };
 
-block_result run_block(const block_case& c, bool block_paths) {
+// A fresh card with the registers of `c`; its video memory is clear.
+void set_up_block_case(const block_case& c, bool block_paths) {
     pc::reset_memory();
     pc::release_all_ports();
     pc::vga::reset(c.memory);
     pc::svga::select_chipset(0);
     pc::vga::set_block_paths(block_paths);
-    auto& card = pc::vga::card();
-    for (size_t i = 0; i < card.vram.size(); ++i)
-        card.vram[i] = uint8_t(i * 37 + (i >> 9));
     sequencer(0x02, c.map_mask);
     sequencer(0x04, c.memory_mode);
     graphics(0x00, c.set_reset);
@@ -413,8 +411,15 @@ block_result run_block(const block_case& c, bool block_paths) {
     graphics(0x06, c.gc_misc);
     graphics(0x08, c.bit_mask);
     pc::outp(0x3C2, c.misc);
-    card.read_base = c.base;
-    card.write_base = c.base;
+    pc::vga::device_card().read_base = c.base;
+    pc::vga::device_card().write_base = c.base;
+}
+
+block_result run_block(const block_case& c, bool block_paths) {
+    set_up_block_case(c, block_paths);
+    auto& card = pc::vga::card();
+    for (size_t i = 0; i < card.vram.size(); ++i)
+        card.vram[i] = uint8_t(i * 37 + (i >> 9));
     card.latch = {0x5A, 0xC3, 0x0F, 0xF0};
     std::vector<uint8_t> run(300);
     for (size_t i = 0; i < run.size(); ++i)
@@ -546,6 +551,92 @@ TEST(vga_blocks, a_block_gives_what_its_bytes_one_by_one_give) {
         EXPECT_EQ(block.read, bytes.read);
         EXPECT_EQ(block.latch, bytes.latch);
         EXPECT_EQ(block.below, bytes.below);
+    }
+}
+
+// The block paths that put CPU bytes into video memory as they are pass over zero bytes bound
+// for pages still clear.  Over clear memory, over memory written before, and over memory cleared
+// again after writes, they give the video memory, the bytes read back and the latches of the
+// register path; and what they wrote, a clear takes away.
+TEST(VgaBlocks, ZeroBytesOverClearVideoMemoryGiveWhatTheRegisterPathGives) {
+    const block_case cases[] = {
+        // name, map mask, seq 04h, GC 05h, GC 06h, set/reset, enable, rotate, bit mask, read map
+        {"chain-4, all planes", 0x0F, 0x0E, 0x40, 0x05, 0, 0, 0, 0xFF, 0, 0xA0003},
+        // Across the two windows and the end of video memory.
+        {"chain-4, wrapping", 0x0F, 0x0E, 0x40, 0x01, 0, 0, 0, 0xFF, 0, 0xAC003, {0x30000, 0x8000}},
+        {"planar, write mode 0, plain", 0x0F, 0x06, 0x00, 0x05, 0, 0, 0, 0xFF, 2, 0xA0003},
+        {"planar, two planes", 0x05, 0x06, 0x00, 0x05, 0, 0, 0, 0xFF, 1, 0xA0003},
+        {"planar, wrapping", 0x0F, 0x06, 0x00, 0x05, 0, 0, 0, 0xFF, 0, 0xA0003, {0xFFF0, 0xFFF0}},
+        {"odd/even from an odd address, every plane", 0x0F, 0x02, 0x10, 0x0E, 0, 0, 0, 0xFF, 0,
+         0xB8001},
+        {"odd/even text", 0x03, 0x02, 0x10, 0x0E, 0, 0, 0, 0xFF, 0, 0xB8000},
+        // Planes of 16 KB: the run comes round to the pages it began in.
+        {"planar, 16 KB", 0x0F, 0x06, 0x00, 0x05, 0, 0, 0, 0xFF, 0, 0xA0003, {0, 0}, 0x67, 0x10000},
+    };
+    // 20000 bytes over several pages: zero but for a few islands, one of them a single byte.
+    std::vector<uint8_t> islands(20000);
+    for (size_t i = 100; i < 200; ++i)
+        islands[i] = 0xA5;
+    for (size_t i = 5000; i < 5100; ++i)
+        islands[i] = uint8_t(i * 11 + 1);
+    islands[12345] = 0x81;
+    islands[19999] = 0x42;
+    std::vector<uint8_t> busy(islands.size());
+    for (size_t i = 0; i < busy.size(); ++i)
+        busy[i] = uint8_t(i * 7 + 3);
+    // Bytes of no zero for more than 16 KB, then zeros.
+    std::vector<uint8_t> busy_then_zero(islands.size());
+    for (size_t i = 0; i < 16500; ++i)
+        busy_then_zero[i] = uint8_t(i % 255 + 1);
+
+    struct stage {
+        pc::zeroed_bytes vram;
+        std::vector<uint8_t> read;
+        std::array<uint8_t, 4> latch{};
+    };
+    auto run = [&](const block_case& c, bool block_paths) {
+        set_up_block_case(c, block_paths);
+        const pc::vga::card_state& card = pc::vga::device_card();
+        std::vector<stage> stages;
+        auto note = [&] {
+            stage s{card.vram, std::vector<uint8_t>(islands.size()), {}};
+            pc::read_block(c.address, s.read.data(), s.read.size());
+            s.latch = card.latch;
+            stages.push_back(std::move(s));
+        };
+        pc::write_block(c.address, islands.data(), islands.size()); // over clear memory
+        note();
+        pc::vga::clear_video_memory();
+        pc::write_block(c.address, busy_then_zero.data(), busy_then_zero.size());
+        note();
+        pc::vga::clear_video_memory();
+        sequencer(0x02, 0x0F);
+        pc::write_block(c.address, busy.data(), busy.size());
+        sequencer(0x02, c.map_mask);
+        pc::write_block(c.address, islands.data(), islands.size()); // over written memory
+        note();
+        pc::vga::clear_video_memory();
+        pc::write_block(c.address, islands.data(), islands.size()); // over memory cleared again
+        note();
+        pc::vga::clear_video_memory();
+        note();
+        pc::vga::set_block_paths(true);
+        return stages;
+    };
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<stage> bytes = run(c, false);
+        std::vector<stage> block = run(c, true);
+        ASSERT_EQ(block.size(), bytes.size());
+        for (size_t i = 0; i < block.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(block[i].vram, bytes[i].vram);
+            EXPECT_EQ(block[i].read, bytes[i].read);
+            EXPECT_EQ(block[i].latch, bytes[i].latch);
+        }
+        EXPECT_EQ(std::count(block.back().vram.begin(), block.back().vram.end(), 0),
+                  ptrdiff_t(block.back().vram.size()));
+        EXPECT_NE(block[0].vram, block.back().vram) << "the islands reach video memory";
     }
 }
 

@@ -341,6 +341,30 @@ TEST_F(ParseArgs, TheProgramFileCheck) {
     EXPECT_FALSE(program_file_intact("NONE.EXE"));
 }
 
+TEST_F(ParseArgs, TheProgramFileCheckFindsTheMarkerAtEveryPlace) {
+    // Every place of the marker in the search's steps of 64 bytes, and in the last bytes of a
+    // piece, which the search takes one at a time; beside it a near copy of the marker that
+    // differs in one letter but shares the first and the last.
+    std::vector<size_t> leads;
+    for (size_t lead = 0; lead < 160; ++lead)
+        leads.push_back(lead);
+    for (size_t lead = program_check_piece - 160; lead < program_check_piece; ++lead)
+        leads.push_back(lead);
+    std::vector<uint8_t> near_copy = shipped_table();
+    near_copy.resize(marker_size);
+    near_copy[7] ^= 0x20;
+    for (size_t lead : leads) {
+        SCOPED_TRACE(lead);
+        std::vector<uint8_t> one = program_image({shipped_table()}, lead);
+        std::copy(near_copy.begin(), near_copy.end(), one.end() - ptrdiff_t(100 + lead % 64));
+        write_host_file(folder / "prog.exe", one);
+        EXPECT_TRUE(program_file_intact("PROG.EXE"));
+        write_host_file(folder / "prog.exe",
+                        program_image({shipped_table(), board_table("Board", "S3")}, lead));
+        EXPECT_FALSE(program_file_intact("PROG.EXE"));
+    }
+}
+
 // An ELF program: its header, one loadable segment of the file's first `loaded` bytes, `body`,
 // and the section headers of `sections` (each its flags and the file range it has).
 struct elf_section {

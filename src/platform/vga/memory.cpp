@@ -267,26 +267,31 @@ bool plain_planar_write(uint8_t planes) {
 }
 
 // Plane bytes `first` to first + count - 1 (inside the planes) each take one CPU byte in the
-// planes of `lanes`.
+// planes of `lanes`.  Over video memory still clear (`over_clear`) the other planes are zero and
+// the plane bytes are only stored: a first touch of storage that is only written costs the host
+// one page fault where a read and a write cost two.
+template <bool over_clear>
 __attribute__((no_sanitize("undefined"))) void
 sequential_run(uint8_t* vram, uint32_t first, const uint8_t* in, size_t count, uint32_t lanes) {
     uint8_t* words = vram + size_t(first) * 4;
-    for (size_t i = 0; i < count; ++i)
-        store_plane_word(words + i * 4,
-                         (plane_word(words + i * 4) & ~lanes) | (every_plane(in[i]) & lanes));
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t kept = over_clear ? 0 : plane_word(words + i * 4) & ~lanes;
+        store_plane_word(words + i * 4, kept | (every_plane(in[i]) & lanes));
+    }
 }
 
 // Odd/even pairs from the even plane byte `first` on, each pair in plane byte first + 2k and
 // leaving the odd plane byte first + 2k + 1 (both inside the planes) as it is: the even CPU byte
 // goes to planes 0 and 2, the odd one to 1 and 3, of the planes of `lanes`.  The two plane bytes
-// of a pair are one 64-bit word.
+// of a pair are one 64-bit word.  `over_clear` as for sequential_run.
+template <bool over_clear>
 __attribute__((no_sanitize("undefined"))) void
 odd_even_run(uint8_t* vram, uint32_t first, const uint8_t* in, size_t pairs, uint32_t lanes) {
     uint8_t* groups = vram + size_t(first) * 4;
     uint64_t keep = ~uint64_t(lanes);
     for (size_t k = 0; k < pairs; ++k) {
-        uint64_t group;
-        std::memcpy(&group, __builtin_assume_aligned(groups + k * 8, 8), 8);
+        uint64_t group = 0;
+        if (!over_clear) std::memcpy(&group, __builtin_assume_aligned(groups + k * 8, 8), 8);
         uint16_t bytes;
         std::memcpy(&bytes, in + k * 2, 2);
         uint32_t data = (bytes & 0xFFu) * 0x00010001u | (bytes >> 8) * 0x01000100u;
@@ -304,6 +309,7 @@ __attribute__((no_sanitize("undefined"))) void plane_run(const uint8_t* plane, u
 
 // Odd/even: even CPU bytes to planes 0 and 2, odd bytes to 1 and 3, both at the even plane byte
 // of the pair, which steps on by two (wrapping within the planes) after each odd byte.
+template <bool over_clear>
 void odd_even_write(uint32_t address, const uint8_t* in, size_t count, uint8_t planes,
                     uint32_t size) {
     uint8_t* vram = device_card().vram.data();
@@ -313,7 +319,7 @@ void odd_even_write(uint32_t address, const uint8_t* in, size_t count, uint8_t p
     };
     uint32_t even = plane_lanes(planes & 0x05), odd = plane_lanes(planes & 0x0A);
     if (address & 1) {
-        sequential_run(vram, group, in, 1, odd);
+        sequential_run<over_clear>(vram, group, in, 1, odd);
         group = step(group, 1);
         ++in;
         --count;
@@ -323,17 +329,91 @@ void odd_even_write(uint32_t address, const uint8_t* in, size_t count, uint8_t p
         size_t pairs = std::min<size_t>(count / 2, (size - group) / 2);
         if (pairs == 0) {
             // The last plane byte of planes of an odd size: a pair without the odd plane byte.
-            sequential_run(vram, group, in, 1, even);
-            sequential_run(vram, group, in + 1, 1, odd);
+            sequential_run<over_clear>(vram, group, in, 1, even);
+            sequential_run<over_clear>(vram, group, in + 1, 1, odd);
             pairs = 1;
         } else {
-            odd_even_run(vram, group, in, pairs, plane_lanes(planes));
+            odd_even_run<over_clear>(vram, group, in, pairs, plane_lanes(planes));
         }
         group = step(group, pairs);
         in += pairs * 2;
         count -= pairs * 2;
     }
-    if (count) sequential_run(vram, group, in, 1, even);
+    if (count) sequential_run<over_clear>(vram, group, in, 1, even);
+}
+
+// Chain-4 with every plane enabled: the CPU bytes from `address` on are video memory's bytes.
+void packed_write(uint32_t address, const uint8_t* in, size_t count) {
+    card_state& c = device_card();
+    uint32_t total = plane_size() * 4;
+    for (uint32_t a = address % total; count > 0; a = 0) {
+        size_t n = std::min<size_t>(count, total - a);
+        video_memory_written(a, n);
+        std::copy_n(in, n, c.vram.data() + a);
+        in += n;
+        count -= n;
+    }
+}
+
+// Plane bytes in write mode 0 with nothing but the CPU byte reaching the planes of `planes`.
+// `over_clear` as for sequential_run.
+template <bool over_clear>
+void planar_write(uint32_t address, const uint8_t* in, size_t count, uint8_t planes) {
+    card_state& c = device_card();
+    uint32_t size = plane_size();
+    planes_written(address, count, size);
+    if (!(c.seq[seq_memory_mode] & 0x04)) {
+        odd_even_write<over_clear>(address, in, count, planes, size);
+        return;
+    }
+    for (uint32_t a = address % size; count > 0; a = 0) {
+        size_t n = std::min<size_t>(count, size - a);
+        sequential_run<over_clear>(c.vram.data(), a, in, n, plane_lanes(planes));
+        in += n;
+        count -= n;
+    }
+}
+
+bool all_zero(const uint8_t* bytes, size_t count) {
+    return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
+// A run of CPU bytes for the block paths above, which put each CPU byte into video memory as it
+// is: `units` CPU addresses fill video memory once (then they wrap), `per_page` of them a page.
+// Zero bytes stored into a page still clear leave it as it is, so the parts of the run that are
+// all zero and fall in such a page are passed over, and the page stays clear: a clear need not
+// zero it, nor the host give it storage.  The rest goes to write(address, bytes, count, clear)
+// in runs whose pages are all clear or all written.  A run that wraps (it would come back to a
+// page whose state it had already taken) goes to `write` whole, as written.
+template <typename Write>
+void write_unless_clear(uint32_t address, const uint8_t* in, size_t count, uint32_t units,
+                        uint32_t per_page, Write write) {
+    size_t pages = pages_of(device_card().vram.size());
+    if (all_pages_written || written_pages.size() != pages || units != pages * per_page ||
+        count > units) {
+        write(address, in, count, false);
+        return;
+    }
+    size_t from = 0;         // the first byte neither written nor passed over
+    bool from_clear = false; // whether the pages from there on are clear
+    auto write_to = [&](size_t to) {
+        if (to > from) write(uint32_t(address + from), in + from, to - from, from_clear);
+    };
+    for (size_t done = 0; done < count;) {
+        uint32_t at = uint32_t((address + done) % units);
+        size_t n = std::min<size_t>(count - done, per_page - at % per_page);
+        bool clear = !written_pages[at / per_page];
+        if (clear && all_zero(in + done, n)) {
+            write_to(done);
+            from = done + n;
+        } else if (clear != from_clear) {
+            write_to(done);
+            from = done;
+            from_clear = clear;
+        }
+        done += n;
+    }
+    write_to(count);
 }
 
 void write_piece(uint32_t address, const uint8_t* in, size_t count) {
@@ -343,28 +423,19 @@ void write_piece(uint32_t address, const uint8_t* in, size_t count) {
     uint8_t planes = c.seq[seq_map_mask] & 0x0F;
     uint32_t size = plane_size();
     if (t.direct && chain4() && planes == 0x0F) {
-        uint32_t total = size * 4;
-        for (uint32_t a = t.address % total; count > 0; a = 0) {
-            size_t n = std::min<size_t>(count, total - a);
-            video_memory_written(a, n);
-            std::copy_n(in, n, c.vram.data() + a);
-            in += n;
-            count -= n;
-        }
+        write_unless_clear(
+            t.address, in, count, size * 4, page_size,
+            [](uint32_t a, const uint8_t* bytes, size_t n, bool) { packed_write(a, bytes, n); });
         return;
     }
     if (t.direct && !chain4() && plain_planar_write(planes)) {
-        planes_written(t.address, count, size);
-        if (!(c.seq[seq_memory_mode] & 0x04)) {
-            odd_even_write(t.address, in, count, planes, size);
-            return;
-        }
-        for (uint32_t a = t.address % size; count > 0; a = 0) {
-            size_t n = std::min<size_t>(count, size - a);
-            sequential_run(c.vram.data(), a, in, n, plane_lanes(planes));
-            in += n;
-            count -= n;
-        }
+        write_unless_clear(t.address, in, count, size, page_size / 4,
+                           [planes](uint32_t a, const uint8_t* bytes, size_t n, bool clear) {
+                               if (clear)
+                                   planar_write<true>(a, bytes, n, planes);
+                               else
+                                   planar_write<false>(a, bytes, n, planes);
+                           });
         return;
     }
     for (size_t i = 0; i < count; ++i)
