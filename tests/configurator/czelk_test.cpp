@@ -19,7 +19,7 @@ namespace {
 constexpr size_t block_size = sizeof(mode_block_record);
 
 // A scratch folder with a stand-in executable "zelk.exe" in it.
-struct configurator_run : testing::Test {
+struct ConfiguratorRun : testing::Test {
     test_support::temporary_folder folder{"czelk-"};
     viewer_image image = make_viewer(40000, 3000);
 
@@ -48,7 +48,7 @@ void PrintTo(const name_case& c, std::ostream* os) {
     *os << c.file;
 }
 
-class ConfigName : public configurator_run, public testing::WithParamInterface<name_case> {};
+class ConfigName : public ConfiguratorRun, public testing::WithParamInterface<name_case> {};
 
 TEST_P(ConfigName, ReadsTheNamedFile) {
     const auto& [args, file] = GetParam();
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ConfigName,
 
 struct failure_case {
     const char* what;
-    std::function<void(configurator_run&)> prepare;
+    std::function<void(ConfiguratorRun&)> prepare;
     std::vector<std::string> args;
     std::string out;
     int status;
@@ -78,7 +78,7 @@ void PrintTo(const failure_case& c, std::ostream* os) {
     *os << c.what;
 }
 
-class Failure : public configurator_run, public testing::WithParamInterface<failure_case> {};
+class Failure : public ConfiguratorRun, public testing::WithParamInterface<failure_case> {};
 
 TEST_P(Failure, EndsWithItsStatusAndLeavesTheExecutable) {
     GetParam().prepare(*this);
@@ -104,7 +104,7 @@ std::string line_error(int line, const std::string& why) {
 }
 failure_case refused_mode(const char* what, const std::string& mode, const std::string& why) {
     return {what,
-            [mode](configurator_run& t) { t.config("vga.cfg", one_mode(mode)); },
+            [mode](ConfiguratorRun& t) { t.config("vga.cfg", one_mode(mode)); },
             {},
             line_error(5, why),
             255};
@@ -121,12 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Failure,
     testing::Values(
         failure_case{"no_executable",
-                     [](configurator_run& t) { fs::remove(t.folder / "zelk.exe"); },
+                     [](ConfiguratorRun& t) { fs::remove(t.folder / "zelk.exe"); },
                      {},
                      "Can't open zelk\n" + usage,
                      255},
         failure_case{"no_marker",
-                     [](configurator_run& t) {
+                     [](ConfiguratorRun& t) {
                          auto bytes = t.image.bytes;
                          bytes[t.image.offset + 15] = '!';
                          write_bytes(t.folder / "zelk.exe", bytes);
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "No mode table in zelk.exe\n",
                      255},
         failure_case{"marker_near_the_end",
-                     [](configurator_run& t) {
+                     [](ConfiguratorRun& t) {
                          write_bytes(t.folder / "zelk.exe",
                                      make_viewer(5000, 0, block_size - 17).bytes);
                          t.config("vga.cfg", board("unused"));
@@ -145,22 +145,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      255},
         failure_case{"no_config",
-                     [](configurator_run&) {},
+                     [](ConfiguratorRun&) {},
                      {},
                      configuring + "Can't open vga.cfg\n" + usage,
                      255},
         failure_case{"named_config_missing",
-                     [](configurator_run& t) { t.config("vga.cfg", board("unused")); },
+                     [](ConfiguratorRun& t) { t.config("vga.cfg", board("unused")); },
                      {"BOARD"},
                      "Configuring zelk.exe with BOARD.cfg\nCan't open BOARD.cfg\n" + usage,
                      255},
         failure_case{"empty_config",
-                     [](configurator_run& t) { t.config("vga.cfg", ""); },
+                     [](ConfiguratorRun& t) { t.config("vga.cfg", ""); },
                      {},
                      file_error,
                      255},
         failure_case{"three_lines",
-                     [](configurator_run& t) {
+                     [](ConfiguratorRun& t) {
                          t.config("vga.cfg", dos_lines({"Board", "GENERIC", "4"}));
                      },
                      {},
@@ -168,34 +168,34 @@ INSTANTIATE_TEST_SUITE_P(
                      255},
         failure_case{
             "line_four_is_a_blank",
-            [](configurator_run& t) {
+            [](ConfiguratorRun& t) {
                 t.config("vga.cfg", dos_lines({"Board", "; c", "GENERIC", "4", "   ", ""}));
             },
             {},
             file_error,
             255},
         failure_case{"eleven_modes_in_a_list",
-                     [](configurator_run& t) { t.config("vga.cfg", eleven_modes()); },
+                     [](ConfiguratorRun& t) { t.config("vga.cfg", eleven_modes()); },
                      {},
                      file_error,
                      255},
         failure_case{
             "no_such_chipset",
-            [](configurator_run& t) {
+            [](ConfiguratorRun& t) {
                 t.config("vga.cfg", dos_lines({"Board", "; the chipset", "VGA", "4", "7"}));
             },
             {},
             line_error(3, "VGA is no chipset identifier (CONFIG.DOC lists them)"),
             255},
         failure_case{"memory_that_wraps",
-                     [](configurator_run& t) {
+                     [](ConfiguratorRun& t) {
                          t.config("vga.cfg", dos_lines({"Board", "GENERIC", "256", "7"}));
                      },
                      {},
                      line_error(3, "256 does not fit in 8 bits"),
                      255},
         failure_case{"attribute_not_a_number",
-                     [](configurator_run& t) {
+                     [](ConfiguratorRun& t) {
                          t.config("vga.cfg", dos_lines({"Board", "GENERIC", "4", "blue"}));
                      },
                      {},
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         refused_mode("granularity_of_no_bank_register", "1 1 0x13 0 0 0 320 200 256 320 0 3 1 0",
                      "granularity 3 KB (a bank register counts 1, 2, 4, 8, 16, 32 or 64 KB)"),
         failure_case{"a_file_that_never_ends",
-                     [](configurator_run& t) {
+                     [](ConfiguratorRun& t) {
                          std::string text = board("long");
                          for (int i = 0; i < 7000; ++i)
                              text += "; comment\r\n";
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "configuration file can be\n",
                      255},
         failure_case{"unknown_option",
-                     [](configurator_run& t) { t.config("vga.cfg", board("unused")); },
+                     [](ConfiguratorRun& t) { t.config("vga.cfg", board("unused")); },
                      {"--force"},
                      "Unknown option --force\n" + usage,
                      255}),
@@ -257,7 +257,7 @@ void expect_only_the_table_rewritten(const std::vector<uint8_t>& before,
                            after.begin() + long(offset + block_size)));
 }
 
-TEST_F(configurator_run, TheShippedConfigurationReproducesTheShippedTable) {
+TEST_F(ConfiguratorRun, TheShippedConfigurationReproducesTheShippedTable) {
     fs::copy_file(CONFIGS_DIR "/vga.cfg", folder / "vga.cfg");
     czelk_result run = run_czelk(folder, {});
     EXPECT_EQ(run.out, configuring);
@@ -272,7 +272,7 @@ TEST_F(configurator_run, TheShippedConfigurationReproducesTheShippedTable) {
     EXPECT_EQ(table[870], 0);
 }
 
-TEST_F(configurator_run, AParadiseConfigurationRewritesTheTable) {
+TEST_F(ConfiguratorRun, AParadiseConfigurationRewritesTheTable) {
     fs::copy_file(CONFIGS_DIR "/paradise.cfg", folder / "paradise.cfg");
     czelk_result run = run_czelk(folder, {"paradise"});
     EXPECT_EQ(run.out, "Configuring zelk.exe with paradise.cfg\n");
@@ -300,7 +300,7 @@ TEST_F(configurator_run, AParadiseConfigurationRewritesTheTable) {
     EXPECT_EQ(b.modes_hi[0].width, 0);
 }
 
-TEST_F(configurator_run, ModeLinesAreReadSortedAndEndAtTheEndOfFileCharacter) {
+TEST_F(ConfiguratorRun, ModeLinesAreReadSortedAndEndAtTheEndOfFileCharacter) {
     config("vga.cfg", dos_lines({
                           "; a board for the test",
                           "  Test Board   ; described",
@@ -357,7 +357,7 @@ TEST_F(configurator_run, ModeLinesAreReadSortedAndEndAtTheEndOfFileCharacter) {
         EXPECT_EQ(e.ext_info, 0);
 }
 
-TEST_F(configurator_run, ALongDescriptionIsCutAndKeepsItsEnd) {
+TEST_F(ConfiguratorRun, ALongDescriptionIsCutAndKeepsItsEnd) {
     const std::string description(60, 'd');
     config("vga.cfg", dos_lines({description, "tri88cs", "16", "30"}));
     ASSERT_EQ(run_czelk(folder, {}).status, 0);
@@ -368,7 +368,7 @@ TEST_F(configurator_run, ALongDescriptionIsCutAndKeepsItsEnd) {
     EXPECT_EQ(b.menu_attr, 30);
 }
 
-TEST_F(configurator_run, ATableEndingTheFileIsRewritten) {
+TEST_F(ConfiguratorRun, ATableEndingTheFileIsRewritten) {
     image = make_viewer(100, 0);
     write_bytes(folder / "zelk.exe", image.bytes);
     config("vga.cfg", board("at the end"));
@@ -377,7 +377,7 @@ TEST_F(configurator_run, ATableEndingTheFileIsRewritten) {
     EXPECT_STREQ(written().description, "at the end");
 }
 
-TEST_F(configurator_run, ConfiguresTheViewerFileOfThisSystemWhenThereIsNoExe) {
+TEST_F(ConfiguratorRun, ConfiguresTheViewerFileOfThisSystemWhenThereIsNoExe) {
     fs::rename(folder / "zelk.exe", folder / "zelk");
     config("vga.cfg", board("unix name"));
     czelk_result run = run_czelk(folder, {});
@@ -387,7 +387,7 @@ TEST_F(configurator_run, ConfiguresTheViewerFileOfThisSystemWhenThereIsNoExe) {
     EXPECT_STREQ(block_at(after, image.offset).description, "unix name");
 }
 
-TEST_F(configurator_run, AViewerThatIsASymbolicLinkIsNotWrittenThrough) {
+TEST_F(ConfiguratorRun, AViewerThatIsASymbolicLinkIsNotWrittenThrough) {
     fs::rename(folder / "zelk.exe", folder / "elsewhere");
     fs::create_symlink("elsewhere", folder / "zelk");
     config("vga.cfg", board("through a link"));
@@ -398,7 +398,7 @@ TEST_F(configurator_run, AViewerThatIsASymbolicLinkIsNotWrittenThrough) {
     EXPECT_EQ(read_bytes(folder / "elsewhere"), before);
 }
 
-TEST_F(configurator_run, HelpAndVersionAreOptionsOfTheConfigurator) {
+TEST_F(ConfiguratorRun, HelpAndVersionAreOptionsOfTheConfigurator) {
     czelk_result help = run_czelk(folder, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
@@ -409,7 +409,7 @@ TEST_F(configurator_run, HelpAndVersionAreOptionsOfTheConfigurator) {
     EXPECT_EQ(written().description[0], char(0xA5)) << "neither touched the viewer";
 }
 
-TEST_F(configurator_run, ModesListsTheSwitchNumbersAndWritesNothing) {
+TEST_F(ConfiguratorRun, ModesListsTheSwitchNumbersAndWritesNothing) {
     config("board.cfg", board("Listed board", {"2 1 0x10F0 0x2E 0 0 640 480 0 1280 819 64 1 0",
                                                "1 1 0x2E 0 0 0 640 480 256 640 0 64 1 0",
                                                "1 1 0x13 0 0 0 320 200 256 320 0 64 1 0",

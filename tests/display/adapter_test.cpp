@@ -110,14 +110,14 @@ void install_fake_vesa(const fake_vesa& f) {
 
 // ---- detection ------------------------------------------------------------------------------
 
-TEST(detect_adapter, without_an_ega_the_program_ends) {
+TEST(DetectAdapter, WithoutAnEgaTheProgramEnds) {
     start_shipped("cga");
     auto [printed, status] = run_to_exit([] { detect_adapter(); });
     EXPECT_EQ(status, 255);
     EXPECT_EQ(printed, "You need an EGA with 128K or more video memory to run this program\r\n");
 }
 
-TEST(detect_adapter, vga_by_test_or_by_the_mode_table) {
+TEST(DetectAdapter, VgaByTestOrByTheModeTable) {
     struct detect_case {
         const char* profile;
         int16_t check;
@@ -144,7 +144,7 @@ TEST(detect_adapter, vga_by_test_or_by_the_mode_table) {
     }
 }
 
-TEST(detect_adapter, reads_chipset_memory_and_lists_from_the_table) {
+TEST(DetectAdapter, ReadsChipsetMemoryAndListsFromTheTable) {
     mode_fixture::mode_lists lists = mode_fixture::shipped_modes();
     lists.modes_hi.clear();
     start(mode_fixture::build_mode_block("Trident", "TRI88BR", 0x0108, lists));
@@ -166,7 +166,7 @@ TEST(detect_adapter, reads_chipset_memory_and_lists_from_the_table) {
     EXPECT_EQ(banks.ati_port, 0x01CE);
 }
 
-TEST(vesa_scan, a_vesa_board_rebuilds_the_lists) {
+TEST(VesaScan, AVesaBoardRebuildsTheLists) {
     start_shipped("vesa");
     detect_adapter();
     EXPECT_STREQ(mode_block.description, "VESA");
@@ -217,7 +217,7 @@ TEST(vesa_scan, a_vesa_board_rebuilds_the_lists) {
     }
 }
 
-TEST(vesa_scan, ignore_vesa_keeps_the_configured_board) {
+TEST(VesaScan, IgnoreVesaKeepsTheConfiguredBoard) {
     start_shipped("vesa");
     std::vector<uint8_t> before = block_bytes();
     options.ignore_vesa = 1;
@@ -226,7 +226,7 @@ TEST(vesa_scan, ignore_vesa_keeps_the_configured_board) {
     EXPECT_EQ(display.chipset, 17);
 }
 
-TEST(vesa_scan, a_vesa_1_0_board_gets_its_memory_from_its_largest_mode) {
+TEST(VesaScan, AVesa10BoardGetsItsMemoryFromItsLargestMode) {
     start(mode_fixture::build_mode_block("Board", "TS4000", 4, mode_fixture::shipped_modes()),
           "vesa10");
     detect_adapter();
@@ -244,7 +244,7 @@ TEST(vesa_scan, a_vesa_1_0_board_gets_its_memory_from_its_largest_mode) {
     EXPECT_EQ(m[1].win_a, 1);
 }
 
-TEST(vesa_scan, duplicates_and_unusable_modes_are_dropped) {
+TEST(VesaScan, DuplicatesAndUnusableModesAreDropped) {
     start_shipped();
     fake_vesa f;
     f.modes = {
@@ -275,7 +275,7 @@ TEST(vesa_scan, duplicates_and_unusable_modes_are_dropped) {
     EXPECT_EQ(h[1].colors, 123);
 }
 
-TEST(vesa_scan, byte_order_of_24_bit_modes_by_version) {
+TEST(VesaScan, ByteOrderOf24BitModesByVersion) {
     for (uint16_t version : {0x0102, 0x0101}) {
         SCOPED_TRACE(version);
         start_shipped();
@@ -290,7 +290,7 @@ TEST(vesa_scan, byte_order_of_24_bit_modes_by_version) {
     }
 }
 
-TEST(vesa_scan, a_board_without_the_signature_ends_the_program) {
+TEST(VesaScan, ABoardWithoutTheSignatureEndsTheProgram) {
     start_shipped();
     fake_vesa f;
     f.signature = "VBE2";
@@ -300,7 +300,7 @@ TEST(vesa_scan, a_board_without_the_signature_ends_the_program) {
     EXPECT_EQ(printed, "Not a VESA board\r\n");
 }
 
-TEST(vesa_scan, no_room_for_the_work_list) {
+TEST(VesaScan, NoRoomForTheWorkList) {
     start_shipped("vesa");
     while (pc::near_heap_available() >= 780)
         ASSERT_NE(pc::near_alloc(std::max<size_t>(pc::near_heap_available() / 2, 700)), nullptr);
@@ -314,7 +314,7 @@ TEST(vesa_scan, no_room_for_the_work_list) {
 
 // ---- set_mode ---------------------------------------------------------------------------------
 
-TEST(set_mode, chipset_fixes_after_the_bios_call) {
+TEST(SetMode, ChipsetFixesAfterTheBiosCall) {
     struct fix_case {
         const char* chipset;
         uint16_t ax;
@@ -347,7 +347,7 @@ TEST(set_mode, chipset_fixes_after_the_bios_call) {
     }
 }
 
-TEST(set_mode, text_and_graphics_modes) {
+TEST(SetMode, TextAndGraphicsModes) {
     start_shipped();
     detect_adapter();
     options.color256 = 1;
@@ -385,7 +385,7 @@ TEST(set_mode, text_and_graphics_modes) {
     EXPECT_EQ(pc::vga::card().timing.layout, pc::vga::pixel_layout::text);
 }
 
-TEST(mouse_range, follows_the_screen) {
+TEST(MouseRange, FollowsTheScreen) {
     start_shipped();
     detect_adapter();
     pc::regs reset;
@@ -421,7 +421,7 @@ pc::far_ptr current_mouse_handler() {
     return handler;
 }
 
-TEST(adapter_8514, missing_interface_or_refused_open) {
+TEST(Adapter8514, MissingInterfaceOrRefusedOpen) {
     start_shipped();
     EXPECT_EQ(set_mode(0x2142, 0, 0, 0), -8);
     EXPECT_EQ(display.active_8514, 0);
@@ -432,7 +432,7 @@ TEST(adapter_8514, missing_interface_or_refused_open) {
     EXPECT_EQ(display.active_8514, 0);
 }
 
-TEST(adapter_8514, open_palette_and_close) {
+TEST(Adapter8514, OpenPaletteAndClose) {
     start_shipped("8514");
     pc::regs reset;
     pc::int86(0x33, reset);

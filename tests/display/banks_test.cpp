@@ -46,9 +46,9 @@ void start_800x600(int index) {
     show(*e, 800, 600);
 }
 
-class every_board : public ::testing::TestWithParam<int> {};
+class EveryBoard : public ::testing::TestWithParam<int> {};
 
-TEST_P(every_board, row_across_the_first_bank_boundary) {
+TEST_P(EveryBoard, RowAcrossTheFirstBankBoundary) {
     int index = GetParam();
     start_800x600(index);
     // The indexes the interrupted code had selected.
@@ -75,12 +75,12 @@ TEST_P(every_board, row_across_the_first_bank_boundary) {
     EXPECT_EQ(banks.cur_bank, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(chipsets, every_board, ::testing::Range(0, pc::svga::chipset_count),
+INSTANTIATE_TEST_SUITE_P(Chipsets, EveryBoard, ::testing::Range(0, pc::svga::chipset_count),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(pc::svga::chipset(info.param).id);
                          });
 
-TEST(bank_switching, board_is_programmed_with_interrupts_off) {
+TEST(BankSwitching, BoardIsProgrammedWithInterruptsOff) {
     start_800x600(17); // TS4000
     std::vector<bool> interrupts_on;
     pc::claim_port(
@@ -96,7 +96,7 @@ TEST(bank_switching, board_is_programmed_with_interrupts_off) {
     EXPECT_EQ(banks.last_bank, 2);
 }
 
-TEST(bank_switching, banks_past_video_memory_are_never_programmed) {
+TEST(BankSwitching, BanksPastVideoMemoryAreNeverProgrammed) {
     start(board_block(17, 4)); // TS4000 with 256 KB
     detect_adapter();
     show(*find_entry(mode_block.modes256, 800, 600, 256), 800, 600);
@@ -117,7 +117,7 @@ TEST(bank_switching, banks_past_video_memory_are_never_programmed) {
     EXPECT_EQ(vram()[240000], 0x5A);
 }
 
-TEST(bank_switching, ati_mode_55h_reads_from_the_write_bank) {
+TEST(BankSwitching, AtiMode55hReadsFromTheWriteBank) {
     struct row_case {
         uint16_t ax;
         uint8_t read_back; // the first byte of the window after the row
@@ -135,7 +135,7 @@ TEST(bank_switching, ati_mode_55h_reads_from_the_write_bank) {
     }
 }
 
-TEST(bank_switching, evbios_routine_is_asked_for_once) {
+TEST(BankSwitching, EvbiosRoutineIsAskedForOnce) {
     start_800x600(8);
     pc::far_ptr bios = pc::get_vector(0x10);
     int queries = 0;
@@ -152,7 +152,7 @@ TEST(bank_switching, evbios_routine_is_asked_for_once) {
     EXPECT_EQ(vram()[3 * 65536 + 5], 0x42);
 }
 
-TEST(bank_switching, vesa_windows_follow_their_flags) {
+TEST(BankSwitching, VesaWindowsFollowTheirFlags) {
     struct window_case {
         uint8_t win_a, win_b;
         std::vector<uint16_t> windows; // the BX of each 4F05h call
@@ -179,7 +179,7 @@ TEST(bank_switching, vesa_windows_follow_their_flags) {
     }
 }
 
-TEST(bank_switching, frame_mode_steps_the_frame_segment) {
+TEST(BankSwitching, FrameModeStepsTheFrameSegment) {
     start_800x600(17);
     banks.frame_mode = 1;
     banks.window_segment = 0x3000;
@@ -192,7 +192,7 @@ TEST(bank_switching, frame_mode_steps_the_frame_segment) {
 }
 
 // The display start: bits 0-15 in CRTC 0Ch/0Dh, bits 16-18 where the chipset keeps them.
-TEST(display_start, extension_bits_of_each_chipset) {
+TEST(DisplayStart, ExtensionBitsOfEachChipset) {
     struct start_case {
         int index;
         uint32_t bits; // the address bits the board holds
@@ -214,7 +214,7 @@ TEST(display_start, extension_bits_of_each_chipset) {
     }
 }
 
-TEST(display_start, registers_written_whole_or_merged) {
+TEST(DisplayStart, RegistersWrittenWholeOrMerged) {
     start_800x600(7); // EVEREX: CRTC 23h written whole
     reg_out(0x3D4, 0x23, 0xFF);
     set_display_start(0x10000);

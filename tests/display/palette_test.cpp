@@ -20,7 +20,7 @@ const pc::vga::card_state& card() {
     return pc::vga::card();
 }
 
-class palette : public PictureTest {
+class Palette : public PictureTest {
   protected:
     // A mode on the screen, and a picture that has colours to load.
     void switch_on(const mode_entry& e) {
@@ -45,7 +45,7 @@ uint8_t ramp(int i) {
     return uint8_t(i * 7 + 1);
 }
 
-TEST_F(palette, load_into_the_dac) {
+TEST_F(Palette, LoadIntoTheDac) {
     switch_on(mode_block.modes256[3]);
     fill_working(ramp);
     load_palette(working_palette);
@@ -57,7 +57,7 @@ TEST_F(palette, load_into_the_dac) {
     EXPECT_EQ(ega_loaded, 0);
 }
 
-TEST_F(palette, packed_16_colours_at_entry_j_and_16j) {
+TEST_F(Palette, Packed16ColoursAtEntryJAnd16j) {
     switch_on(mode_block.modes256[3]);
     display.packed16 = 1;
     pc::regs r;
@@ -74,7 +74,7 @@ TEST_F(palette, packed_16_colours_at_entry_j_and_16j) {
     EXPECT_EQ(attribute(3), 0x2A); // the palette registers are not touched
 }
 
-TEST_F(palette, ega_registers_without_the_dac) {
+TEST_F(Palette, EgaRegistersWithoutTheDac) {
     switch_on(mode_block.modes16[0]); // 640 x 350, no DAC
     std::vector<uint8_t> dac(card().dac.begin(), card().dac.end());
     for (int i = 0; i < 16; ++i)
@@ -88,7 +88,7 @@ TEST_F(palette, ega_registers_without_the_dac) {
     EXPECT_TRUE(std::equal(dac.begin(), dac.end(), card().dac.begin()));
 }
 
-TEST_F(palette, nothing_without_a_palette_to_load) {
+TEST_F(Palette, NothingWithoutAPaletteToLoad) {
     switch_on(mode_block.modes256[3]);
     std::vector<uint8_t> dac(card().dac.begin(), card().dac.end());
     fill_working(ramp);
@@ -105,7 +105,7 @@ struct adjust_case {
     std::array<uint8_t, 3> before, after;
 };
 
-TEST_F(palette, adjustments_in_256_colours) {
+TEST_F(Palette, AdjustmentsIn256Colours) {
     const adjust_case cases[] = {
         {0x3C, {251, 0, 0}, {255, 0, 0}},       // F2: red + 4
         {0x3C, {252, 9, 9}, {252, 9, 9}},       // F2: not at 252
@@ -134,7 +134,7 @@ TEST_F(palette, adjustments_in_256_colours) {
     }
 }
 
-TEST_F(palette, ega_levels_in_16_colours) {
+TEST_F(Palette, EgaLevelsIn16Colours) {
     switch_on(mode_block.modes16[0]);
     const uint8_t start[16] = {0x24, 0x04, 0x20, 0x00, 0x12, 0x09, 0x3F, 0x1B};
     struct step {
@@ -162,7 +162,7 @@ TEST_F(palette, ega_levels_in_16_colours) {
     }
 }
 
-TEST_F(palette, auto_16_adjusts_the_ega_values) {
+TEST_F(Palette, Auto16AdjustsTheEgaValues) {
     switch_on(mode_block.modes16[1]);
     display.auto16 = 1;
     fill_working(ramp);
@@ -181,7 +181,7 @@ void rotation_colours() {
         working_palette[i] = uint8_t(i < 24 ? 40 + i * 4 : 100);
 }
 
-TEST_F(palette, rotation_ended_by_esc_stays_on_the_screen) {
+TEST_F(Palette, RotationEndedByEscStaysOnTheScreen) {
     switch_on(mode_block.modes256[3]);
     rotation_colours();
     pc::keyboard::push(27, 0x01);
@@ -196,7 +196,7 @@ TEST_F(palette, rotation_ended_by_esc_stays_on_the_screen) {
     EXPECT_EQ(working_palette[3], 52); // the working palette is unchanged
 }
 
-TEST_F(palette, rotation_enter_makes_the_window_the_working_palette) {
+TEST_F(Palette, RotationEnterMakesTheWindowTheWorkingPalette) {
     switch_on(mode_block.modes256[3]);
     rotation_colours();
     std::vector<uint8_t> colours(working_palette, working_palette + 24);
@@ -218,7 +218,7 @@ TEST_F(palette, rotation_enter_makes_the_window_the_working_palette) {
         EXPECT_EQ(card().dac[size_t(i)], working_palette[i] / 4);
 }
 
-TEST_F(palette, rotation_until_the_time_limit) {
+TEST_F(Palette, RotationUntilTheTimeLimit) {
     switch_on(mode_block.modes256[3]);
     rotation_colours();
     size_t heap = pc::near_heap_available();
@@ -230,7 +230,7 @@ TEST_F(palette, rotation_until_the_time_limit) {
     EXPECT_EQ(pc::near_heap_available(), heap); // the rotation buffer is freed
 }
 
-TEST_F(palette, rotation_speed_keys) {
+TEST_F(Palette, RotationSpeedKeys) {
     switch_on(mode_block.modes256[3]);
     rotation_colours();
     std::vector<uint64_t> turns;
@@ -252,7 +252,7 @@ TEST_F(palette, rotation_speed_keys) {
     EXPECT_NEAR(frames(4), 1.0, 0.1);  // PgUp stops at 1
 }
 
-TEST_F(palette, rotation_of_the_ega_registers) {
+TEST_F(Palette, RotationOfTheEgaRegisters) {
     switch_on(mode_block.modes16[0]);
     for (int i = 0; i < 16; ++i)
         ega_registers[i] = uint8_t(0x30 + i);
@@ -265,7 +265,7 @@ TEST_F(palette, rotation_of_the_ega_registers) {
     EXPECT_EQ(ega_loaded, 1);
 }
 
-TEST_F(palette, rotation_without_memory) {
+TEST_F(Palette, RotationWithoutMemory) {
     switch_on(mode_block.modes256[3]);
     std::vector<void*> fillers;
     while (void* block = pc::near_alloc(1024))
@@ -277,7 +277,7 @@ TEST_F(palette, rotation_without_memory) {
 
 // ---- grey levels and EGA colours -------------------------------------------------------------
 
-TEST_F(palette, grey_levels_of_a_256_colour_picture) {
+TEST_F(Palette, GreyLevelsOfA256ColourPicture) {
     switch_on(mode_block.modes256[3]);
     picture_info.colours = 4;
     const uint8_t colours[] = {255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0};
@@ -293,7 +293,7 @@ TEST_F(palette, grey_levels_of_a_256_colour_picture) {
     EXPECT_EQ(card().dac[6], 36);
 }
 
-TEST_F(palette, grey_levels_redraw_the_picture_on_the_screen) {
+TEST_F(Palette, GreyLevelsRedrawThePictureOnTheScreen) {
     // A 300 x 3 picture at (10, 101) of a 640 x 480 screen: row 102 crosses into bank 1.
     switch_on(mode_block.modes256[3]);
     display_state.left = 10;
@@ -319,7 +319,7 @@ TEST_F(palette, grey_levels_redraw_the_picture_on_the_screen) {
     EXPECT_EQ(display.double_size, 1);
 }
 
-TEST_F(palette, grey_levels_only_in_256_colour_modes) {
+TEST_F(Palette, GreyLevelsOnlyIn256ColourModes) {
     switch_on(mode_block.modes16[1]);
     picture_info.colours = 2;
     std::memset(working_palette, 200, 6);
@@ -330,7 +330,7 @@ TEST_F(palette, grey_levels_only_in_256_colour_modes) {
     EXPECT_EQ(picture_info.colours, 2);
 }
 
-TEST_F(palette, ega_values_as_rgb) {
+TEST_F(Palette, EgaValuesAsRgb) {
     const uint8_t values[16] = {0x00, 0x3F, 0x04, 0x20, 0x24, 0x12, 0x09, 0x07};
     const uint8_t rgb[] = {0,   0, 0, 255, 255, 255, 170, 0, 0,   85,  0,   0,
                            255, 0, 0, 0,   255, 0,   0,   0, 255, 170, 170, 170};

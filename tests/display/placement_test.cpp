@@ -72,9 +72,9 @@ const choice_case choice_cases[] = {
      3},
 };
 
-class choose : public PictureTest, public testing::WithParamInterface<choice_case> {};
+class Choose : public PictureTest, public testing::WithParamInterface<choice_case> {};
 
-TEST_P(choose, entry_for_the_picture) {
+TEST_P(Choose, EntryForThePicture) {
     const choice_case& c = GetParam();
     change_lists(c.board);
     start_machine();
@@ -100,12 +100,12 @@ TEST_P(choose, entry_for_the_picture) {
     EXPECT_EQ(display.packed16, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, choose, testing::ValuesIn(choice_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, Choose, testing::ValuesIn(choice_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using mode_choice = PictureTest;
+using ModeChoice = PictureTest;
 
-TEST_F(mode_choice, explicit_numbers_set_the_selection) {
+TEST_F(ModeChoice, ExplicitNumbersSetTheSelection) {
     picture_info.width = 320;
     picture_info.height = 200;
     choose_mode(5);
@@ -121,7 +121,7 @@ TEST_F(mode_choice, explicit_numbers_set_the_selection) {
     EXPECT_EQ(options.index256, 0);
 }
 
-TEST_F(mode_choice, selections_outside_the_lists_take_the_nearest_slot) {
+TEST_F(ModeChoice, SelectionsOutsideTheListsTakeTheNearestSlot) {
     // A state file can bring any index back, a slide script any mode number.
     picture_info.width = 320;
     picture_info.height = 200;
@@ -141,7 +141,7 @@ TEST_F(mode_choice, selections_outside_the_lists_take_the_nearest_slot) {
     EXPECT_EQ(choose_mode(-25), &mode_block.modes256[0]);
 }
 
-TEST_F(mode_choice, packed_16_colour_entry) {
+TEST_F(ModeChoice, Packed16ColourEntry) {
     mode_block.modes16[4] = mode(0, 1, 0x0025, 0, 640, 480, 16, 320, 0, 1);
     start_machine();
     options.lock_res = 1;
@@ -154,7 +154,7 @@ TEST_F(mode_choice, packed_16_colour_entry) {
     EXPECT_EQ(display.packed16, 0);
 }
 
-TEST_F(mode_choice, apply_fills_the_display_state) {
+TEST_F(ModeChoice, ApplyFillsTheDisplayState) {
     picture_info.width = 1000;
     picture_info.height = 2000;
     apply_mode(mode_block.modes256[3]); // 640 x 480 x 256, rows from the 1 MB of memory
@@ -188,7 +188,7 @@ TEST_F(mode_choice, apply_fills_the_display_state) {
     EXPECT_EQ(display_state.whole_bytes, 1);
 }
 
-TEST_F(mode_choice, apply_hi_colour_and_packed_entries) {
+TEST_F(ModeChoice, ApplyHiColourAndPackedEntries) {
     display.palette_applicable = 1;
     mode_entry rgb = mode(4, 1, 0x4F02, 0x112, 640, 480, 321, 1920, 0, 1);
     rgb.granularity = 4;
@@ -220,7 +220,7 @@ struct scale_case {
     uint32_t s;
 };
 
-TEST_F(mode_choice, scale_to_a_640x480_screen) {
+TEST_F(ModeChoice, ScaleToA640x480Screen) {
     const scale_case cases[] = {
         {640, 300, 0, 1000000},  // as wide as the screen and shorter
         {640, 480, 0, 1000000},  // the screen's size
@@ -245,7 +245,7 @@ TEST_F(mode_choice, scale_to_a_640x480_screen) {
     }
 }
 
-TEST_F(mode_choice, zero_frame_in_32k_pieces) {
+TEST_F(ModeChoice, ZeroFrameIn32kPieces) {
     uint16_t segment = 0;
     ASSERT_EQ(dos_allocate(0x1100, segment), 0);
     uint32_t base = pc::linear(segment, 0);
@@ -256,7 +256,7 @@ TEST_F(mode_choice, zero_frame_in_32k_pieces) {
     EXPECT_EQ(pc::peek8(base + 0x10010), 0xAA);
 }
 
-TEST_F(mode_choice, selection_keys) {
+TEST_F(ModeChoice, SelectionKeys) {
     picture_info.width = 640;
     picture_info.height = 480;
     // F4: off, then on again with the VGA.
@@ -290,7 +290,7 @@ TEST_F(mode_choice, selection_keys) {
     EXPECT_EQ(options.auto_res, 0);
 }
 
-TEST_F(mode_choice, colour_list_key_without_a_vga) {
+TEST_F(ModeChoice, ColourListKeyWithoutAVga) {
     display.vga_present = 0;
     options.color256 = 0;
     select_colour_list();

@@ -37,7 +37,7 @@ void map_plus(uint8_t n) {
         pixel_map[i] = uint8_t(i + n);
 }
 
-TEST(placement, first_row_centres_the_picture_unless_a_margin_is_given) {
+TEST(Placement, FirstRowCentresThePictureUnlessAMarginIsGiven) {
     struct place_case {
         int16_t x_set;
         int16_t given_left;
@@ -59,7 +59,7 @@ TEST(placement, first_row_centres_the_picture_unless_a_margin_is_given) {
     }
 }
 
-TEST(placement, a_frame_row_gets_no_margins) {
+TEST(Placement, AFrameRowGetsNoMargins) {
     start_shipped();
     start_mode(mode_block.modes256[3], 16, 4);
     display_state.left = 100;
@@ -72,7 +72,7 @@ TEST(placement, a_frame_row_gets_no_margins) {
         EXPECT_EQ(pc::peek8(pc::linear(frame.segment, uint16_t(32 + i))), pattern(i));
 }
 
-TEST(row_limit, a_row_at_the_limit_is_dropped) {
+TEST(RowLimit, ARowAtTheLimitIsDropped) {
     start_shipped();
     start_mode(mode_block.modes256[3], 640, 2000);
     ASSERT_EQ(display_state.row_limit, 1638); // 1 MB / 640
@@ -113,7 +113,7 @@ void start_enlarging(uint16_t pw, uint16_t ph, uint32_t scale, uint16_t shown_w,
     banks.placement_pending = 0;
 }
 
-TEST(scaling, shrinking_keeps_one_row_per_target_row) {
+TEST(Scaling, ShrinkingKeepsOneRowPerTargetRow) {
     start_shrinking();
     ASSERT_EQ(display.scale, 468750u);
 
@@ -134,7 +134,7 @@ TEST(scaling, shrinking_keeps_one_row_per_target_row) {
     EXPECT_EQ(linear_pixel(620, 0), 0);
 }
 
-TEST(scaling, a_row_not_drawn_leaves_the_row_buffer_for_the_next) {
+TEST(Scaling, ARowNotDrawnLeavesTheRowBufferForTheNext) {
     // A caller that puts one row buffer on several rows (a GIF block's background) gets the
     // same pixels on every target row, whichever source rows fall on an earlier target row.
     start_shrinking();
@@ -151,7 +151,7 @@ TEST(scaling, a_row_not_drawn_leaves_the_row_buffer_for_the_next) {
         ASSERT_EQ(linear_pixel(x, 1), linear_pixel(x, 0)) << x;
 }
 
-TEST(scaling, enlarging_widens_in_place_and_translates_once) {
+TEST(Scaling, EnlargingWidensInPlaceAndTranslatesOnce) {
     start_enlarging(4, 4, 1500000, 6, 6);
     map_plus(1);
     const uint8_t row[4] = {10, 20, 30, 40};
@@ -167,7 +167,7 @@ TEST(scaling, enlarging_widens_in_place_and_translates_once) {
     EXPECT_EQ(linear_pixel(0, 3), 0);
 }
 
-TEST(scaling, enlarged_rows_are_doubled_once) {
+TEST(Scaling, EnlargedRowsAreDoubledOnce) {
     start_enlarging(2, 2, 2000000, 8, 8);
     display.double_size = 1;
     line_buffer[0] = 1;
@@ -182,7 +182,7 @@ TEST(scaling, enlarged_rows_are_doubled_once) {
 // One row put on several picture rows at once writes what that many put_line calls write when
 // each gets the row afresh and translates it (the tests above pin those): also when the first
 // rows land on a target row already written, so that the first put writes nothing.
-TEST(repeated_rows, match_one_put_line_a_row_in_every_scaling) {
+TEST(RepeatedRows, MatchOnePutLineARowInEveryScaling) {
     struct repeat_case {
         const char* name;
         uint32_t scale; // 0: no scaling
@@ -238,7 +238,7 @@ TEST(repeated_rows, match_one_put_line_a_row_in_every_scaling) {
     }
 }
 
-TEST(hostile_sizes, an_enlarged_row_ends_at_the_right_edge_of_the_screen) {
+TEST(HostileSizes, AnEnlargedRowEndsAtTheRightEdgeOfTheScreen) {
     // A block placed past the picture's right edge (a GIF text grid, say) scales to a row that
     // starts near or past the screen's edge.
     start_enlarging(32, 24, 20000000, 640, 480);
@@ -250,7 +250,7 @@ TEST(hostile_sizes, an_enlarged_row_ends_at_the_right_edge_of_the_screen) {
         ASSERT_EQ(linear_pixel(x, 60), 0) << "row 60, pixel " << x;
 }
 
-TEST(translation, happens_before_doubling) {
+TEST(Translation, HappensBeforeDoubling) {
     start_shipped();
     start_mode(mode_block.modes256[3], 5, 1);
     display.double_size = 1;
@@ -267,9 +267,9 @@ TEST(translation, happens_before_doubling) {
 
 enum class path { frame, linear, hicolour, packed, planar, adapter };
 
-class transparency : public ::testing::TestWithParam<path> {};
+class Transparency : public ::testing::TestWithParam<path> {};
 
-TEST_P(transparency, transparent_pixels_keep_what_was_there) {
+TEST_P(Transparency, TransparentPixelsKeepWhatWasThere) {
     path p = GetParam();
     uint16_t frame = 0;
     uint8_t (*pixel)(uint16_t, uint16_t) = linear_pixel;
@@ -339,13 +339,13 @@ TEST_P(transparency, transparent_pixels_keep_what_was_there) {
     EXPECT_EQ(pixel(12, 2), 0x0F);
 }
 
-INSTANTIATE_TEST_SUITE_P(paths, transparency,
+INSTANTIATE_TEST_SUITE_P(Paths, Transparency,
                          ::testing::Values(path::frame, path::linear, path::hicolour, path::packed,
                                            path::planar, path::adapter));
 
 // ---- the 16-colour layouts -----------------------------------------------------------------
 
-TEST(packed, odd_first_and_last_pixels_keep_the_other_half_of_their_byte) {
+TEST(Packed, OddFirstAndLastPixelsKeepTheOtherHalfOfTheirByte) {
     start(packed_block());
     start_mode(mode_block.modes16[4], 800, 600);
     ASSERT_EQ(display.packed16, 1);
@@ -360,7 +360,7 @@ TEST(packed, odd_first_and_last_pixels_keep_the_other_half_of_their_byte) {
         EXPECT_EQ(v[base + i], expected[i]) << i;
 }
 
-TEST(packed, row_across_a_bank_boundary) {
+TEST(Packed, RowAcrossABankBoundary) {
     start(packed_block());
     start_mode(mode_block.modes16[4], 800, 600);
     fill_row(800, [](uint16_t i) { return uint8_t(i % 13); });
@@ -370,7 +370,7 @@ TEST(packed, row_across_a_bank_boundary) {
     EXPECT_EQ(vram()[0], 0);
 }
 
-TEST(planar, rows_reach_every_plane_and_leave_the_pixels_around_them) {
+TEST(Planar, RowsReachEveryPlaneAndLeaveThePixelsAroundThem) {
     struct planar_case {
         const char* name;
         uint16_t x, count;
@@ -405,7 +405,7 @@ TEST(planar, rows_reach_every_plane_and_leave_the_pixels_around_them) {
     }
 }
 
-TEST(planar, state_changes_program_the_graphics_controller) {
+TEST(Planar, StateChangesProgramTheGraphicsController) {
     start_shipped();
     start_mode(mode_block.modes16[1], 640, 480);
     const auto& card = pc::vga::card();
@@ -434,7 +434,7 @@ TEST(planar, state_changes_program_the_graphics_controller) {
 
 // ---- sizes that do not fit ------------------------------------------------------------------
 
-TEST(hostile_sizes, rows_never_leave_line_buffer) {
+TEST(HostileSizes, RowsNeverLeaveLineBuffer) {
     struct size_case {
         const char* name;
         int16_t double_size;
@@ -468,7 +468,7 @@ TEST(hostile_sizes, rows_never_leave_line_buffer) {
     }
 }
 
-TEST(hostile_sizes, rows_end_at_the_right_edge_of_the_screen_in_every_layout) {
+TEST(HostileSizes, RowsEndAtTheRightEdgeOfTheScreenInEveryLayout) {
     struct edge_case {
         const char* name;
         bool packed_board;
@@ -505,7 +505,7 @@ TEST(hostile_sizes, rows_end_at_the_right_edge_of_the_screen_in_every_layout) {
     }
 }
 
-TEST(hostile_sizes, frame_rows_stay_inside_the_frame) {
+TEST(HostileSizes, FrameRowsStayInsideTheFrame) {
     start_shipped();
     start_mode(mode_block.modes256[3], 16, 4);
     pc::arena_answer frame = pc::arena_allocate(4); // 16 x 4 bytes
@@ -530,7 +530,7 @@ TEST(hostile_sizes, frame_rows_stay_inside_the_frame) {
 
 // ---- the screen clear and the frame copies -----------------------------------------------
 
-TEST(clear_screen, zeroes_the_screen_across_banks) {
+TEST(ClearScreen, ZeroesTheScreenAcrossBanks) {
     start_shipped();
     start_mode(mode_block.modes256[4], 800, 600);
     auto& v = pc::vga::card().vram;
@@ -542,7 +542,7 @@ TEST(clear_screen, zeroes_the_screen_across_banks) {
     EXPECT_EQ(banks.last_bank, 99);
 }
 
-TEST(frame_copies, round_trip_in_every_layout) {
+TEST(FrameCopies, RoundTripInEveryLayout) {
     struct copy_case {
         const char* name;
         bool packed;
@@ -586,7 +586,7 @@ TEST(frame_copies, round_trip_in_every_layout) {
 
 // ---- the 8514/A ---------------------------------------------------------------------------
 
-TEST(adapter_8514, rows_and_blocks_go_through_the_interface) {
+TEST(Adapter8514, RowsAndBlocksGoThroughTheInterface) {
     start_shipped("8514");
     display_state.screen_w = 1024;
     display_state.screen_h = 768;

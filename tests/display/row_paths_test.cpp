@@ -125,7 +125,7 @@ void pixel_by_pixel(const planar_row_case& c) {
     }
 }
 
-TEST(planar_rows, write_mode_2_rows_leave_the_board_as_pixel_by_pixel_writes) {
+TEST(PlanarRows, WriteMode2RowsLeaveTheBoardAsPixelByPixelWrites) {
     const planar_row_case cases[] = {
         {"runs of one colour with transparent gaps", 3, 10, 90,
          [](uint16_t i) { return uint8_t(i % 11 < 2 ? 5 : i / 6 % 4); }, true},
@@ -176,7 +176,7 @@ TEST(planar_rows, write_mode_2_rows_leave_the_board_as_pixel_by_pixel_writes) {
     }
 }
 
-TEST(planar_rows, reading_back_gives_the_four_planes_of_every_pixel) {
+TEST(PlanarRows, ReadingBackGivesTheFourPlanesOfEveryPixel) {
     struct read_case {
         uint16_t x, y, count;
     };
@@ -232,7 +232,7 @@ void byte_by_byte(const linear_row_case& c) {
     }
 }
 
-TEST(linear_rows, transparent_rows_leave_the_board_as_byte_by_byte_writes) {
+TEST(LinearRows, TransparentRowsLeaveTheBoardAsByteByByteWrites) {
     const linear_row_case cases[] = {
         {"runs and gaps, translated", 7, 10, 300,
          [](uint16_t i) { return uint8_t(i % 17 < 4 ? 5 : i); }, 1},
@@ -282,7 +282,7 @@ void start_packed() {
     fill_board();
 }
 
-TEST(packed_rows, reading_back_gives_what_reading_pixel_by_pixel_gives) {
+TEST(PackedRows, ReadingBackGivesWhatReadingPixelByPixelGives) {
     const packed_read_case cases[] = {
         {"from a left pixel to a right pixel", 10, 5, 40},
         {"from a right pixel to a left pixel", 11, 5, 40},
@@ -316,7 +316,7 @@ TEST(packed_rows, reading_back_gives_what_reading_pixel_by_pixel_gives) {
     }
 }
 
-TEST(packed_rows, writing_takes_the_low_four_bits_and_keeps_the_neighbours) {
+TEST(PackedRows, WritingTakesTheLowFourBitsAndKeepsTheNeighbours) {
     struct packed_write_case {
         uint16_t x, count;
     };
@@ -361,7 +361,7 @@ void packed_pixel_by_pixel(const linear_row_case& c) {
     }
 }
 
-TEST(packed_rows, transparent_rows_leave_the_board_as_pixel_by_pixel_writes) {
+TEST(PackedRows, TransparentRowsLeaveTheBoardAsPixelByPixelWrites) {
     const linear_row_case cases[] = {
         {"shown and transparent pixels, translated", 11, 5, 60,
          [](uint16_t i) { return uint8_t(i % 7 < 2 ? 5 : i % 16); }, 1},
@@ -416,7 +416,7 @@ uint32_t source_of(uint32_t j, uint32_t count, uint64_t scale) {
     return 0;
 }
 
-TEST(scaled_rows, every_pixel_size_widens_and_narrows_by_the_accumulator) {
+TEST(ScaledRows, EveryPixelSizeWidensAndNarrowsByTheAccumulator) {
     struct scale_case {
         uint32_t scale;
         uint16_t count;
@@ -459,7 +459,7 @@ TEST(scaled_rows, every_pixel_size_widens_and_narrows_by_the_accumulator) {
 
 // ---- translated and doubled rows --------------------------------------------------------------
 
-TEST(prepared_rows, translation_and_doubling_in_every_length) {
+TEST(PreparedRows, TranslationAndDoublingInEveryLength) {
     struct prepare_case {
         uint16_t count;
         int16_t translate, doubled;
@@ -503,7 +503,7 @@ TEST(prepared_rows, translation_and_doubling_in_every_length) {
     }
 }
 
-TEST(planar_rows, whole_bytes_take_the_low_four_bits_of_every_pixel) {
+TEST(PlanarRows, WholeBytesTakeTheLowFourBitsOfEveryPixel) {
     start_shipped();
     detect_adapter();
     show(mode_block.modes16[2], 800, 600);
@@ -526,7 +526,7 @@ TEST(planar_rows, whole_bytes_take_the_low_four_bits_of_every_pixel) {
 
 // ---- text rows --------------------------------------------------------------------------------
 
-TEST(text_rows, each_glyph_bit_covers_its_widened_pixels_in_every_cell_width) {
+TEST(TextRows, EachGlyphBitCoversItsWidenedPixelsInEveryCellWidth) {
     struct text_case {
         uint8_t kind; // 0 or 1: one byte a pixel; 2: 15-bit; 5: 32-bit
         uint16_t width;

@@ -99,7 +99,7 @@ uint8_t screen_pixel(uint16_t x, uint16_t y) {
     return vram()[uint32_t(y) * display_state.line_bytes + x];
 }
 
-class show : public PictureTest {
+class Show : public PictureTest {
   protected:
     void SetUp() override {
         PictureTest::SetUp();
@@ -138,7 +138,7 @@ class show : public PictureTest {
     int mode_sets = 0;
 };
 
-TEST_F(show, header_then_decode_on_the_screen) {
+TEST_F(Show, HeaderThenDecodeOnTheScreen) {
     pic.width = 640;
     pic.height = 480;
     EXPECT_EQ(show_picture("PIC.BMP", 0, 0), 0);
@@ -157,7 +157,7 @@ TEST_F(show, header_then_decode_on_the_screen) {
     expect_released();
 }
 
-TEST_F(show, mode_set_only_when_the_bios_words_change) {
+TEST_F(Show, ModeSetOnlyWhenTheBiosWordsChange) {
     pic.width = 640;
     pic.height = 480;
     ASSERT_EQ(show_picture("PIC.BMP", 0, 0), 0);
@@ -181,7 +181,7 @@ TEST_F(show, mode_set_only_when_the_bios_words_change) {
     EXPECT_EQ(screen_pixel(5, 9), value(5, 9));
 }
 
-TEST_F(show, centred_and_given_margins) {
+TEST_F(Show, CentredAndGivenMargins) {
     ASSERT_EQ(show_picture("PIC.BMP", 0, 0), 0);
     EXPECT_EQ(pic.left, 120);
     EXPECT_EQ(pic.top, 90);
@@ -202,7 +202,7 @@ TEST_F(show, centred_and_given_margins) {
     EXPECT_EQ(options.y_margin, 20);
 }
 
-TEST_F(show, planar_margins_round_down_to_a_byte) {
+TEST_F(Show, PlanarMarginsRoundDownToAByte) {
     options.color256 = 0; // 640 x 480 x 16, planar
     pic.colours = 16;
     pic.width = 404;
@@ -221,7 +221,7 @@ TEST_F(show, planar_margins_round_down_to_a_byte) {
     EXPECT_EQ(planar_pixel(8 + 403, 4 + 299), value(403, 299));
 }
 
-TEST_F(show, double_size) {
+TEST_F(Show, DoubleSize) {
     display.double_size = 1;
     pic.width = 330; // more than half of 640: cleared
     ASSERT_EQ(show_picture("PIC.BMP", 0, 0), 0);
@@ -237,7 +237,7 @@ TEST_F(show, double_size) {
     EXPECT_EQ(pic.left, 10); // (640 - 600) / 2, halved
 }
 
-TEST_F(show, scaled_to_the_screen) {
+TEST_F(Show, ScaledToTheScreen) {
     options.resize = 1;
     pic.width = 1280;
     pic.height = 960;
@@ -252,7 +252,7 @@ TEST_F(show, scaled_to_the_screen) {
     EXPECT_EQ(screen_pixel(10, 100), value(21, 200));
 }
 
-TEST_F(show, information_only) {
+TEST_F(Show, InformationOnly) {
     pic.width = 640;
     pic.height = 480;
     EXPECT_EQ(show_picture("PIC.BMP", 3, 0), 256); // the colour mapping's result
@@ -262,7 +262,7 @@ TEST_F(show, information_only) {
     expect_released();
 }
 
-TEST_F(show, next_and_previous_entry) {
+TEST_F(Show, NextAndPreviousEntry) {
     pic.width = 640;
     pic.height = 480;
     ASSERT_EQ(show_picture("PIC.BMP", 0, 0), 0);
@@ -278,7 +278,7 @@ TEST_F(show, next_and_previous_entry) {
     EXPECT_EQ(mode_sets, 4);
 }
 
-TEST_F(show, next_entry_past_the_last_keeps_the_screen) {
+TEST_F(Show, NextEntryPastTheLastKeepsTheScreen) {
     options.auto_res = 1;
     pic.width = 1024;
     pic.height = 768;
@@ -294,7 +294,7 @@ TEST_F(show, next_entry_past_the_last_keeps_the_screen) {
     expect_released();
 }
 
-TEST_F(show, prepared_frame_then_shown) {
+TEST_F(Show, PreparedFrameThenShown) {
     ASSERT_EQ(show_picture("PIC.BMP", 1, 0), 0);
     EXPECT_EQ(pic.to_memory, 1);
     EXPECT_LT(pic.destination, 0xA000);
@@ -313,7 +313,7 @@ TEST_F(show, prepared_frame_then_shown) {
     expect_released();
 }
 
-TEST_F(show, automatic_16_colours_for_one_picture) {
+TEST_F(Show, Automatic16ColoursForOnePicture) {
     mode_block.modes16[4] = mode(0, 1, 0x0039, 0, 1024, 1024, 16, 128, 0, 4);
     restart();
     options.auto_res = 1;
@@ -332,7 +332,7 @@ TEST_F(show, automatic_16_colours_for_one_picture) {
     EXPECT_EQ(display_state.screen_h, 480);
 }
 
-TEST_F(show, output_start_saves_loads_and_clears_beside_a_tall_picture) {
+TEST_F(Show, OutputStartSavesLoadsAndClearsBesideATallPicture) {
     pic.width = 100;
     pic.height = 1000;
     pic.dirty = 1;
@@ -352,7 +352,7 @@ int count_in_name_row(uint8_t colour) {
     return n;
 }
 
-TEST_F(show, name_on_the_bottom_row) {
+TEST_F(Show, NameOnTheBottomRow) {
     ASSERT_EQ(show_picture("PIC.BMP", 0, 0), 0);
     uint8_t bright = display.text_bright;
     EXPECT_EQ(bright, 255); // the brightest entry of the picture's palette
@@ -371,13 +371,13 @@ TEST_F(show, name_on_the_bottom_row) {
 
 // ---- ends with an error ---------------------------------------------------------------------
 
-TEST_F(show, file_that_cannot_be_opened) {
+TEST_F(Show, FileThatCannotBeOpened) {
     EXPECT_EQ(show_picture("NONE.BMP", 0, 0), -1);
     EXPECT_EQ(pic.header_calls, 0);
     expect_released();
 }
 
-TEST_F(show, reader_errors_release_everything) {
+TEST_F(Show, ReaderErrorsReleaseEverything) {
     size_t heap = pc::near_heap_available();
     pic.header_result = -3;
     EXPECT_EQ(show_picture("PIC.BMP", 0, 0), -3);
@@ -396,7 +396,7 @@ TEST_F(show, reader_errors_release_everything) {
     EXPECT_EQ(pc::near_heap_available(), heap);
 }
 
-TEST_F(show, planar_data_in_a_packed_mode) {
+TEST_F(Show, PlanarDataInAPackedMode) {
     mode_block.modes16[4] = mode(0, 1, 0x0025, 0, 640, 480, 16, 320, 0, 1);
     restart();
     options.lock_res = 1;
@@ -409,7 +409,7 @@ TEST_F(show, planar_data_in_a_packed_mode) {
     expect_released();
 }
 
-TEST_F(show, not_enough_memory) {
+TEST_F(Show, NotEnoughMemory) {
     // Leave about 10000 bytes of the near heap: the input buffer gets 5000 of them, the LZW
     // tables of a GIF do not fit.
     std::vector<void*> fillers;
@@ -443,7 +443,7 @@ TEST_F(show, not_enough_memory) {
     dos_free(hog);
 }
 
-TEST_F(show, selection_put_back_after_an_explicit_mode) {
+TEST_F(Show, SelectionPutBackAfterAnExplicitMode) {
     ASSERT_EQ(show_picture("PIC.BMP", 0, 5), 0);
     EXPECT_EQ(display_state.screen_w, 800);
     EXPECT_EQ(options.index256, 3);

@@ -63,7 +63,7 @@ class TreeTest : public MenuTest {
 
 const std::string down = "\xB3 ", branch = "\xC3 ";
 
-TEST_F(TreeTest, records_in_tree_order_and_the_screen) {
+TEST_F(TreeTest, RecordsInTreeOrderAndTheScreen) {
     start_on("D:\\");
     text_screen tree;
     ASSERT_EQ(run({key("Alt+F9"), act([&] { tree = read_screen(); })}), -100);
@@ -86,7 +86,7 @@ TEST_F(TreeTest, records_in_tree_order_and_the_screen) {
 
 // Links to folders (one back to the drive's root, one across to a sibling) are not followed:
 // the scan ends with each folder once.
-TEST_F(TreeTest, the_scan_follows_no_link_to_a_folder) {
+TEST_F(TreeTest, TheScanFollowsNoLinkToAFolder) {
     fs::create_directory_symlink("../..", drive_d / "A" / "X" / "ROOT");
     fs::create_directory_symlink("../A", drive_d / "B" / "TO_A");
     fs::create_directory_symlink(".", drive_d / "SELF");
@@ -100,7 +100,7 @@ TEST_F(TreeTest, the_scan_follows_no_link_to_a_folder) {
 
 // Without --drive, C: is the folder the run starts in: its tree is that folder's, and a link in
 // it back to the folder above or to itself is not walked.
-TEST_F(TreeTest, the_tree_of_drive_c_is_the_start_folder) {
+TEST_F(TreeTest, TheTreeOfDriveCIsTheStartFolder) {
     fs::create_directories(pics / "CATS" / "SMALL");
     fs::create_directory_symlink("..", pics / "UP");
     fs::create_directory_symlink("../..", pics / "CATS" / "HOME");
@@ -112,7 +112,7 @@ TEST_F(TreeTest, the_tree_of_drive_c_is_the_start_folder) {
     EXPECT_EQ(tree.text(1), "A: B: C:");
 }
 
-TEST_F(TreeTest, enter_lists_the_directory_and_the_bar_is_kept) {
+TEST_F(TreeTest, EnterListsTheDirectoryAndTheBarIsKept) {
     start_on("D:\\");
     std::string path;
     ASSERT_EQ(run({key("Alt+F9"), key("Down"), key("Down"), key("Enter"), key("F10"),
@@ -137,7 +137,7 @@ TEST_F(TreeTest, enter_lists_the_directory_and_the_bar_is_kept) {
     EXPECT_EQ(second.attribute(2, 0), menu_attr());
 }
 
-TEST_F(TreeTest, each_host_folder_of_a_drive_has_its_own_tree_file_in_the_cache) {
+TEST_F(TreeTest, EachHostFolderOfADriveHasItsOwnTreeFileInTheCache) {
     start_on("D:\\");
     ASSERT_EQ(run(keys({"Alt+F9", "Esc"})), -100);
     EXPECT_EQ(tree_bytes('D'), records({{"D:", 0}, {"A", 1}, {"X", 2}, {"B", 1}}));
@@ -156,7 +156,7 @@ TEST_F(TreeTest, each_host_folder_of_a_drive_has_its_own_tree_file_in_the_cache)
             EXPECT_NE(e.path().filename().string().substr(0, 2), "$$") << e.path();
 }
 
-TEST_F(TreeTest, tree_file_is_reused_until_alt_s) {
+TEST_F(TreeTest, TreeFileIsReusedUntilAltS) {
     start_on("D:\\");
     ASSERT_EQ(run(keys({"Alt+F9", "Esc"})), -100);
     fs::create_directories(drive_d / "C");
@@ -171,7 +171,7 @@ TEST_F(TreeTest, tree_file_is_reused_until_alt_s) {
     EXPECT_EQ(tree_bytes('D').size(), 5u * 14);
 }
 
-TEST_F(TreeTest, tree_files_are_checked_before_use) {
+TEST_F(TreeTest, TreeFilesAreCheckedBeforeUse) {
     struct row {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -219,7 +219,7 @@ TEST_F(TreeTest, tree_files_are_checked_before_use) {
     EXPECT_EQ(last_page.back(), branch + "N1426");
 }
 
-TEST_F(TreeTest, remembered_bar_is_clamped_to_a_smaller_tree) {
+TEST_F(TreeTest, RememberedBarIsClampedToASmallerTree) {
     for (int i = 0; i < 30; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "M%d", i);
@@ -236,7 +236,7 @@ TEST_F(TreeTest, remembered_bar_is_clamped_to_a_smaller_tree) {
     EXPECT_EQ(bars, 1);
 }
 
-TEST_F(TreeTest, deep_directories) {
+TEST_F(TreeTest, DeepDirectories) {
     fs::remove_all(drive_d);
     fs::create_directories(drive_d / "AAAAAAAA" / "BBBBBBBB" / "CCCCCCCC" / "DDDDDDDD" /
                            "EEEEEEEE" / "FFFFFFFF");
@@ -255,7 +255,7 @@ TEST_F(TreeTest, deep_directories) {
     EXPECT_EQ(read_screen().text(0, 33), "Directory Tree") << "the tree stays";
 }
 
-TEST_F(TreeTest, drive_letters) {
+TEST_F(TreeTest, DriveLetters) {
     start_on("D:\\");
     std::vector<std::string> c_lines;
     // Q is no drive: nothing; C: its tree.
@@ -272,7 +272,7 @@ TEST_F(TreeTest, drive_letters) {
               std::string::npos);
 }
 
-TEST_F(TreeTest, drive_table_stops_at_the_first_missing_drive) {
+TEST_F(TreeTest, DriveTableStopsAtTheFirstMissingDrive) {
     fs::create_directories(root / "f");
     start_on("D:\\", {{'F', (root / "f").string()}});
     EXPECT_EQ(std::vector<uint8_t>(drive_table, drive_table + 6),
@@ -284,7 +284,7 @@ TEST_F(TreeTest, drive_table_stops_at_the_first_missing_drive) {
     EXPECT_EQ(dos_get_vector(0x24), handlers.on_critical) << "the program's handler is back";
 }
 
-TEST_F(TreeTest, short_tree_file_is_deleted_and_said) {
+TEST_F(TreeTest, ShortTreeFileIsDeletedAndSaid) {
     start_on("D:\\");
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{20, RLIM_INFINITY};

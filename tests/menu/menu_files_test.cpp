@@ -52,7 +52,7 @@ class FilesTest : public MenuTest {
     bool limited = false;
 };
 
-TEST_F(FilesTest, copy_of_the_file_at_the_cursor) {
+TEST_F(FilesTest, CopyOfTheFileAtTheCursor) {
     text_file(pics / "CAT.GIF", "cat bytes");
     start_d();
     ASSERT_EQ(run(key("Alt+C") + typed("D:\\PICS\\")), -100);
@@ -62,7 +62,7 @@ TEST_F(FilesTest, copy_of_the_file_at_the_cursor) {
     EXPECT_EQ(current_dir(), entry.picture_dir);
 }
 
-TEST_F(FilesTest, overwrite_question_and_its_answers) {
+TEST_F(FilesTest, OverwriteQuestionAndItsAnswers) {
     text_file(pics / "CAT.GIF", "new");
     struct row {
         const char* destination;
@@ -95,7 +95,7 @@ TEST_F(FilesTest, overwrite_question_and_its_answers) {
     EXPECT_EQ(question, "D:\\CAT.GIF exists. Overwrite?");
 }
 
-TEST_F(FilesTest, refused_destinations_change_nothing) {
+TEST_F(FilesTest, RefusedDestinationsChangeNothing) {
     text_file(pics / "CAT.GIF", "cat");
     struct row {
         const char* destination;
@@ -122,7 +122,7 @@ TEST_F(FilesTest, refused_destinations_change_nothing) {
     EXPECT_TRUE(fs::exists(pics / "CAT.GIF"));
 }
 
-TEST_F(FilesTest, tagged_files_copied_last_tagged_first_until_one_fails) {
+TEST_F(FilesTest, TaggedFilesCopiedLastTaggedFirstUntilOneFails) {
     text_file(pics / "P.GIF", "p");
     file("Q.GIF", 20000);
     text_file(pics / "R.GIF", "r");
@@ -140,7 +140,7 @@ TEST_F(FilesTest, tagged_files_copied_last_tagged_first_until_one_fails) {
     EXPECT_EQ(tag_list.count, 3) << "a copy leaves the tags";
 }
 
-TEST_F(FilesTest, move_deletes_only_sources_whose_copy_was_made) {
+TEST_F(FilesTest, MoveDeletesOnlySourcesWhoseCopyWasMade) {
     text_file(pics / "A.GIF", "a");
     text_file(pics / "B.GIF", "b");
     start_d();
@@ -181,7 +181,7 @@ TEST_F(FilesTest, move_deletes_only_sources_whose_copy_was_made) {
     }
 }
 
-TEST_F(FilesTest, bare_drive_destination_is_its_current_directory) {
+TEST_F(FilesTest, BareDriveDestinationIsItsCurrentDirectory) {
     text_file(pics / "CAT.GIF", "cat");
     fs::create_directories(dest / "sub");
     text_file(dest / "sub" / "cat.gif", "old");
@@ -203,7 +203,7 @@ TEST_F(FilesTest, bare_drive_destination_is_its_current_directory) {
     EXPECT_STREQ(d_directory, "SUB");
 }
 
-TEST_F(FilesTest, names_with_shell_characters_are_copied_literally) {
+TEST_F(FilesTest, NamesWithShellCharactersAreCopiedLiterally) {
     const std::vector<std::string> names = {"A&B.GIF", "$(X).GIF", "`X`.GIF", "A'B.GIF",
                                             "{X}~!.GIF"};
     for (const std::string& n : names)
@@ -222,7 +222,7 @@ TEST_F(FilesTest, names_with_shell_characters_are_copied_literally) {
     EXPECT_EQ(std::distance(fs::directory_iterator(pics), fs::directory_iterator()), 5);
 }
 
-TEST_F(FilesTest, rename_in_the_files_own_directory) {
+TEST_F(FilesTest, RenameInTheFilesOwnDirectory) {
     struct row {
         const char* answer;
         const char* made;
@@ -257,7 +257,7 @@ TEST_F(FilesTest, rename_in_the_files_own_directory) {
     }
 }
 
-TEST_F(FilesTest, delete_asks_for_each_file) {
+TEST_F(FilesTest, DeleteAsksForEachFile) {
     for (const char* name : {"A.GIF", "B.GIF", "C.GIF", "D.GIF"})
         text_file(pics / name, name);
     start();
@@ -286,7 +286,7 @@ TEST_F(FilesTest, delete_asks_for_each_file) {
     }
 }
 
-TEST_F(FilesTest, tags_stay_on_their_files_across_a_rebuild) {
+TEST_F(FilesTest, TagsStayOnTheirFilesAcrossARebuild) {
     for (const char* name : {"B.GIF", "C.GIF", "D.GIF"})
         text_file(pics / name, name);
     start_d();

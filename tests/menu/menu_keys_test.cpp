@@ -27,7 +27,7 @@ class KeysTest : public MenuTest {
     }
 };
 
-TEST_F(KeysTest, cursor_moves_and_pages) {
+TEST_F(KeysTest, CursorMovesAndPages) {
     struct row {
         int files;
         std::vector<std::string> keys;
@@ -75,7 +75,7 @@ TEST_F(KeysTest, cursor_moves_and_pages) {
     }
 }
 
-TEST_F(KeysTest, first_letter_steps_through_the_names) {
+TEST_F(KeysTest, FirstLetterStepsThroughTheNames) {
     for (const char* name : {"A1.GIF", "A2.GIF", "B1.GIF", "C1.GIF"})
         file(name);
     start();
@@ -88,7 +88,7 @@ TEST_F(KeysTest, first_letter_steps_through_the_names) {
     EXPECT_EQ(seen, (std::vector<uint16_t>{2, 0, 1, 0, 0, 0}));
 }
 
-TEST_F(KeysTest, tagging_colours_and_order) {
+TEST_F(KeysTest, TaggingColoursAndOrder) {
     for (const char* name : {"A.GIF", "B.GIF", "C.GIF"})
         file(name);
     start();
@@ -126,7 +126,7 @@ TEST_F(KeysTest, tagging_colours_and_order) {
     EXPECT_EQ(read_screen().attribute(4, 0), menu_attr());
 }
 
-TEST_F(KeysTest, setting_keys_and_their_words) {
+TEST_F(KeysTest, SettingKeysAndTheirWords) {
     file("A.GIF");
     start();
     text_screen s;
@@ -146,7 +146,7 @@ TEST_F(KeysTest, setting_keys_and_their_words) {
                                                "RESIZE      WAIT", ""}));
 }
 
-TEST_F(KeysTest, resolution_keys_stop_at_the_ends_of_the_list) {
+TEST_F(KeysTest, ResolutionKeysStopAtTheEndsOfTheList) {
     file("A.GIF");
     start();
     std::vector<int16_t> seen;
@@ -164,7 +164,7 @@ TEST_F(KeysTest, resolution_keys_stop_at_the_ends_of_the_list) {
     EXPECT_EQ(read_screen().attribute(1, 0), background() + 14);
 }
 
-TEST_F(KeysTest, prompts_change_the_settings) {
+TEST_F(KeysTest, PromptsChangeTheSettings) {
     file("A.GIF");
     start();
     std::string z1, z2;
@@ -188,7 +188,7 @@ TEST_F(KeysTest, prompts_change_the_settings) {
     EXPECT_EQ(options.slide_delay, 0);
 }
 
-TEST_F(KeysTest, path_change_and_show_path) {
+TEST_F(KeysTest, PathChangeAndShowPath) {
     file("TOP.GIF");
     file("DEEP.GIF", 10, pics / "sub");
     start();
@@ -204,7 +204,7 @@ TEST_F(KeysTest, path_change_and_show_path) {
     EXPECT_EQ(read_screen().text(22, 0, 60), "SUB\\*.*");
 }
 
-TEST_F(KeysTest, help_screen_and_mode_list) {
+TEST_F(KeysTest, HelpScreenAndModeList) {
     file("A.GIF");
     start();
     text_screen help, modes;
@@ -230,7 +230,7 @@ TEST_F(KeysTest, help_screen_and_mode_list) {
     EXPECT_EQ(read_screen().text(22, 0, 60).substr(0, 14), "File error in ");
 }
 
-TEST_F(KeysTest, mouse_clicks_on_entries_and_words) {
+TEST_F(KeysTest, MouseClicksOnEntriesAndWords) {
     for (const char* name : {"A.GIF", "B.GIF", "C.GIF"})
         file(name);
     start();
@@ -252,7 +252,7 @@ TEST_F(KeysTest, mouse_clicks_on_entries_and_words) {
     EXPECT_EQ(run({click_cell(10, 10, 3)}), 0);
 }
 
-TEST_F(KeysTest, status_line_words_act_as_their_keys) {
+TEST_F(KeysTest, StatusLineWordsActAsTheirKeys) {
     for (const char* name : {"A.GIF", "B.GIF"})
         file(name);
     struct row {

@@ -7,7 +7,7 @@ namespace {
 
 using ListTest = MenuTest;
 
-TEST_F(ListTest, entry_text_has_the_name_the_size_in_thousands_and_k) {
+TEST_F(ListTest, EntryTextHasTheNameTheSizeInThousandsAndK) {
     struct row {
         uint32_t size;
         const char* text;
@@ -24,7 +24,7 @@ TEST_F(ListTest, entry_text_has_the_name_the_size_in_thousands_and_k) {
     }
 }
 
-TEST_F(ListTest, menu_screen_rows_and_colours) {
+TEST_F(ListTest, MenuScreenRowsAndColours) {
     file("CAT.GIF", 123456);
     file("DOG.PCX", 500);
     file("NOTES.TXT", 10);
@@ -54,7 +54,7 @@ TEST_F(ListTest, menu_screen_rows_and_colours) {
               "F5/F6=+/-Res F7=Lock/Auto/Norm F8=Wait F9=Path AltF9=DIRS F10=ShowPath PgUp PgDn");
 }
 
-TEST_F(ListTest, patterns_choose_the_files) {
+TEST_F(ListTest, PatternsChooseTheFiles) {
     for (const char* name : {"FOO.GIF", "FOO.PCX", "FOO.TXT", "BAR.GIF", "A.HRZ", "B.BMP"})
         file(name);
     struct row {
@@ -71,7 +71,7 @@ TEST_F(ListTest, patterns_choose_the_files) {
     }
 }
 
-TEST_F(ListTest, hidden_files_only_with_the_h_switch) {
+TEST_F(ListTest, HiddenFilesOnlyWithTheHSwitch) {
     file("SEEN.GIF");
     file(".secret.gif"); // a hidden file for DOS
     start();
@@ -82,7 +82,7 @@ TEST_F(ListTest, hidden_files_only_with_the_h_switch) {
     EXPECT_EQ(page_names(read_screen()), (std::vector<std::string>{"SECRET.GIF", "SEEN.GIF"}));
 }
 
-TEST_F(ListTest, no_files_found_and_enter_leaves) {
+TEST_F(ListTest, NoFilesFoundAndEnterLeaves) {
     start();
     ASSERT_EQ(run(keys({})), -100);
     EXPECT_EQ(read_screen().text(22, 0, 60), "No files found.");
@@ -91,7 +91,7 @@ TEST_F(ListTest, no_files_found_and_enter_leaves) {
     EXPECT_EQ(run(keys({"Enter"})), 0) << "Enter on an empty list ends the menu";
 }
 
-TEST_F(ListTest, at_most_2000_entries) {
+TEST_F(ListTest, AtMost2000Entries) {
     for (int i = 0; i < 2001; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "F%04d.GIF", i);
@@ -126,7 +126,7 @@ TEST_F(ListTest, at_most_2000_entries) {
     EXPECT_STREQ(tag_list.name[499], "F0499.GIF");
 }
 
-TEST_F(ListTest, list_is_sorted_by_name) {
+TEST_F(ListTest, ListIsSortedByName) {
     for (const char* name : {"ZZ.GIF", "A.GIF", "MM.PCX", "AB.BMP"})
         file(name);
     start();

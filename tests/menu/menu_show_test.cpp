@@ -26,7 +26,7 @@ class ShowTest : public MenuTest {
     static constexpr uint32_t red = 0xF00000, green = 0x00F000, blue = 0x0000F0;
 };
 
-TEST_F(ShowTest, enter_shows_the_file_at_the_cursor_and_the_menu_comes_back) {
+TEST_F(ShowTest, EnterShowsTheFileAtTheCursorAndTheMenuComesBack) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
     start();
@@ -38,7 +38,7 @@ TEST_F(ShowTest, enter_shows_the_file_at_the_cursor_and_the_menu_comes_back) {
     EXPECT_EQ(s.attribute(3, 0), menu_attr() ^ 0x77) << "the bar is where it was";
 }
 
-TEST_F(ShowTest, left_click_on_an_entry_shows_it) {
+TEST_F(ShowTest, LeftClickOnAnEntryShowsIt) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
     start();
@@ -47,7 +47,7 @@ TEST_F(ShowTest, left_click_on_an_entry_shows_it) {
     EXPECT_EQ(file_list.cursor, 1) << "the click moved the bar first";
 }
 
-TEST_F(ShowTest, tagged_files_in_tagging_order_round_and_round) {
+TEST_F(ShowTest, TaggedFilesInTaggingOrderRoundAndRound) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
     picture("C.GIF", "#0000ff");
@@ -68,7 +68,7 @@ TEST_F(ShowTest, tagged_files_in_tagging_order_round_and_round) {
     EXPECT_EQ(seen, (std::vector<uint32_t>{blue, 0})) << "C, at the cursor, and then the menu";
 }
 
-TEST_F(ShowTest, file_deleted_while_shown_leaves_the_other_tags_on_their_files) {
+TEST_F(ShowTest, FileDeletedWhileShownLeavesTheOtherTagsOnTheirFiles) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
     picture("C.GIF", "#0000ff");
@@ -92,7 +92,7 @@ TEST_F(ShowTest, file_deleted_while_shown_leaves_the_other_tags_on_their_files) 
     EXPECT_EQ(read_screen().attribute(3, 0), background() + 13);
 }
 
-TEST_F(ShowTest, tagged_files_that_all_fail_end_on_esc) {
+TEST_F(ShowTest, TaggedFilesThatAllFailEndOnEsc) {
     file("X.GIF", 10); // not a GIF
     file("Y.GIF", 10);
     start();
@@ -105,7 +105,7 @@ TEST_F(ShowTest, tagged_files_that_all_fail_end_on_esc) {
     EXPECT_EQ(read_screen().text(23, 0, 5), "SPACE");
 }
 
-TEST_F(ShowTest, single_picture_keeps_the_menu_resolution) {
+TEST_F(ShowTest, SinglePictureKeepsTheMenuResolution) {
     picture("A.GIF", "#ff0000");
     start();
     int16_t index = options.index256;
@@ -115,7 +115,7 @@ TEST_F(ShowTest, single_picture_keeps_the_menu_resolution) {
     EXPECT_EQ(read_screen().attribute(1, 10 * index), background() + 14);
 }
 
-TEST_F(ShowTest, information_of_f3) {
+TEST_F(ShowTest, InformationOfF3) {
     ASSERT_NO_FATAL_FAILURE(picture("A.GIF", "#ff0000"));
     file("B.GIF", 10);
     start();
@@ -128,7 +128,7 @@ TEST_F(ShowTest, information_of_f3) {
     EXPECT_EQ(failure.substr(0, 14), "File error in ");
 }
 
-TEST_F(ShowTest, gif_comments_after_the_picture) {
+TEST_F(ShowTest, GifCommentsAfterThePicture) {
     picture("A.GIF", "#ff0000", "-set comment 'first line'");
     start();
     std::string question;

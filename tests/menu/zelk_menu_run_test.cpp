@@ -15,7 +15,7 @@ using MenuRun = ZelkRuns;
 constexpr uint32_t blue = 0x0000AA, light_blue = 0x5555FF, brown = 0xAA5500, yellow = 0xFFFF55,
                    magenta = 0xFF55FF;
 
-TEST_F(MenuRun, zelk_alone_opens_the_file_menu) {
+TEST_F(MenuRun, ZelkAloneOpensTheFileMenu) {
     make("convert-im6.q16 -size 32x16 xc:red CAT.GIF && convert-im6.q16 -size 8x8 xc:blue DOG.GIF");
     std::string out;
     ASSERT_EQ(run({"--keys", "Down Space Up", "--screenshot", "menu.png"}, &out), 0);
@@ -44,7 +44,7 @@ TEST_F(MenuRun, zelk_alone_opens_the_file_menu) {
     EXPECT_TRUE(status_text);
 }
 
-TEST_F(MenuRun, slide_script_of_ten_five_second_delays_runs_in_virtual_time) {
+TEST_F(MenuRun, SlideScriptOfTenFiveSecondDelaysRunsInVirtualTime) {
     make("convert-im6.q16 -size 64x32 xc:red A.GIF && convert-im6.q16 -size 64x32 xc:lime B.GIF");
     std::ofstream script(folder / "SHOW.SLD", std::ios::binary);
     script << "D 5\r\n";
@@ -62,7 +62,7 @@ TEST_F(MenuRun, slide_script_of_ten_five_second_delays_runs_in_virtual_time) {
     EXPECT_EQ(s.at(10, 10), 0x00FF00u);
 }
 
-TEST_F(MenuRun, the_tree_file_lies_in_the_users_cache_folder) {
+TEST_F(MenuRun, TheTreeFileLiesInTheUsersCacheFolder) {
     fs::create_directories(folder / "pics" / "SUB");
     std::string escaped;
     for (char c : fs::canonical(folder / "pics").string())
@@ -86,13 +86,13 @@ TEST_F(MenuRun, the_tree_file_lies_in_the_users_cache_folder) {
             EXPECT_NE(e.path().filename().string().substr(0, 2), "$$") << e.path();
 }
 
-TEST_F(MenuRun, slide_script_that_cannot_be_opened) {
+TEST_F(MenuRun, SlideScriptThatCannotBeOpened) {
     std::string out;
     EXPECT_EQ(run({"/@NOWHERE"}, &out), 255);
     EXPECT_NE(out.find("Can't open NOWHERE.sld"), std::string::npos) << out;
 }
 
-TEST_F(MenuRun, run_script_opens_the_menu_on_every_sample) {
+TEST_F(MenuRun, RunScriptOpensTheMenuOnEverySample) {
     // scripts/run starts zelk without arguments in samples/: the menu lists every picture there.
     fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
     std::vector<std::string> names;

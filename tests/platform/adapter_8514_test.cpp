@@ -18,7 +18,7 @@ constexpr uint16_t block_segment = 0x3000; // parameter blocks
 constexpr uint16_t data_segment = 0x4000;  // pixel bytes
 constexpr uint16_t task_segment = 0x5000;
 
-class adapter_8514 : public ::testing::Test {
+class Adapter8514 : public ::testing::Test {
   protected:
     void SetUp() override {
         pc::reset_memory();
@@ -102,7 +102,7 @@ std::vector<uint8_t> pattern(size_t count, uint8_t seed) {
     return bytes;
 }
 
-TEST(adapter_8514_profiles, the_interface_is_there_only_on_the_8514_profile) {
+TEST(Adapter8514Profiles, TheInterfaceIsThereOnlyOnThe8514Profile) {
     for (const pc::machine_profile& profile : pc::machine_profiles()) {
         pc::reset_memory();
         pc::reset_routines();
@@ -113,7 +113,7 @@ TEST(adapter_8514_profiles, the_interface_is_there_only_on_the_8514_profile) {
     ai::reset(false);
 }
 
-TEST_F(adapter_8514, int_7fh_gives_the_entry_table_of_the_functions) {
+TEST_F(Adapter8514, Int7fhGivesTheEntryTableOfTheFunctions) {
     pc::far_ptr table = entry_table();
     const uint8_t offered[] = {0x08, 0x13, 0x15, 0x17, 0x18, 0x1F, 0x22, 0x30};
     for (uint8_t n : offered) {
@@ -128,7 +128,7 @@ TEST_F(adapter_8514, int_7fh_gives_the_entry_table_of_the_functions) {
     EXPECT_TRUE(other.carry());
 }
 
-TEST_F(adapter_8514, open_and_close_switch_the_display) {
+TEST_F(Adapter8514, OpenAndCloseSwitchTheDisplay) {
     EXPECT_FALSE(ai::is_open());
     EXPECT_EQ(open(7), ai::open_bad_mode);
     EXPECT_EQ(open(0, 0x01), ai::open_bad_flags);
@@ -144,7 +144,7 @@ TEST_F(adapter_8514, open_and_close_switch_the_display) {
     EXPECT_EQ(ai::display_height(), 768);
 }
 
-TEST_F(adapter_8514, open_clears_the_frame_unless_told_to_keep_it) {
+TEST_F(Adapter8514, OpenClearsTheFrameUnlessToldToKeepIt) {
     open_ready();
     write_rect({9, 9, 9}, 3, 1, 0, 0);
     call(ai::function_close);
@@ -155,7 +155,7 @@ TEST_F(adapter_8514, open_clears_the_frame_unless_told_to_keep_it) {
     EXPECT_EQ(pixel(2, 0), 0);
 }
 
-TEST_F(adapter_8514, palette_entries_are_red_blue_green) {
+TEST_F(Adapter8514, PaletteEntriesAreRedBlueGreen) {
     open_ready();
     const uint8_t entries[] = {0xFF, 0x10, 0x80, 0, 0x01, 0x02, 0x03, 0};
     pc::write_block(pc::linear(data_segment, 0x20), entries, sizeof entries);
@@ -174,7 +174,7 @@ TEST_F(adapter_8514, palette_entries_are_red_blue_green) {
     EXPECT_EQ(p[253 * 3 + 0], 0);
 }
 
-TEST_F(adapter_8514, nothing_is_drawn_before_the_task_state_is_initialised) {
+TEST_F(Adapter8514, NothingIsDrawnBeforeTheTaskStateIsInitialised) {
     EXPECT_EQ(open(0), ai::open_done);
     init_state(0xA000); // video memory is no place for it
     write_rect({5, 5, 5, 5}, 4, 1, 0, 0);
@@ -184,7 +184,7 @@ TEST_F(adapter_8514, nothing_is_drawn_before_the_task_state_is_initialised) {
     EXPECT_EQ(pixel(3, 0), 5);
 }
 
-TEST_F(adapter_8514, a_block_written_reads_back_the_same) {
+TEST_F(Adapter8514, ABlockWrittenReadsBackTheSame) {
     open_ready();
     const int width = 100, height = 30, x = 200, y = 300;
     std::vector<uint8_t> pixels = pattern(size_t(width * height), 3);
@@ -203,7 +203,7 @@ TEST_F(adapter_8514, a_block_written_reads_back_the_same) {
     EXPECT_EQ(back, pixels);
 }
 
-TEST_F(adapter_8514, a_block_past_the_frame_edge_is_clipped) {
+TEST_F(Adapter8514, ABlockPastTheFrameEdgeIsClipped) {
     open_ready();
     // 50 x 16 at (1000, 760): 24 columns and 8 rows lie on the frame.
     std::vector<uint8_t> pixels = pattern(50 * 16, 1);
@@ -234,7 +234,7 @@ TEST_F(adapter_8514, a_block_past_the_frame_edge_is_clipped) {
     EXPECT_EQ(pixel(2, 0), 0);
 }
 
-TEST_F(adapter_8514, a_transfer_stops_at_the_end_of_the_block_and_of_memory) {
+TEST_F(Adapter8514, ATransferStopsAtTheEndOfTheBlockAndOfMemory) {
     open_ready();
     // A count beyond the block: only the block's 8 pixels move, the next transfer moves none.
     std::vector<uint8_t> pixels = pattern(16, 0x20);
@@ -257,7 +257,7 @@ TEST_F(adapter_8514, a_transfer_stops_at_the_end_of_the_block_and_of_memory) {
     EXPECT_EQ(pixel(16, 100), 0x11);
 }
 
-TEST_F(adapter_8514, a_set_up_with_other_than_8_bits_per_pixel_is_refused) {
+TEST_F(Adapter8514, ASetUpWithOtherThan8BitsPerPixelIsRefused) {
     open_ready();
     pc::fill_block(pc::linear(data_segment, 0), 0x33, 4);
     set_up(ai::function_block_write, 4, 1, 0, 0, 4);
@@ -268,7 +268,7 @@ TEST_F(adapter_8514, a_set_up_with_other_than_8_bits_per_pixel_is_refused) {
     EXPECT_EQ(pixel(0, 0), 0);
 }
 
-TEST_F(adapter_8514, the_screen_moves_in_chunks_of_48_rows) {
+TEST_F(Adapter8514, TheScreenMovesInChunksOf48Rows) {
     open_ready();
     // As the program copies a picture frame: one set-up and one transfer per chunk.
     const int width = 1024, height = 768, chunk = 48;

@@ -21,7 +21,7 @@ namespace {
 
 namespace a8514 = pc::adapter_8514;
 
-class adapter_state : public ::testing::Test {
+class AdapterState : public ::testing::Test {
   protected:
     void SetUp() override { start("shipped"); }
 
@@ -70,7 +70,7 @@ bool same_screen(const pc::vga::screen_image& a, const pc::vga::screen_image& b)
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
-TEST_F(adapter_state, a_fresh_machine_shows_the_kept_screen_and_goes_on_from_its_registers) {
+TEST_F(AdapterState, AFreshMachineShowsTheKeptScreenAndGoesOnFromItsRegisters) {
     draw_svga_screen();
     pc::vga::screen_image before = pc::vga::scan_out();
     uint8_t bios_mode = pc::peek8(pc::video_bios::bda(pc::video_bios::bda_mode));
@@ -93,7 +93,7 @@ TEST_F(adapter_state, a_fresh_machine_shows_the_kept_screen_and_goes_on_from_its
     EXPECT_EQ(pc::inp(0x3C9), 15) << "DAC entry 1 red (byte 3 of the table)";
 }
 
-TEST_F(adapter_state, an_open_8514_frame_is_kept_with_its_palette) {
+TEST_F(AdapterState, AnOpen8514FrameIsKeptWithItsPalette) {
     start("8514");
     pc::regs r;
     r.ax = a8514::interface_query;
@@ -151,7 +151,7 @@ __attribute__((noinline)) void fill_stack(uint8_t fill) {
 }
 
 // The same screen gives the same snapshot, whatever the stack held when it was taken.
-TEST_F(adapter_state, the_same_screen_gives_the_same_bytes) {
+TEST_F(AdapterState, TheSameScreenGivesTheSameBytes) {
     int10(0x0013);
     auto snapshot_over = [](uint8_t fill) {
         fill_stack(fill);
@@ -160,7 +160,7 @@ TEST_F(adapter_state, the_same_screen_gives_the_same_bytes) {
     EXPECT_EQ(snapshot_over(0x00), snapshot_over(0xFF));
 }
 
-TEST_F(adapter_state, another_machine_or_a_damaged_snapshot_is_refused_and_changes_nothing) {
+TEST_F(AdapterState, AnotherMachineOrADamagedSnapshotIsRefusedAndChangesNothing) {
     draw_svga_screen();
     const std::vector<uint8_t> kept = pc::save_adapter_state();
     struct refusal {

@@ -13,7 +13,7 @@ constexpr uint32_t tick_count_address = pc::linear(0x40, 0x6C);
 constexpr uint32_t midnight_flag_address = pc::linear(0x40, 0x70);
 constexpr uint32_t eight_o_clock = 524346; // 28800 s at 1193180 / 65536 Hz
 
-class clock : public ::testing::Test {
+class Clock : public ::testing::Test {
   protected:
     void SetUp() override {
         pc::reset_memory();
@@ -38,7 +38,7 @@ class clock : public ::testing::Test {
     static uint32_t ticks_of(const pc::regs& r) { return uint32_t(r.cx) << 16 | r.dx; }
 };
 
-TEST_F(clock, virtual_time_starts_at_eight_and_counts_at_18_2_hz) {
+TEST_F(Clock, VirtualTimeStartsAtEightAndCountsAt182Hz) {
     EXPECT_EQ(pc::bios_ticks(), eight_o_clock);
     struct case_row {
         uint64_t seconds;
@@ -55,7 +55,7 @@ TEST_F(clock, virtual_time_starts_at_eight_and_counts_at_18_2_hz) {
     }
 }
 
-TEST_F(clock, int_1ah_and_the_bios_data_area_agree) {
+TEST_F(Clock, Int1ahAndTheBiosDataAreaAgree) {
     pc::clock_advance(5'500'000);
     pc::regs r = int1a(0x00);
     EXPECT_EQ(ticks_of(r), eight_o_clock + 100);
@@ -66,7 +66,7 @@ TEST_F(clock, int_1ah_and_the_bios_data_area_agree) {
     EXPECT_EQ(pc::peek32(tick_count_address), eight_o_clock + 118);
 }
 
-TEST_F(clock, setting_the_count_and_passing_midnight) {
+TEST_F(Clock, SettingTheCountAndPassingMidnight) {
     int1a(0x01, uint16_t((pc::ticks_per_day - 10) >> 16), uint16_t(pc::ticks_per_day - 10));
     EXPECT_EQ(ticks_of(int1a(0x00)), pc::ticks_per_day - 10);
     pc::clock_advance(1'000'000); // 18 ticks
@@ -77,7 +77,7 @@ TEST_F(clock, setting_the_count_and_passing_midnight) {
     EXPECT_EQ(int1a(0x00).al(), 0) << "the flag is handed over once";
 }
 
-TEST_F(clock, real_time_clock_time_and_date_follow_the_tick_count) {
+TEST_F(Clock, RealTimeClockTimeAndDateFollowTheTickCount) {
     pc::regs t = int1a(0x02);
     EXPECT_FALSE(t.carry());
     EXPECT_EQ(t.cx, 0x0800);
@@ -99,7 +99,7 @@ TEST_F(clock, real_time_clock_time_and_date_follow_the_tick_count) {
     EXPECT_EQ(d.dx, 0x0602);
 }
 
-TEST_F(clock, real_time_advances_by_itself) {
+TEST_F(Clock, RealTimeAdvancesByItself) {
     pc::clock_reset(pc::time_source::real);
     uint64_t before = pc::clock_microseconds();
     uint32_t ticks_before = pc::bios_ticks();
@@ -113,7 +113,7 @@ TEST_F(clock, real_time_advances_by_itself) {
     EXPECT_LT(ticks, 100u);
 }
 
-TEST_F(clock, idle_without_a_handler_lets_one_tick_pass) {
+TEST_F(Clock, IdleWithoutAHandlerLetsOneTickPass) {
     pc::idle(pc::wait_kind::timed);
     EXPECT_EQ(pc::clock_microseconds(), pc::microseconds_per_tick);
     for (int i = 0; i < 17; ++i)
@@ -121,7 +121,7 @@ TEST_F(clock, idle_without_a_handler_lets_one_tick_pass) {
     EXPECT_EQ(pc::bios_ticks(), eight_o_clock + 18);
 }
 
-TEST_F(clock, idle_with_a_handler_leaves_time_to_it) {
+TEST_F(Clock, IdleWithAHandlerLeavesTimeToIt) {
     int calls = 0;
     pc::set_idle_handler([&](pc::wait_kind kind) {
         ++calls;
@@ -133,7 +133,7 @@ TEST_F(clock, idle_with_a_handler_leaves_time_to_it) {
     EXPECT_EQ(pc::clock_microseconds(), 10'000u);
 }
 
-TEST_F(clock, deferred_events_wait_for_interrupts_and_an_idle) {
+TEST_F(Clock, DeferredEventsWaitForInterruptsAndAnIdle) {
     int delivered = 0;
     pc::disable_interrupts();
     pc::defer_event([&] { ++delivered; });

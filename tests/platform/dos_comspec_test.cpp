@@ -9,7 +9,7 @@
 namespace dos_test {
 namespace {
 
-class command_interpreter : public dos_machine {
+class CommandInterpreter : public DosMachine {
   protected:
     // EXEC (4B00h) of `program` with the command tail `tail`.
     pc::regs run(std::string_view program, std::string_view tail) {
@@ -56,7 +56,7 @@ class command_interpreter : public dos_machine {
     }
 };
 
-TEST_F(command_interpreter, copy_takes_names_with_shell_metacharacters_literally) {
+TEST_F(CommandInterpreter, CopyTakesNamesWithShellMetacharactersLiterally) {
     fs::create_directories(drive / "dest");
     struct row {
         const char* host;
@@ -92,7 +92,7 @@ TEST_F(command_interpreter, copy_takes_names_with_shell_metacharacters_literally
     EXPECT_TRUE(console.empty()); // all output went to NUL
 }
 
-TEST_F(command_interpreter, copy_to_a_file_name_or_without_redirection) {
+TEST_F(CommandInterpreter, CopyToAFileNameOrWithoutRedirection) {
     write_host(drive / "cat.gif", "meow");
     fs::create_directories(other / "pics");
     EXPECT_EQ(copy("copy cat.gif d:\\pics\\kitten.gif"), 0);
@@ -105,7 +105,7 @@ TEST_F(command_interpreter, copy_to_a_file_name_or_without_redirection) {
     EXPECT_EQ(find_all("D:\\PICS\\CAT.GIF", 0).at(0).time, find_all("C:\\CAT.GIF", 0).at(0).time);
 }
 
-TEST_F(command_interpreter, a_copy_that_cannot_be_made_returns_1) {
+TEST_F(CommandInterpreter, ACopyThatCannotBeMadeReturns1) {
     write_host(drive / "cat.gif", "meow");
     write_host(outside / "secret.txt", "secret");
     fs::create_directory_symlink(outside, drive / "link");
@@ -122,7 +122,7 @@ TEST_F(command_interpreter, a_copy_that_cannot_be_made_returns_1) {
     EXPECT_TRUE(console.empty());
 }
 
-TEST_F(command_interpreter, a_copy_over_a_file_replaces_it_only_when_complete) {
+TEST_F(CommandInterpreter, ACopyOverAFileReplacesItOnlyWhenComplete) {
     write_host(drive / "big.gif", std::string(20000, 'b'));
     fs::create_directories(other / "pics");
     write_host(other / "pics" / "Big.Gif", "the old copy");
@@ -148,7 +148,7 @@ TEST_F(command_interpreter, a_copy_over_a_file_replaces_it_only_when_complete) {
     EXPECT_EQ(fs::status(other / "pics" / "Big.Gif").permissions(), bits);
 }
 
-TEST_F(command_interpreter, a_command_line_it_does_not_understand_returns_1) {
+TEST_F(CommandInterpreter, ACommandLineItDoesNotUnderstandReturns1) {
     for (const char* tail : {"/c DIR", "/c COPY A.GIF+B.GIF C.GIF", "COPY A.GIF B.GIF",
                              "/c COPY A.GIF B.GIF > OUT.TXT", "/c COPY A.GIF B.GIF | MORE", "",
                              "/c rm -rf / ; COPY A.GIF B.GIF"}) {
@@ -163,7 +163,7 @@ TEST_F(command_interpreter, a_command_line_it_does_not_understand_returns_1) {
     EXPECT_EQ(return_code(), 0);
 }
 
-TEST_F(command_interpreter, only_the_command_interpreter_can_be_executed) {
+TEST_F(CommandInterpreter, OnlyTheCommandInterpreterCanBeExecuted) {
     write_host(drive / "other.exe", "MZ");
     EXPECT_EQ(execute("C:\\OTHER.EXE", "/c COPY A B"), -2);
     EXPECT_EQ(execute("C:\\DOS\\COMMAND.COM", "/c COPY A B"), -2);

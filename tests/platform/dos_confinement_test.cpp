@@ -6,10 +6,10 @@
 namespace dos_test {
 namespace {
 
-class confinement : public dos_machine {
+class Confinement : public DosMachine {
   protected:
     void SetUp() override {
-        dos_machine::SetUp();
+        DosMachine::SetUp();
         write_host(outside / "secret.txt", "secret");
         fs::create_directories(drive / "etc");
         write_host(drive / "etc" / "passwd", "decoy");
@@ -28,7 +28,7 @@ class confinement : public dos_machine {
     }
 };
 
-TEST_F(confinement, hostile_paths_open_nothing_outside_the_drive) {
+TEST_F(Confinement, HostilePathsOpenNothingOutsideTheDrive) {
     struct row {
         const char* path;
         const char* content; // what the open reads: a file inside the drive, or the DOS error
@@ -61,7 +61,7 @@ TEST_F(confinement, hostile_paths_open_nothing_outside_the_drive) {
         EXPECT_EQ(dos_content(r.path), r.content) << r.path;
 }
 
-TEST_F(confinement, creating_through_hostile_paths_stays_inside) {
+TEST_F(Confinement, CreatingThroughHostilePathsStaysInside) {
     std::vector<std::string> before = outside_names();
     // ".." at the root stays at the root: the file lands in the drive's folder.
     int handle = create_file("C:\\..\\..\\ESCAPE.TXT");
@@ -88,7 +88,7 @@ TEST_F(confinement, creating_through_hostile_paths_stays_inside) {
     EXPECT_TRUE(fs::is_symlink(drive / "sec.txt"));
 }
 
-TEST_F(confinement, nothing_is_written_through_a_link_that_stays_inside) {
+TEST_F(Confinement, NothingIsWrittenThroughALinkThatStaysInside) {
     write_host(drive / "victim.txt", "keep me");
     fs::create_symlink("victim.txt", drive / "picdata");
     fs::create_symlink("../victim.txt", drive / "etc" / "link.txt");
@@ -115,7 +115,7 @@ TEST_F(confinement, nothing_is_written_through_a_link_that_stays_inside) {
     EXPECT_EQ(read_host(drive / "plain.txt"), "new");
 }
 
-TEST_F(confinement, the_current_directory_stops_at_the_root) {
+TEST_F(Confinement, TheCurrentDirectoryStopsAtTheRoot) {
     ASSERT_EQ(error_of(call(named(0x3B, "C:\\SUB\\..\\..\\..\\.."))), carry_error);
     pc::regs r;
     r.set_ah(0x47);
@@ -130,7 +130,7 @@ TEST_F(confinement, the_current_directory_stops_at_the_root) {
 
 // A link to a folder is reached by its name but never found by a search, so that a walk of the
 // drive's folders cannot go round a loop; links to files are found as files.
-TEST_F(confinement, searches_leave_out_links_to_folders) {
+TEST_F(Confinement, SearchesLeaveOutLinksToFolders) {
     fs::create_directory_symlink("..", drive / "sub" / "up");
     std::vector<std::string> root = names_found("C:\\*.*", 0x10);
     EXPECT_EQ(std::count(root.begin(), root.end(), "ETC"), 1);
@@ -143,7 +143,7 @@ TEST_F(confinement, searches_leave_out_links_to_folders) {
     EXPECT_EQ(names_found("C:\\PW.TXT", 0), (std::vector<std::string>{"PW.TXT"}));
 }
 
-TEST_F(confinement, a_start_folder_outside_every_drive_gets_a_drive_of_its_own) {
+TEST_F(Confinement, AStartFolderOutsideEveryDriveGetsADriveOfItsOwn) {
     start(outside);
     pc::regs r;
     r.set_ah(0x19);

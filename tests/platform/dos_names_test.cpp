@@ -35,7 +35,7 @@ void expect_names(const fs::path& folder, std::span<const name_row> rows) {
         EXPECT_EQ(dos_content(r.dos), r.host) << r.dos;
 }
 
-TEST_F(dos_machine, host_names_appear_as_8_3_names_or_aliases_that_open_them) {
+TEST_F(DosMachine, HostNamesAppearAs83NamesOrAliasesThatOpenThem) {
     const name_row rows[] = {
         {"Dog.Gif", "DOG.GIF"},
         {"UPPER.TXT", "UPPER.TXT"},
@@ -62,7 +62,7 @@ TEST_F(dos_machine, host_names_appear_as_8_3_names_or_aliases_that_open_them) {
     expect_names(drive, rows);
 }
 
-TEST_F(dos_machine, an_alias_stays_with_its_file_while_the_folder_changes) {
+TEST_F(DosMachine, AnAliasStaysWithItsFileWhileTheFolderChanges) {
     write_host(drive / "longfilename.gif", "one");
     write_host(drive / "longfilename2.gif", "two");
     ASSERT_EQ(names_found("*.GIF", 0), (std::vector<std::string>{"LONGFI~1.GIF", "LONGFI~2.GIF"}));
@@ -78,7 +78,7 @@ TEST_F(dos_machine, an_alias_stays_with_its_file_while_the_folder_changes) {
     EXPECT_EQ(sorted(names_found("*.GIF", 0)), after);
 }
 
-TEST_F(dos_machine, many_names_of_one_stem_number_their_aliases_in_order) {
+TEST_F(DosMachine, ManyNamesOfOneStemNumberTheirAliasesInOrder) {
     // Twelve names of one stem, ten of a stem whose alias ~10 is the first stem's, a plain name
     // that holds one of the aliases, names whose stems differ only past their sixth character
     // or in their extension's fourth, and two short stems.
@@ -125,7 +125,7 @@ void settle(const fs::path& folder) {
     ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
 }
 
-TEST_F(dos_machine, a_folder_listed_again_shows_what_changed_since) {
+TEST_F(DosMachine, AFolderListedAgainShowsWhatChangedSince) {
     write_host(drive / "a.gif", "a");
     write_host(drive / "b.gif", "b");
     fs::create_directory(drive / "sub");
@@ -170,7 +170,7 @@ struct lookup_case {
     std::vector<std::pair<std::string, std::string>> hosts; // host name: its DOS path
 };
 
-class DosNames : public dos_machine {
+class DosNames : public DosMachine {
   protected:
     fs::path make_case(const lookup_case& c, size_t number) {
         fs::path folder = drive / ("case" + std::to_string(number));
@@ -297,7 +297,7 @@ TEST_F(DosNames, AnAliasGivenEarlierStaysAndANameWithoutOneGoesToTheFirstTwin) {
     EXPECT_EQ(dos_content("LONGFI~2.GIF"), "LONGFI~1.GIF");
 }
 
-TEST_F(dos_machine, lookups_ignore_case_and_cut_names_to_8_3_as_dos_does) {
+TEST_F(DosMachine, LookupsIgnoreCaseAndCutNamesTo83AsDosDoes) {
     write_host(drive / "Dog.Gif", "woof");
     for (const char* name : {"dog.gif", "DOG.GIF", "C:\\dOg.GiF", "c:Dog.gif", "C:/DOG.GIF"})
         EXPECT_EQ(dos_content(name), "woof") << name;
@@ -305,7 +305,7 @@ TEST_F(dos_machine, lookups_ignore_case_and_cut_names_to_8_3_as_dos_does) {
     EXPECT_EQ(dos_content("LONGNAMEFILE.GIFS"), "cut");
 }
 
-TEST_F(dos_machine, new_files_and_folders_get_lower_case_host_names) {
+TEST_F(DosMachine, NewFilesAndFoldersGetLowerCaseHostNames) {
     int handle = create_file("NewFile.TXT");
     ASSERT_GE(handle, 0);
     write_file(handle, "first");
@@ -323,7 +323,7 @@ TEST_F(dos_machine, new_files_and_folders_get_lower_case_host_names) {
     EXPECT_TRUE(fs::is_directory(drive / "pictures"));
 }
 
-TEST_F(dos_machine, hidden_files_are_found_only_when_asked_for) {
+TEST_F(DosMachine, HiddenFilesAreFoundOnlyWhenAskedFor) {
     write_host(drive / ".secret.gif", "hidden");
     write_host(drive / "plain.gif", "plain");
     EXPECT_EQ(names_found("*.*", 0), std::vector<std::string>{"PLAIN.GIF"});
@@ -349,7 +349,7 @@ TEST_F(dos_machine, hidden_files_are_found_only_when_asked_for) {
     EXPECT_TRUE(fs::exists(drive / "plain.gif"));
 }
 
-TEST_F(dos_machine, folders_are_found_only_with_the_directory_attribute) {
+TEST_F(DosMachine, FoldersAreFoundOnlyWithTheDirectoryAttribute) {
     fs::create_directories(drive / "pics");
     write_host(drive / "a.gif", "a");
     write_host(drive / "pics" / "b.gif", "b");
@@ -365,7 +365,7 @@ TEST_F(dos_machine, folders_are_found_only_with_the_directory_attribute) {
     EXPECT_EQ(names_found("PICS\\*", 0x10), (std::vector<std::string>{".", ".."}));
 }
 
-TEST_F(dos_machine, the_dta_holds_attribute_time_date_size_and_name_where_dos_puts_them) {
+TEST_F(DosMachine, TheDtaHoldsAttributeTimeDateSizeAndNameWhereDosPutsThem) {
     write_host(drive / "stamp.gif", std::string(1234, 'x'));
     tm local{};
     local.tm_year = 95;
@@ -400,7 +400,7 @@ TEST_F(dos_machine, the_dta_holds_attribute_time_date_size_and_name_where_dos_pu
     EXPECT_EQ(names_found("*.PCX", 0), std::vector<std::string>{"OTHER.PCX"});
 }
 
-TEST_F(dos_machine, read_only_comes_from_the_owner_write_permission) {
+TEST_F(DosMachine, ReadOnlyComesFromTheOwnerWritePermission) {
     write_host(drive / "locked.gif", "locked");
     fs::permissions(drive / "locked.gif", fs::perms::owner_read | fs::perms::group_read);
     EXPECT_EQ(find_all("LOCKED.GIF", 0).at(0).attribute, 0x21);
@@ -419,7 +419,7 @@ TEST_F(dos_machine, read_only_comes_from_the_owner_write_permission) {
     EXPECT_FALSE(fs::exists(drive / "locked.gif"));
 }
 
-TEST_F(dos_machine, the_root_has_the_folder_name_as_volume_label) {
+TEST_F(DosMachine, TheRootHasTheFolderNameAsVolumeLabel) {
     write_host(drive / "a.gif", "a");
     std::vector<found> label = find_all("C:\\*.*", 0x08);
     ASSERT_EQ(label.size(), 1u);
@@ -428,7 +428,7 @@ TEST_F(dos_machine, the_root_has_the_folder_name_as_volume_label) {
 }
 
 // The host file or folder behind a DOS path, as the window's title names it.
-TEST_F(dos_machine, a_dos_path_leads_back_to_its_host_name) {
+TEST_F(DosMachine, ADosPathLeadsBackToItsHostName) {
     fs::create_directories(drive / "My Pictures");
     write_host(drive / "Sunset at the Lake.gif", "");
     write_host(drive / "Coucher \u00e0 Montr\u00e9al.gif", "");

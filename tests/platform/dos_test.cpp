@@ -39,7 +39,7 @@ void seek_to(int handle, uint32_t position) {
     ASSERT_FALSE(call(seek).carry());
 }
 
-TEST_F(dos_machine, a_file_is_written_sought_read_cut_and_stamped_through_its_handle) {
+TEST_F(DosMachine, AFileIsWrittenSoughtReadCutAndStampedThroughItsHandle) {
     int handle = create_file("DATA.BIN");
     ASSERT_EQ(handle, 5); // 0-4 are the standard handles
     EXPECT_EQ(write_file(handle, "0123456789"), 10);
@@ -82,7 +82,7 @@ TEST_F(dos_machine, a_file_is_written_sought_read_cut_and_stamped_through_its_ha
 
 // Reads in pieces of every size, across the blocks DOS reads ahead, backwards and past the end,
 // give the file's bytes; a write or a truncation through another handle is seen at once.
-TEST_F(dos_machine, reads_give_the_bytes_the_file_holds_now) {
+TEST_F(DosMachine, ReadsGiveTheBytesTheFileHoldsNow) {
     std::string content(40000, '\0');
     for (size_t i = 0; i < content.size(); ++i)
         content[i] = char(i * 7 + i / 251);
@@ -145,7 +145,7 @@ TEST_F(dos_machine, reads_give_the_bytes_the_file_holds_now) {
 
 // A file 3Ch creates takes its name only when it is closed after writes that all succeeded; until
 // then the name keeps what it held, and a replaced file keeps its host name and permission bits.
-TEST_F(dos_machine, a_created_file_takes_its_name_only_when_it_is_complete) {
+TEST_F(DosMachine, ACreatedFileTakesItsNameOnlyWhenItIsComplete) {
     struct row {
         const char* what;
         bool old_file;  // "Old.Gif" is there before
@@ -198,7 +198,7 @@ TEST_F(dos_machine, a_created_file_takes_its_name_only_when_it_is_complete) {
     }
 }
 
-TEST_F(dos_machine, file_calls_fail_with_the_errors_dos_gives) {
+TEST_F(DosMachine, FileCallsFailWithTheErrorsDosGives) {
     fs::create_directories(drive / "pics");
     write_host(drive / "a.gif", "a");
     EXPECT_EQ(open_file("MISSING.GIF"), -2);
@@ -218,7 +218,7 @@ TEST_F(dos_machine, file_calls_fail_with_the_errors_dos_gives) {
     EXPECT_EQ(error_of(call(r)), 1);
 }
 
-TEST_F(dos_machine, a_process_has_twenty_handles) {
+TEST_F(DosMachine, AProcessHasTwentyHandles) {
     write_host(drive / "a.gif", "a");
     std::vector<int> handles;
     for (int handle = open_file("A.GIF"); handle >= 0; handle = open_file("A.GIF"))
@@ -233,7 +233,7 @@ TEST_F(dos_machine, a_process_has_twenty_handles) {
     EXPECT_EQ(open_file("A.GIF"), 7);
 }
 
-TEST_F(dos_machine, devices_answer_by_name_in_any_folder) {
+TEST_F(DosMachine, DevicesAnswerByNameInAnyFolder) {
     fs::create_directories(drive / "pics");
     int nul = open_file("C:\\PICS\\NUL", 2);
     ASSERT_GE(nul, 0);
@@ -253,7 +253,7 @@ TEST_F(dos_machine, devices_answer_by_name_in_any_folder) {
     EXPECT_EQ(call(with_handle(0x44, file)).dx, 0x0042); // drive C:, not yet written
 }
 
-TEST_F(dos_machine, rename_moves_files_within_one_drive) {
+TEST_F(DosMachine, RenameMovesFilesWithinOneDrive) {
     fs::create_directories(drive / "pics");
     write_host(drive / "longfilename.gif", "long");
     write_host(drive / "b.gif", "b");
@@ -277,7 +277,7 @@ TEST_F(dos_machine, rename_moves_files_within_one_drive) {
 
 // ---- folders and drives -------------------------------------------------------------------------
 
-TEST_F(dos_machine, the_current_directory_starts_where_the_host_started_and_follows_3bh) {
+TEST_F(DosMachine, TheCurrentDirectoryStartsWhereTheHostStartedAndFollows3bh) {
     fs::create_directories(drive / "pics" / "cats");
     write_host(drive / "pics" / "cats" / "tom.gif", "tom");
     start(drive / "pics");
@@ -315,7 +315,7 @@ TEST_F(dos_machine, the_current_directory_starts_where_the_host_started_and_foll
     EXPECT_EQ(text_at(data_segment, buffer_offset), "");
 }
 
-TEST_F(dos_machine, a_drive_that_does_not_exist_answers_error_0fh) {
+TEST_F(DosMachine, ADriveThatDoesNotExistAnswersError0fh) {
     pc::regs r;
     r.set_ah(0x47);
     r.set_dl(17); // Q:
@@ -339,7 +339,7 @@ TEST_F(dos_machine, a_drive_that_does_not_exist_answers_error_0fh) {
     EXPECT_EQ(call(which).al(), 2);
 }
 
-TEST_F(dos_machine, free_space_reports_the_host_folder_in_dos_units) {
+TEST_F(DosMachine, FreeSpaceReportsTheHostFolderInDosUnits) {
     pc::regs r;
     r.set_ah(0x36);
     r = call(r);
@@ -356,7 +356,7 @@ struct critical_call {
     uint16_t di;
 };
 
-class floppy : public dos_machine {
+class Floppy : public DosMachine {
   protected:
     std::vector<critical_call> calls;
     uint8_t answer = 3;
@@ -380,7 +380,7 @@ class floppy : public dos_machine {
     }
 };
 
-TEST_F(floppy, a_drive_without_a_disk_asks_the_critical_error_handler) {
+TEST_F(Floppy, ADriveWithoutADiskAsksTheCriticalErrorHandler) {
     struct row {
         uint8_t answer;
         size_t calls; // retries are bounded
@@ -407,7 +407,7 @@ TEST_F(floppy, a_drive_without_a_disk_asks_the_critical_error_handler) {
     EXPECT_EQ(calls[0].ax & 0x0100, 0x0100); // a write
 }
 
-TEST_F(floppy, the_default_handler_fails_the_call_and_abort_ends_the_process) {
+TEST_F(Floppy, TheDefaultHandlerFailsTheCallAndAbortEndsTheProcess) {
     EXPECT_EQ(error_of(current_directory_of(2)), 0x15);
     answer = 2;
     install_handler();
@@ -417,7 +417,7 @@ TEST_F(floppy, the_default_handler_fails_the_call_and_abort_ends_the_process) {
 
 // ---- memory -------------------------------------------------------------------------------------
 
-TEST_F(dos_machine, memory_blocks_come_from_the_arena_and_failures_give_the_largest) {
+TEST_F(DosMachine, MemoryBlocksComeFromTheArenaAndFailuresGiveTheLargest) {
     pc::regs r;
     r.set_ah(0x48);
     r.bx = 0xFFFF;
@@ -451,7 +451,7 @@ TEST_F(dos_machine, memory_blocks_come_from_the_arena_and_failures_give_the_larg
 
 // ---- the process --------------------------------------------------------------------------------
 
-TEST_F(dos_machine, end_of_process_unwinds_with_its_status_and_puts_back_the_vectors) {
+TEST_F(DosMachine, EndOfProcessUnwindsWithItsStatusAndPutsBackTheVectors) {
     pc::far_ptr dos_break = pc::get_vector(0x23);
     pc::set_vector(0x23, pc::install_routine([](pc::regs&) {}, true));
     write_host(drive / "a.gif", "a");
@@ -467,7 +467,7 @@ TEST_F(dos_machine, end_of_process_unwinds_with_its_status_and_puts_back_the_vec
     EXPECT_EQ(pc::get_vector(0x23), dos_break);
 }
 
-TEST_F(dos_machine, the_psp_holds_the_environment_with_comspec_and_the_program_path) {
+TEST_F(DosMachine, ThePspHoldsTheEnvironmentWithComspecAndTheProgramPath) {
     write_host(drive / "zelk", "");
     start(drive, (drive / "zelk").string());
     pc::regs r;
@@ -503,7 +503,7 @@ TEST_F(dos_machine, the_psp_holds_the_environment_with_comspec_and_the_program_p
 
 // With every letter mapped and none reaching the program's folder, the path the environment
 // names for the program still reads the program's file: DOS loaded it from there.
-TEST_F(dos_machine, the_program_file_reads_under_its_path_when_no_drive_reaches_it) {
+TEST_F(DosMachine, TheProgramFileReadsUnderItsPathWhenNoDriveReachesIt) {
     write_host(outside / "zelk", "MZ the program");
     pc::reset_memory();
     pc::arena_reset(0x2A00, 0xA000);
@@ -531,7 +531,7 @@ TEST_F(dos_machine, the_program_file_reads_under_its_path_when_no_drive_reaches_
     EXPECT_TRUE(names_found("*.*", 0).empty()) << "and no listing shows it";
 }
 
-class DosProgram : public dos_machine {};
+class DosProgram : public DosMachine {};
 
 // A ZELK.EXE of the folder does not stand in for the program under the path its environment
 // names (its check read that file and refused to run); it is listed, and writing reaches it.
@@ -547,7 +547,7 @@ TEST_F(DosProgram, ItsPathReadsTheProgramWhateverTheFolderHoldsUnderThatName) {
     close_file(handle);
 }
 
-TEST_F(dos_machine, vectors_version_and_break_state) {
+TEST_F(DosMachine, VectorsVersionAndBreakState) {
     pc::regs r;
     r.ax = 0x2560;
     r.ds = 0x1234;
@@ -575,7 +575,7 @@ TEST_F(dos_machine, vectors_version_and_break_state) {
 
 // ---- the console --------------------------------------------------------------------------------
 
-TEST_F(dos_machine, character_output_reaches_the_echo_with_tabs_expanded) {
+TEST_F(DosMachine, CharacterOutputReachesTheEchoWithTabsExpanded) {
     put_text(name_offset, "Not enough memory\r\n$ignored");
     pc::regs r;
     r.set_ah(0x09);
@@ -591,7 +591,7 @@ TEST_F(dos_machine, character_output_reaches_the_echo_with_tabs_expanded) {
     EXPECT_EQ(console, "Not enough memory\r\nab      c");
 }
 
-TEST_F(dos_machine, keyboard_input_extended_keys_and_line_editing) {
+TEST_F(DosMachine, KeyboardInputExtendedKeysAndLineEditing) {
     pc::keyboard::push('y', 0x15);
     pc::keyboard::push(0, 0x3B); // F1
     pc::regs r;
@@ -621,7 +621,7 @@ TEST_F(dos_machine, keyboard_input_extended_keys_and_line_editing) {
     EXPECT_EQ(line, "abc\r");
 }
 
-TEST_F(dos_machine, ctrl_c_calls_int_23h_where_dos_checks_for_it) {
+TEST_F(DosMachine, CtrlCCallsInt23hWhereDosChecksForIt) {
     int breaks = 0;
     pc::set_vector(0x23, pc::install_routine([&breaks](pc::regs&) { ++breaks; }, true));
     pc::keyboard::push(0x03, 0x2E); // Ctrl-C
@@ -660,10 +660,10 @@ namespace {
 
 // ---- with the whole machine ---------------------------------------------------------------------
 
-class whole_machine : public dos_machine {
+class WholeMachine : public DosMachine {
   protected:
     void SetUp() override {
-        dos_machine::SetUp();
+        DosMachine::SetUp();
         pc::machine_setup setup;
         setup.drives = {{'C', drive.string()}};
         setup.current_folder = drive.string();
@@ -671,7 +671,7 @@ class whole_machine : public dos_machine {
     }
 };
 
-TEST_F(whole_machine, date_and_time_come_from_the_machine_clock) {
+TEST_F(WholeMachine, DateAndTimeComeFromTheMachineClock) {
     pc::regs r;
     r.set_ah(0x2A);
     r = call(r);
@@ -688,7 +688,7 @@ TEST_F(whole_machine, date_and_time_come_from_the_machine_clock) {
     EXPECT_NEAR(hundredths, ((9 * 60 + 30) * 60 + 2) * 100 + 50, 11);
 }
 
-TEST_F(whole_machine, character_output_goes_to_the_screen_through_the_teletype) {
+TEST_F(WholeMachine, CharacterOutputGoesToTheScreenThroughTheTeletype) {
     put_text(name_offset, "DOS$");
     pc::regs r;
     r.set_ah(0x09);

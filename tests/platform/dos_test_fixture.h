@@ -171,7 +171,7 @@ inline std::string read_host(const fs::path& path) {
     return content.str();
 }
 
-class dos_machine : public ::testing::Test {
+class DosMachine : public ::testing::Test {
   protected:
     test_support::temporary_folder base{"zelk_dos_"};
     fs::path drive;

@@ -13,7 +13,7 @@ constexpr uint32_t bda(uint16_t offset) {
     return pc::linear(0x40, offset);
 }
 
-class keyboard : public ::testing::Test {
+class Keyboard : public ::testing::Test {
   protected:
     void SetUp() override {
         pc::reset_memory();
@@ -32,7 +32,7 @@ class keyboard : public ::testing::Test {
     }
 };
 
-TEST_F(keyboard, the_buffer_words_are_those_of_the_bios_data_area) {
+TEST_F(Keyboard, TheBufferWordsAreThoseOfTheBiosDataArea) {
     EXPECT_EQ(pc::peek16(bda(0x80)), 0x1E);
     EXPECT_EQ(pc::peek16(bda(0x82)), 0x3E);
     ASSERT_TRUE(pc::keyboard::push('a', 0x1E));
@@ -41,7 +41,7 @@ TEST_F(keyboard, the_buffer_words_are_those_of_the_bios_data_area) {
     EXPECT_EQ(pc::peek16(bda(0x1E)), 0x1E61);
 }
 
-TEST_F(keyboard, the_ring_holds_fifteen_keys_and_wraps_around) {
+TEST_F(Keyboard, TheRingHoldsFifteenKeysAndWrapsAround) {
     for (int i = 0; i < 15; ++i)
         EXPECT_TRUE(pc::keyboard::push(uint8_t('A' + i), uint8_t(i)));
     EXPECT_FALSE(pc::keyboard::push('!', 0x02)) << "sixteenth key in a 16-slot ring";
@@ -58,7 +58,7 @@ TEST_F(keyboard, the_ring_holds_fifteen_keys_and_wraps_around) {
     EXPECT_EQ(pc::peek16(bda(0x1A)), pc::peek16(bda(0x1C)));
 }
 
-TEST_F(keyboard, read_waits_through_the_idle_service_until_a_key_arrives) {
+TEST_F(Keyboard, ReadWaitsThroughTheIdleServiceUntilAKeyArrives) {
     std::vector<pc::wait_kind> waits;
     pc::set_idle_handler([&](pc::wait_kind kind) {
         waits.push_back(kind);
@@ -70,7 +70,7 @@ TEST_F(keyboard, read_waits_through_the_idle_service_until_a_key_arrives) {
     EXPECT_FALSE(pc::keyboard::key_waiting());
 }
 
-TEST_F(keyboard, peek_sets_the_zero_flag_only_when_empty_and_takes_nothing) {
+TEST_F(Keyboard, PeekSetsTheZeroFlagOnlyWhenEmptyAndTakesNothing) {
     pc::regs empty = int16(0x01);
     EXPECT_TRUE(empty.flags & pc::flag_zero);
     pc::keyboard::push(0, 0x3B); // F1
@@ -82,7 +82,7 @@ TEST_F(keyboard, peek_sets_the_zero_flag_only_when_empty_and_takes_nothing) {
     EXPECT_EQ(pc::keyboard::read_key(), 0x3B00);
 }
 
-TEST_F(keyboard, standard_functions_give_grey_keys_with_ascii_zero) {
+TEST_F(Keyboard, StandardFunctionsGiveGreyKeysWithAsciiZero) {
     struct case_row {
         uint8_t function;
         uint8_t ascii, scan;
@@ -102,7 +102,7 @@ TEST_F(keyboard, standard_functions_give_grey_keys_with_ascii_zero) {
     }
 }
 
-TEST_F(keyboard, store_function_reports_a_full_buffer) {
+TEST_F(Keyboard, StoreFunctionReportsAFullBuffer) {
     for (int i = 0; i < 16; ++i) {
         pc::regs r;
         r.set_ah(0x05);
@@ -113,12 +113,12 @@ TEST_F(keyboard, store_function_reports_a_full_buffer) {
     EXPECT_EQ(pc::keyboard::read_key(), 0x2161);
 }
 
-TEST_F(keyboard, shift_flags_come_from_the_bios_data_area) {
+TEST_F(Keyboard, ShiftFlagsComeFromTheBiosDataArea) {
     pc::poke8(bda(0x17), 0x0C); // Ctrl and Alt down
     EXPECT_EQ(int16(0x02).al(), 0x0C);
 }
 
-TEST_F(keyboard, ctrl_break_empties_the_buffer_calls_int_1bh_and_stores_a_zero_key) {
+TEST_F(Keyboard, CtrlBreakEmptiesTheBufferCallsInt1bhAndStoresAZeroKey) {
     pc::keyboard::push('x', 0x2D);
     pc::keyboard::press_break();
     EXPECT_EQ(pc::peek8(bda(0x71)) & 0x80, 0x80) << "the BIOS handler marks the break";
@@ -127,7 +127,7 @@ TEST_F(keyboard, ctrl_break_empties_the_buffer_calls_int_1bh_and_stores_a_zero_k
     EXPECT_FALSE(pc::keyboard::key_waiting());
 }
 
-TEST_F(keyboard, ctrl_break_enters_whatever_vector_1bh_holds) {
+TEST_F(Keyboard, CtrlBreakEntersWhateverVector1bhHolds) {
     int calls = 0;
     pc::set_vector(0x1B, pc::install_routine([&](pc::regs&) { ++calls; }, true));
     pc::keyboard::press_break();

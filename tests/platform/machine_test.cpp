@@ -121,7 +121,7 @@ void run_something(bool outside = false) {
     pc::set_vector(0x60, pc::install_routine([](pc::regs&) {}));
 }
 
-class machine_restart : public ::testing::TestWithParam<const char*> {
+class MachineRestart : public ::testing::TestWithParam<const char*> {
   protected:
     void start(const char* profile = nullptr) {
         pc::machine_setup setup;
@@ -140,10 +140,10 @@ std::vector<const char*> profile_names() {
     return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(profiles, machine_restart, ::testing::ValuesIn(profile_names()),
+INSTANTIATE_TEST_SUITE_P(Profiles, MachineRestart, ::testing::ValuesIn(profile_names()),
                          [](const auto& info) { return std::string(info.param); });
 
-TEST_P(machine_restart, a_stopped_machine_starts_as_a_fresh_one) {
+TEST_P(MachineRestart, AStoppedMachineStartsAsAFreshOne) {
     start();
     machine_image fresh = image_now();
     run_something();
@@ -154,7 +154,7 @@ TEST_P(machine_restart, a_stopped_machine_starts_as_a_fresh_one) {
     EXPECT_EQ(pc::inp(0x0300), 0xFF) << "the run's port is gone";
 }
 
-TEST_P(machine_restart, a_machine_started_over_a_run_starts_as_a_fresh_one) {
+TEST_P(MachineRestart, AMachineStartedOverARunStartsAsAFreshOne) {
     start();
     machine_image fresh = image_now();
     run_something();
@@ -168,7 +168,7 @@ TEST_P(machine_restart, a_machine_started_over_a_run_starts_as_a_fresh_one) {
 
 // Boards with other amounts of video memory in between (256 KB, 4 MB), each run on: the
 // memory this board gets back is as clean as a first start's.
-TEST_P(machine_restart, a_machine_started_after_other_boards_starts_as_a_fresh_one) {
+TEST_P(MachineRestart, AMachineStartedAfterOtherBoardsStartsAsAFreshOne) {
     start();
     machine_image fresh = image_now();
     run_something();
@@ -181,7 +181,7 @@ TEST_P(machine_restart, a_machine_started_after_other_boards_starts_as_a_fresh_o
 }
 
 // A graphics mode set clears video memory, however it was written since the last clear.
-TEST_P(machine_restart, a_graphics_mode_set_clears_all_video_memory) {
+TEST_P(MachineRestart, AGraphicsModeSetClearsAllVideoMemory) {
     start();
     if (pc::current_profile().adapter != pc::adapter_kind::vga) GTEST_SKIP() << "no mode 13h";
     run_something();

@@ -9,7 +9,7 @@
 
 namespace {
 
-class arena : public ::testing::Test {
+class Arena : public ::testing::Test {
   protected:
     void SetUp() override {
         pc::reset_memory();
@@ -17,7 +17,7 @@ class arena : public ::testing::Test {
     }
 };
 
-TEST_F(arena, exhaustion_answers_with_the_largest_block) {
+TEST_F(Arena, ExhaustionAnswersWithTheLargestBlock) {
     pc::arena_answer a = pc::arena_allocate(0x0800);
     ASSERT_EQ(a.error, 0);
     EXPECT_EQ(a.segment, 0x1001);
@@ -31,7 +31,7 @@ TEST_F(arena, exhaustion_answers_with_the_largest_block) {
     EXPECT_EQ(pc::arena_allocate(1).largest, 0);
 }
 
-TEST_F(arena, control_blocks_are_real_bytes) {
+TEST_F(Arena, ControlBlocksAreRealBytes) {
     pc::arena_answer a = pc::arena_allocate(0x10);
     ASSERT_EQ(a.error, 0);
     EXPECT_EQ(pc::peek8(pc::linear(0x1000, 0)), 'M');
@@ -40,7 +40,7 @@ TEST_F(arena, control_blocks_are_real_bytes) {
     EXPECT_EQ(pc::peek16(pc::linear(0x1011, 3)), 0x0FFF - 0x10 - 1);
 }
 
-TEST_F(arena, freed_neighbours_join_again) {
+TEST_F(Arena, FreedNeighboursJoinAgain) {
     pc::arena_answer a = pc::arena_allocate(0x100);
     pc::arena_answer b = pc::arena_allocate(0x100);
     pc::arena_answer c = pc::arena_allocate(0x100);
@@ -51,14 +51,14 @@ TEST_F(arena, freed_neighbours_join_again) {
     EXPECT_EQ(pc::arena_allocate(0x201).segment, a.segment);
 }
 
-TEST_F(arena, freeing_what_was_never_given_is_refused) {
+TEST_F(Arena, FreeingWhatWasNeverGivenIsRefused) {
     pc::arena_answer a = pc::arena_allocate(0x100);
     EXPECT_EQ(pc::arena_free(uint16_t(a.segment + 1)).error, pc::dos_error_bad_block);
     EXPECT_EQ(pc::arena_free(a.segment).error, 0);
     EXPECT_EQ(pc::arena_free(a.segment).error, pc::dos_error_bad_block);
 }
 
-TEST_F(arena, resize_grows_into_free_space_and_reports_the_most_it_can_have) {
+TEST_F(Arena, ResizeGrowsIntoFreeSpaceAndReportsTheMostItCanHave) {
     pc::arena_answer a = pc::arena_allocate(0x100);
     pc::arena_answer b = pc::arena_allocate(0x100);
     ASSERT_EQ(pc::arena_free(b.segment).error, 0);
@@ -70,13 +70,13 @@ TEST_F(arena, resize_grows_into_free_space_and_reports_the_most_it_can_have) {
     EXPECT_EQ(pc::arena_largest_free(), 0x0FFF - 0x11);
 }
 
-TEST_F(arena, a_damaged_chain_is_reported) {
+TEST_F(Arena, ADamagedChainIsReported) {
     pc::arena_answer a = pc::arena_allocate(0x100);
     pc::poke8(pc::linear(uint16_t(a.segment - 1), 0), 0);
     EXPECT_EQ(pc::arena_allocate(0x10).error, pc::dos_error_arena_damaged);
 }
 
-TEST(near_heap, lives_in_the_data_segment_and_holds_at_most_60_kb) {
+TEST(NearHeap, LivesInTheDataSegmentAndHoldsAtMost60Kb) {
     pc::reset_memory();
     void* big = pc::near_alloc(50000);
     ASSERT_NE(big, nullptr);
@@ -91,7 +91,7 @@ TEST(near_heap, lives_in_the_data_segment_and_holds_at_most_60_kb) {
     EXPECT_EQ(pc::near_heap_available(), pc::near_heap_limit);
 }
 
-TEST(near_heap, a_freed_hole_is_reused_first_fit) {
+TEST(NearHeap, AFreedHoleIsReusedFirstFit) {
     pc::reset_memory();
     void* a = pc::near_alloc(1000);
     void* b = pc::near_alloc(1000);
@@ -101,7 +101,7 @@ TEST(near_heap, a_freed_hole_is_reused_first_fit) {
     EXPECT_EQ(pc::near_offset(b), pc::near_offset(a) + 1000);
 }
 
-TEST(address_space, wraps_at_one_megabyte_and_rom_ignores_writes) {
+TEST(AddressSpace, WrapsAtOneMegabyteAndRomIgnoresWrites) {
     pc::reset_memory();
     pc::poke8(0x100000 + 0x500, 0x5A);
     EXPECT_EQ(pc::peek8(0x500), 0x5A);
@@ -110,7 +110,7 @@ TEST(address_space, wraps_at_one_megabyte_and_rom_ignores_writes) {
     EXPECT_EQ(pc::memory_view(0x9FFF0, 0x20), nullptr);
 }
 
-TEST(vectors, int86_enters_the_routine_the_vector_points_to) {
+TEST(Vectors, Int86EntersTheRoutineTheVectorPointsTo) {
     pc::reset_memory();
     pc::reset_routines();
     pc::far_ptr doubler = pc::install_routine([](pc::regs& r) { r.ax = uint16_t(r.ax * 2); });
@@ -132,7 +132,7 @@ TEST(vectors, int86_enters_the_routine_the_vector_points_to) {
 
 // A routine whose run clears the routines away (as a machine started again from inside a call
 // does) keeps its own state to the end of the run; the table is empty after it.
-TEST(vectors, a_routine_runs_to_its_end_when_the_routines_are_cleared_under_it) {
+TEST(Vectors, ARoutineRunsToItsEndWhenTheRoutinesAreClearedUnderIt) {
     pc::reset_memory();
     pc::reset_routines();
     std::vector<int> seen;

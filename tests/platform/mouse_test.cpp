@@ -11,7 +11,7 @@
 
 namespace {
 
-class mouse : public ::testing::Test {
+class MouseDriver : public ::testing::Test {
   protected:
     void SetUp() override {
         pc::reset_memory();
@@ -53,7 +53,7 @@ class mouse : public ::testing::Test {
     std::vector<pc::regs> calls;
 };
 
-TEST_F(mouse, reset_reports_the_driver_and_centres_on_the_screen) {
+TEST_F(MouseDriver, ResetReportsTheDriverAndCentresOnTheScreen) {
     struct case_row {
         pc::vga::display_timing timing;
         uint16_t x, y, max_x, max_y;
@@ -78,7 +78,7 @@ TEST_F(mouse, reset_reports_the_driver_and_centres_on_the_screen) {
     }
 }
 
-TEST_F(mouse, without_a_driver_function_0_answers_nothing) {
+TEST_F(MouseDriver, WithoutADriverFunction0AnswersNothing) {
     pc::reset_routines();
     pc::far_ptr nothing = pc::install_routine([](pc::regs&) {});
     pc::set_vector(0x33, nothing);
@@ -90,7 +90,7 @@ TEST_F(mouse, without_a_driver_function_0_answers_nothing) {
     EXPECT_EQ(int33(0x03).bx, 0);
 }
 
-TEST_F(mouse, positions_are_clipped_to_the_ranges) {
+TEST_F(MouseDriver, PositionsAreClippedToTheRanges) {
     int33(0x07, 0, 100, 200);
     int33(0x08, 0, 60, 50); // given the wrong way round
     pc::regs s = int33(0x03);
@@ -110,7 +110,7 @@ TEST_F(mouse, positions_are_clipped_to_the_ranges) {
     EXPECT_EQ(s.dx, 50);
 }
 
-TEST_F(mouse, the_handler_is_called_on_movement_with_the_driver_registers) {
+TEST_F(MouseDriver, TheHandlerIsCalledOnMovementWithTheDriverRegisters) {
     install_handler(0x01);
     pc::mouse::move_to(330, 190);
     ASSERT_EQ(calls.size(), 1u);
@@ -130,7 +130,7 @@ TEST_F(mouse, the_handler_is_called_on_movement_with_the_driver_registers) {
     EXPECT_EQ(int16_t(calls[1].si), 10 + 539);
 }
 
-TEST_F(mouse, the_event_mask_chooses_what_reaches_the_handler) {
+TEST_F(MouseDriver, TheEventMaskChoosesWhatReachesTheHandler) {
     install_handler(0x02 | 0x10); // left pressed, right released
     pc::mouse::move_to(10, 10);
     EXPECT_TRUE(calls.empty());
@@ -152,7 +152,7 @@ TEST_F(mouse, the_event_mask_chooses_what_reaches_the_handler) {
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(mouse, events_wait_while_interrupts_are_disabled) {
+TEST_F(MouseDriver, EventsWaitWhileInterruptsAreDisabled) {
     install_handler(0x1F);
     pc::disable_interrupts();
     pc::mouse::move_to(10, 20);
@@ -172,7 +172,7 @@ TEST_F(mouse, events_wait_while_interrupts_are_disabled) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
-TEST_F(mouse, press_and_release_counts_with_their_positions) {
+TEST_F(MouseDriver, PressAndReleaseCountsWithTheirPositions) {
     pc::mouse::move_to(30, 40);
     pc::mouse::set_buttons(0x01);
     pc::mouse::set_buttons(0x00);
@@ -193,7 +193,7 @@ TEST_F(mouse, press_and_release_counts_with_their_positions) {
     EXPECT_EQ(int33(0x05, 1).bx, 0) << "the right button was never pressed";
 }
 
-TEST_F(mouse, motion_counters_run_from_call_to_call) {
+TEST_F(MouseDriver, MotionCountersRunFromCallToCall) {
     pc::mouse::move_to(300, 210);
     pc::mouse::move_to(310, 200);
     pc::regs m = int33(0x0B);
@@ -205,7 +205,7 @@ TEST_F(mouse, motion_counters_run_from_call_to_call) {
     EXPECT_EQ(int16_t(m.dx), -2);
 }
 
-TEST_F(mouse, swapping_handlers_hands_back_the_old_one) {
+TEST_F(MouseDriver, SwappingHandlersHandsBackTheOldOne) {
     pc::far_ptr first = install_handler(0x01);
     std::vector<pc::regs> second_calls;
     pc::far_ptr second = pc::install_routine([&](pc::regs& r) { second_calls.push_back(r); }, true);
@@ -223,7 +223,7 @@ TEST_F(mouse, swapping_handlers_hands_back_the_old_one) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
-TEST_F(mouse, software_reset_removes_the_handler) {
+TEST_F(MouseDriver, SoftwareResetRemovesTheHandler) {
     install_handler(0x01);
     pc::regs r = int33(0x21);
     EXPECT_EQ(r.ax, 0xFFFF);

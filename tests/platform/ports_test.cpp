@@ -11,7 +11,7 @@ namespace {
 
 uint8_t device_latch = 0;
 
-class port_bus : public ::testing::Test {
+class PortBus : public ::testing::Test {
   protected:
     void SetUp() override {
         pc::release_all_ports();
@@ -26,7 +26,7 @@ void claim_answering(uint16_t port, uint8_t tag) {
         port, [tag](uint16_t p) { return uint8_t(p + tag); }, nullptr);
 }
 
-TEST_F(port_bus, unclaimed_ports_float_and_lose_writes) {
+TEST_F(PortBus, UnclaimedPortsFloatAndLoseWrites) {
     for (uint16_t port : {0x0000, 0x03C4, 0xFFFF}) {
         pc::outp(port, 0x12);
         EXPECT_EQ(pc::inp(port), 0xFF) << port;
@@ -34,7 +34,7 @@ TEST_F(port_bus, unclaimed_ports_float_and_lose_writes) {
     EXPECT_EQ(pc::inpw(0x03D4), 0xFFFF);
 }
 
-TEST_F(port_bus, device_ports_read_and_write_through_their_functions) {
+TEST_F(PortBus, DevicePortsReadAndWriteThroughTheirFunctions) {
     pc::claim_device_port(
         0x0300, [](uint16_t) { return device_latch; },
         [](uint16_t, uint8_t value) { device_latch = value; });
@@ -48,7 +48,7 @@ TEST_F(port_bus, device_ports_read_and_write_through_their_functions) {
     EXPECT_EQ(device_latch, 0x3C);
 }
 
-TEST_F(port_bus, a_later_claim_of_either_kind_replaces_the_earlier) {
+TEST_F(PortBus, ALaterClaimOfEitherKindReplacesTheEarlier) {
     claim_answering(0x0300, 1);
     pc::claim_device_port(
         0x0300, [](uint16_t) { return uint8_t(0x77); }, nullptr);
@@ -57,7 +57,7 @@ TEST_F(port_bus, a_later_claim_of_either_kind_replaces_the_earlier) {
     EXPECT_EQ(pc::inp(0x0300), 0x02);
 }
 
-TEST_F(port_bus, releasing_one_port_leaves_the_others_claimed) {
+TEST_F(PortBus, ReleasingOnePortLeavesTheOthersClaimed) {
     const std::vector<uint16_t> ports{0x01CE, 0x03C0, 0x03D5, 0x46E8, 0xFFFF};
     for (size_t gone = 0; gone < ports.size(); ++gone) {
         pc::release_all_ports();
@@ -74,7 +74,7 @@ TEST_F(port_bus, releasing_one_port_leaves_the_others_claimed) {
     }
 }
 
-TEST_F(port_bus, releasing_all_ports_floats_every_claimed_port) {
+TEST_F(PortBus, ReleasingAllPortsFloatsEveryClaimedPort) {
     claim_answering(0x03C4, 0);
     pc::claim_device_port(
         0x03C5, [](uint16_t) { return uint8_t(0); }, nullptr);

@@ -50,7 +50,7 @@ uint32_t pixel(const pc::vga::screen_image& image, int x, int y) {
 
 constexpr uint32_t blue = 0x0000AA, yellow = 0xFFFF55, brown = 0xAA5500, black = 0;
 
-class scan_out : public ::testing::Test {
+class ScanOut : public ::testing::Test {
   protected:
     void SetUp() override {
         pc::reset_memory();
@@ -127,7 +127,7 @@ struct text_case {
     uint32_t foreground, background;
 };
 
-TEST_F(scan_out, text_cell_shows_its_glyph_in_the_attribute_colours) {
+TEST_F(ScanOut, TextCellShowsItsGlyphInTheAttributeColours) {
     const text_case cases[] = {
         {"yellow on blue", 0x04, 0x1E, yellow, blue},
         {"bright background", 0x04, 0xE1, blue, yellow},
@@ -156,7 +156,7 @@ TEST_F(scan_out, text_cell_shows_its_glyph_in_the_attribute_colours) {
     }
 }
 
-TEST_F(scan_out, text_page_follows_the_start_address) {
+TEST_F(ScanOut, TextPageFollowsTheStartAddress) {
     text_mode(0x04);
     pc::poke16(0xB8000 + 0x1000, 0x1EDB); // a full block at the start of page 1
     crtc(0x0C, 0x08);                     // page 1: cell 800h
@@ -167,7 +167,7 @@ TEST_F(scan_out, text_page_follows_the_start_address) {
     EXPECT_EQ(pixel(image, 8, 0), black);
 }
 
-TEST_F(scan_out, planar_pixels_go_through_the_palette_registers) {
+TEST_F(ScanOut, PlanarPixelsGoThroughThePaletteRegisters) {
     sequencer(0x02, 0x0F);
     sequencer(0x04, 0x06);
     graphics(0x06, 0x05);
@@ -201,7 +201,7 @@ TEST_F(scan_out, planar_pixels_go_through_the_palette_registers) {
     EXPECT_EQ(pixel(pc::vga::scan_out(), 9, 1), 0x00AA00u);
 }
 
-TEST_F(scan_out, colour_256_pixels_come_from_the_dac_through_the_pel_mask) {
+TEST_F(ScanOut, Colour256PixelsComeFromTheDacThroughThePelMask) {
     mode_13h();
     dac(0x37, 63, 32, 1);
     dac(0x07, 10, 0, 0);
@@ -214,7 +214,7 @@ TEST_F(scan_out, colour_256_pixels_come_from_the_dac_through_the_pel_mask) {
     EXPECT_EQ(pixel(pc::vga::scan_out(), 10, 3), 0x280000u);
 }
 
-TEST_F(scan_out, display_start_scrolls_and_wraps_within_video_memory) {
+TEST_F(ScanOut, DisplayStartScrollsAndWrapsWithinVideoMemory) {
     constexpr uint32_t small_memory = 256 * 1024; // the whole of it within 16 start bits
     pc::vga::reset(small_memory);
     pc::svga::select_chipset(0);
@@ -246,7 +246,7 @@ struct direct_case {
     uint32_t colour;
 };
 
-TEST_F(scan_out, hi_colour_and_true_colour_pixels_carry_their_colour) {
+TEST_F(ScanOut, HiColourAndTrueColourPixelsCarryTheirColour) {
     using pc::vga::pixel_layout;
     const direct_case cases[] = {
         // 15-bit 11111 10000 00001: 5-bit components widened by repeating their top bits.
@@ -273,7 +273,7 @@ TEST_F(scan_out, hi_colour_and_true_colour_pixels_carry_their_colour) {
     }
 }
 
-TEST_F(scan_out, packed_16_colour_pixels_index_the_dac_low_nibble_first) {
+TEST_F(ScanOut, Packed16ColourPixelsIndexTheDacLowNibbleFirst) {
     packed_mode(pc::vga::pixel_layout::packed4, 1024, 4, 512);
     pc::vga::display_timing t = pc::vga::card().timing;
     t.address_factor = 2; // the start and offset count 8-byte units
@@ -288,7 +288,7 @@ TEST_F(scan_out, packed_16_colour_pixels_index_the_dac_low_nibble_first) {
     EXPECT_EQ(pixel(image, 6, 1), black);
 }
 
-TEST_F(scan_out, screen_shows_the_overscan_colour_until_the_palette_is_released) {
+TEST_F(ScanOut, ScreenShowsTheOverscanColourUntilThePaletteIsReleased) {
     mode_13h();
     dac(0x05, 0, 0, 63);
     dac(0x09, 63, 0, 0);
@@ -303,7 +303,7 @@ TEST_F(scan_out, screen_shows_the_overscan_colour_until_the_palette_is_released)
     EXPECT_EQ(pixel(pc::vga::scan_out(), 0, 0), black);
 }
 
-TEST_F(scan_out, open_8514_adapter_shows_its_own_frame_through_its_palette) {
+TEST_F(ScanOut, Open8514AdapterShowsItsOwnFrameThroughItsPalette) {
     namespace a = pc::adapter_8514;
     pc::reset_routines();
     a::reset(true);

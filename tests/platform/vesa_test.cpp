@@ -92,7 +92,7 @@ const std::vector<board_case>& boards() {
     return cases;
 }
 
-TEST(vesa, the_controller_information_describes_each_board) {
+TEST(Vesa, TheControllerInformationDescribesEachBoard) {
     for (const board_case& c : boards()) {
         SCOPED_TRACE(c.profile);
         start(c.profile);
@@ -115,7 +115,7 @@ TEST(vesa, the_controller_information_describes_each_board) {
     }
 }
 
-TEST(vesa, a_board_without_vesa_leaves_the_call_unanswered) {
+TEST(Vesa, ABoardWithoutVesaLeavesTheCallUnanswered) {
     start("shipped");
     EXPECT_EQ(int10(0x4F00).ax, 0x4F00);
     EXPECT_FALSE(pc::vesa::present());
@@ -124,7 +124,7 @@ TEST(vesa, a_board_without_vesa_leaves_the_call_unanswered) {
 // The default machine built from a mode table that names the VESA chipset is a VESA board: its
 // BIOS reports the table's AX=4F02h modes that its memory (the table's) holds, sets them, and
 // moves its window in the table's granularity.
-TEST(vesa, a_table_of_the_vesa_chipset_makes_a_vesa_board) {
+TEST(Vesa, ATableOfTheVesaChipsetMakesAVesaBoard) {
     mode_fixture::mode_lists lists;
     lists.modes256 = {{1, 1, 0x13, 0, 320, 200, 256, 320},
                       {1, 1, 0x4F02, 0x101, 640, 480, 256, 640, 0, 1, 0, 0, 0, 4},
@@ -174,7 +174,7 @@ const depth_case& depth_of(uint8_t bits) {
     throw std::logic_error("no such depth");
 }
 
-TEST(vesa, vbe_1_2_reports_the_extended_mode_information) {
+TEST(Vesa, Vbe12ReportsTheExtendedModeInformation) {
     start("vesa");
     for (const pc::vesa::vesa_mode& m : pc::vesa::modes()) {
         SCOPED_TRACE(testing::Message() << "mode " << std::hex << m.number);
@@ -202,7 +202,7 @@ TEST(vesa, vbe_1_2_reports_the_extended_mode_information) {
     }
 }
 
-TEST(vesa, vbe_1_0_reports_only_the_window_fields) {
+TEST(Vesa, Vbe10ReportsOnlyTheWindowFields) {
     start("vesa10");
     for (uint16_t number : {0x101, 0x104, 0x112}) {
         SCOPED_TRACE(testing::Message() << "mode " << std::hex << number);
@@ -217,7 +217,7 @@ TEST(vesa, vbe_1_0_reports_only_the_window_fields) {
     }
 }
 
-TEST(vesa, an_unknown_mode_has_no_information_and_cannot_be_set) {
+TEST(Vesa, AnUnknownModeHasNoInformationAndCannotBeSet) {
     start("vesa");
     for (uint16_t number : {0x0120, 0x0144, 0x0013}) {
         EXPECT_NE(int10(0x4F01, 0, number).ax, vesa_ok) << std::hex << number;
@@ -239,7 +239,7 @@ pixel_layout layout_for(uint8_t bits) {
     }
 }
 
-TEST(vesa, every_reported_mode_sets_its_geometry) {
+TEST(Vesa, EveryReportedModeSetsItsGeometry) {
     for (const char* profile : {"vesa", "vesa10"}) {
         start(profile);
         for (const pc::vesa::vesa_mode& m : pc::vesa::modes()) {
@@ -261,7 +261,7 @@ TEST(vesa, every_reported_mode_sets_its_geometry) {
     }
 }
 
-TEST(vesa, a_mode_set_clears_memory_unless_bit_15_keeps_it) {
+TEST(Vesa, AModeSetClearsMemoryUnlessBit15KeepsIt) {
     start("vesa");
     int10(0x4F02, 0x112);
     pc::zeroed_bytes& vram = pc::vga::card().vram;
@@ -272,7 +272,7 @@ TEST(vesa, a_mode_set_clears_memory_unless_bit_15_keeps_it) {
     EXPECT_EQ(vram[100000], 0);
 }
 
-TEST(vesa, window_control_moves_window_a) {
+TEST(Vesa, WindowControlMovesWindowA) {
     struct window_case {
         const char* profile;
         uint16_t mode;

@@ -21,7 +21,7 @@ uint8_t plane(int p, uint32_t address) {
     return pc::vga::card().vram[address * 4 + uint32_t(p)];
 }
 
-class vga_card : public ::testing::Test {
+class VgaCard : public ::testing::Test {
   protected:
     void SetUp() override {
         pc::reset_memory();
@@ -49,10 +49,10 @@ class vga_card : public ::testing::Test {
 // block paths, which must give the same results.
 enum class cpu_path { registers, blocks };
 
-class vga_memory : public vga_card, public ::testing::WithParamInterface<cpu_path> {
+class VgaMemory : public VgaCard, public ::testing::WithParamInterface<cpu_path> {
   protected:
     void SetUp() override {
-        vga_card::SetUp();
+        VgaCard::SetUp();
         blocks = GetParam() == cpu_path::blocks;
         pc::vga::set_block_paths(blocks);
     }
@@ -98,13 +98,12 @@ class vga_memory : public vga_card, public ::testing::WithParamInterface<cpu_pat
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(paths, vga_memory,
-                         ::testing::Values(cpu_path::registers, cpu_path::blocks),
+INSTANTIATE_TEST_SUITE_P(Paths, VgaMemory, ::testing::Values(cpu_path::registers, cpu_path::blocks),
                          [](const auto& info) {
                              return info.param == cpu_path::blocks ? "blocks" : "registers";
                          });
 
-TEST_P(vga_memory, write_mode_2_sets_the_masked_bit_in_the_planes_of_the_colour) {
+TEST_P(VgaMemory, WriteMode2SetsTheMaskedBitInThePlanesOfTheColour) {
     planar_mode();
     fill_planes(5, {0x81, 0x81, 0x81, 0x81});
     graphics(0x05, 0x02);
@@ -128,7 +127,7 @@ struct write_mode_0_case {
     std::array<uint8_t, 4> expected; // planes 0-3 over latches of 0Fh
 };
 
-TEST_P(vga_memory, write_mode_0_combines_set_reset_function_and_bit_mask) {
+TEST_P(VgaMemory, WriteMode0CombinesSetResetFunctionAndBitMask) {
     const write_mode_0_case cases[] = {
         {"set/reset in planes 0-2, data in plane 3",
          0x07,
@@ -180,7 +179,7 @@ struct latch_write_case {
     std::array<uint8_t, 4> expected; // planes 0-3 over latches of 12h, 34h, 0Fh, F0h
 };
 
-TEST_P(vga_memory, write_modes_1_2_and_3_work_against_the_latches) {
+TEST_P(VgaMemory, WriteModes12And3WorkAgainstTheLatches) {
     const latch_write_case cases[] = {
         {"mode 1 copies the latches", 1, 0x0F, 0x00, 0x00, 0xFF, 0x00, {0x12, 0x34, 0x0F, 0xF0}},
         {"mode 1 ignores bit mask and function",
@@ -249,7 +248,7 @@ TEST_P(vga_memory, write_modes_1_2_and_3_work_against_the_latches) {
     }
 }
 
-TEST_P(vga_memory, read_mode_1_compares_every_plane_with_the_colour) {
+TEST_P(VgaMemory, ReadMode1ComparesEveryPlaneWithTheColour) {
     planar_mode();
     fill_planes(7, {0xF0, 0xCC, 0x00, 0xFF});
     graphics(0x05, 0x08);
@@ -261,7 +260,7 @@ TEST_P(vga_memory, read_mode_1_compares_every_plane_with_the_colour) {
     EXPECT_EQ(load(a000 + 7), 0xF0);
 }
 
-TEST_P(vga_memory, chain_4_addresses_video_memory_byte_for_byte_through_the_windows) {
+TEST_P(VgaMemory, Chain4AddressesVideoMemoryByteForByteThroughTheWindows) {
     sequencer(0x02, 0x0F);
     sequencer(0x04, 0x0E);
     graphics(0x05, 0x40);
@@ -282,7 +281,7 @@ TEST_P(vga_memory, chain_4_addresses_video_memory_byte_for_byte_through_the_wind
     EXPECT_EQ(load(a000 + 3), 0) << "the read window stays at bank 0";
 }
 
-TEST_P(vga_memory, odd_even_puts_characters_in_plane_0_and_attributes_in_plane_1) {
+TEST_P(VgaMemory, OddEvenPutsCharactersInPlane0AndAttributesInPlane1) {
     sequencer(0x02, 0x03);
     sequencer(0x04, 0x02);
     graphics(0x05, 0x10);
@@ -302,7 +301,7 @@ struct map_case {
     int64_t vram_byte; // where the byte lands; -1: outside the map
 };
 
-TEST_P(vga_memory, memory_map_select_decides_which_addresses_reach_video_memory) {
+TEST_P(VgaMemory, MemoryMapSelectDecidesWhichAddressesReachVideoMemory) {
     const map_case cases[] = {
         {0, 0xA0010, 0x10}, {0, 0xB0010, 0x10010}, {1, 0xA0010, 0x10},
         {1, 0xB0010, -1},   {2, 0xB0010, 0x10},    {2, 0xB8010, -1},
@@ -330,7 +329,7 @@ TEST_P(vga_memory, memory_map_select_decides_which_addresses_reach_video_memory)
     }
 }
 
-TEST_P(vga_memory, memory_is_closed_while_ram_enable_is_clear) {
+TEST_P(VgaMemory, MemoryIsClosedWhileRamEnableIsClear) {
     sequencer(0x02, 0x0F);
     sequencer(0x04, 0x0E);
     graphics(0x06, 0x05);
@@ -342,7 +341,7 @@ TEST_P(vga_memory, memory_is_closed_while_ram_enable_is_clear) {
     EXPECT_EQ(load(a000), 0x42);
 }
 
-TEST_P(vga_memory, addresses_past_video_memory_wrap_inside_it) {
+TEST_P(VgaMemory, AddressesPastVideoMemoryWrapInsideIt) {
     // Bank bases far past the board's memory in both layouts; memory around the video range
     // must stay untouched.
     auto& c = pc::vga::card();
@@ -436,7 +435,7 @@ block_result run_block(const block_case& c, bool block_paths) {
     return r;
 }
 
-TEST(vga_blocks, a_block_gives_what_its_bytes_one_by_one_give) {
+TEST(VgaBlocks, ABlockGivesWhatItsBytesOneByOneGive) {
     const uint32_t far = 0xFFFFFF00u;
     const block_case cases[] = {
         // name, map mask, seq 04h, GC 05h, GC 06h, set/reset, enable, rotate, bit mask, read map
@@ -640,7 +639,7 @@ TEST(VgaBlocks, ZeroBytesOverClearVideoMemoryGiveWhatTheRegisterPathGives) {
     }
 }
 
-TEST_F(vga_card, dac_round_trip_with_auto_increment) {
+TEST_F(VgaCard, DacRoundTripWithAutoIncrement) {
     pc::outp(0x3C8, 10);
     EXPECT_EQ(pc::inp(0x3C7), 0) << "DAC state after a write address";
     const uint8_t written[] = {1, 2, 3, 63, 0xFF, 40, 7};
@@ -662,7 +661,7 @@ TEST_F(vga_card, dac_round_trip_with_auto_increment) {
     EXPECT_EQ(pc::inp(0x3C6), 0x0F);
 }
 
-TEST_F(vga_card, dac_address_wraps_from_entry_255_to_entry_0) {
+TEST_F(VgaCard, DacAddressWrapsFromEntry255ToEntry0) {
     pc::outp(0x3C8, 255);
     for (uint8_t v : {4, 5, 6, 7, 8, 9})
         pc::outp(0x3C9, v);
@@ -691,7 +690,7 @@ struct dac_image {
     bool operator==(const dac_image&) const = default;
 };
 
-TEST_F(vga_card, loading_the_dac_leaves_it_as_its_port_writes_do) {
+TEST_F(VgaCard, LoadingTheDacLeavesItAsItsPortWritesDo) {
     const dac_load_case cases[] = {
         {"all 256 entries", 0, 256}, {"one entry", 200, 1},         {"no entry", 17, 0},
         {"past entry 255", 240, 40}, {"over itself again", 3, 300},
@@ -724,7 +723,7 @@ TEST_F(vga_card, loading_the_dac_leaves_it_as_its_port_writes_do) {
     }
 }
 
-TEST_F(vga_card, palette_registers_take_data_only_while_the_palette_address_source_is_clear) {
+TEST_F(VgaCard, PaletteRegistersTakeDataOnlyWhileThePaletteAddressSourceIsClear) {
     attribute(0x03, 0x15);
     pc::inp(0x3DA);
     pc::outp(0x3C0, 0x23); // palette register 3 with the screen using the palette
@@ -735,7 +734,7 @@ TEST_F(vga_card, palette_registers_take_data_only_while_the_palette_address_sour
     EXPECT_EQ(pc::vga::card().attr[0x11], 0x09);
 }
 
-TEST_F(vga_card, reading_input_status_resets_the_attribute_flip_flop) {
+TEST_F(VgaCard, ReadingInputStatusResetsTheAttributeFlipFlop) {
     pc::inp(0x3DA);
     pc::outp(0x3C0, 0x05);
     pc::outp(0x3C0, 0x2A);
@@ -751,7 +750,7 @@ TEST_F(vga_card, reading_input_status_resets_the_attribute_flip_flop) {
     EXPECT_EQ(pc::vga::card().attr[5], 0x2A);
 }
 
-TEST_F(vga_card, retrace_bit_follows_virtual_time_while_a_program_spins_on_it) {
+TEST_F(VgaCard, RetraceBitFollowsVirtualTimeWhileAProgramSpinsOnIt) {
     // Wait for the end of a retrace, then for the start of the next, twice: each loop ends
     // because every read lets time pass.
     auto wait_for = [](bool retrace) {
@@ -776,7 +775,7 @@ TEST_F(vga_card, retrace_bit_follows_virtual_time_while_a_program_spins_on_it) {
     EXPECT_LT(retrace_length, frame / 5);
 }
 
-TEST_F(vga_card, index_ports_keep_and_return_their_index) {
+TEST_F(VgaCard, IndexPortsKeepAndReturnTheirIndex) {
     pc::outpw(0x3CE, 0x3C08); // bit mask
     EXPECT_EQ(pc::inp(0x3CE), 0x08);
     EXPECT_EQ(pc::inp(0x3CF), 0x3C);
@@ -792,7 +791,7 @@ TEST_F(vga_card, index_ports_keep_and_return_their_index) {
     EXPECT_EQ(pc::inp(0x3C5), 0);
 }
 
-TEST_F(vga_card, crt_controller_moves_to_3b4h_with_misc_output_bit_0_clear) {
+TEST_F(VgaCard, CrtControllerMovesTo3b4hWithMiscOutputBit0Clear) {
     pc::outp(0x3C2, 0x66);
     EXPECT_EQ(pc::inp(0x3CC), 0x66);
     pc::outpw(0x3B4, 0x200C);
@@ -804,7 +803,7 @@ TEST_F(vga_card, crt_controller_moves_to_3b4h_with_misc_output_bit_0_clear) {
     EXPECT_EQ(pc::inp(0x3BA), 0xFF) << "3BAh floats in colour mode";
 }
 
-TEST_F(vga_card, crtc_protect_bit_locks_the_timing_registers) {
+TEST_F(VgaCard, CrtcProtectBitLocksTheTimingRegisters) {
     pc::outpw(0x3D4, 0x5F00);
     pc::outpw(0x3D4, 0x8E11);
     pc::outpw(0x3D4, 0x1200);
@@ -817,7 +816,7 @@ TEST_F(vga_card, crtc_protect_bit_locks_the_timing_registers) {
     EXPECT_EQ(pc::inp(0x3D5), 0x12);
 }
 
-TEST_F(vga_card, start_and_pitch_count_in_the_units_of_the_address_mode) {
+TEST_F(VgaCard, StartAndPitchCountInTheUnitsOfTheAddressMode) {
     struct unit_case {
         uint8_t underline, mode_control, factor, offset_high;
         uint32_t start, pitch; // for start 1234h, offset 28h
@@ -850,7 +849,7 @@ struct glyph_case {
     std::array<uint8_t, 8> rows_8x8;
 };
 
-TEST(pc_font, glyphs_sit_in_their_code_page_437_places) {
+TEST(PcFont, GlyphsSitInTheirCodePage437Places) {
     const glyph_case cases[] = {
         {0x41, // A
          {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0, 0, 0, 0},

@@ -45,7 +45,7 @@ uint32_t buffer(uint16_t offset = 0) {
     return pc::linear(buffer_segment, offset);
 }
 
-class video_bios : public ::testing::Test {
+class VideoBios : public ::testing::Test {
   protected:
     void SetUp() override { start("shipped", mode_fixture::shipped_mode_block()); }
 
@@ -81,7 +81,7 @@ std::vector<expected_mode> shipped_mode_cases() {
     return cases;
 }
 
-TEST_F(video_bios, every_shipped_mode_gives_its_geometry) {
+TEST_F(VideoBios, EveryShippedModeGivesItsGeometry) {
     for (const expected_mode& c : shipped_mode_cases()) {
         SCOPED_TRACE(testing::Message() << c.name << " list, AX=" << std::hex << c.row.bios_ax
                                         << " BX=" << c.row.bios_bx);
@@ -97,7 +97,7 @@ TEST_F(video_bios, every_shipped_mode_gives_its_geometry) {
     }
 }
 
-TEST_F(video_bios, text_mode_is_80_by_25_with_the_font_in_plane_2) {
+TEST_F(VideoBios, TextModeIs80By25WithTheFontInPlane2) {
     int10(0x0013);
     int10(0x0003);
     const pc::vga::display_timing& t = pc::vga::card().timing;
@@ -118,7 +118,7 @@ TEST_F(video_bios, text_mode_is_80_by_25_with_the_font_in_plane_2) {
     EXPECT_EQ(text_cell(24, 79), 0x0720);
 }
 
-TEST_F(video_bios, a_mode_set_clears_memory_unless_bit_7_keeps_it) {
+TEST_F(VideoBios, AModeSetClearsMemoryUnlessBit7KeepsIt) {
     struct case_row {
         uint16_t ax, bx;
     };
@@ -140,7 +140,7 @@ TEST_F(video_bios, a_mode_set_clears_memory_unless_bit_7_keeps_it) {
     }
 }
 
-TEST_F(video_bios, text_mode_kept_with_bit_7_keeps_the_cells) {
+TEST_F(VideoBios, TextModeKeptWithBit7KeepsTheCells) {
     pc::poke16(pc::linear(0xB800, 2 * 81), 0x1E41);
     int10(0x0083);
     EXPECT_EQ(text_cell(1, 1), 0x1E41);
@@ -149,7 +149,7 @@ TEST_F(video_bios, text_mode_kept_with_bit_7_keeps_the_cells) {
     EXPECT_EQ(text_cell(1, 1), 0x0720);
 }
 
-TEST_F(video_bios, an_unknown_mode_leaves_the_screen_as_it_was) {
+TEST_F(VideoBios, AnUnknownModeLeavesTheScreenAsItWas) {
     int10(0x0012);
     pc::vga::card().vram[0] = 0x77;
     int10(0x0055);
@@ -162,7 +162,7 @@ TEST_F(video_bios, an_unknown_mode_leaves_the_screen_as_it_was) {
     EXPECT_EQ(r.ah(), 80);
 }
 
-TEST_F(video_bios, the_default_colours_reach_the_screen) {
+TEST_F(VideoBios, TheDefaultColoursReachTheScreen) {
     // Mode 13h: the 256-colour default table; index 40 is full red, 4 the CGA red.
     int10(0x0013);
     pc::poke8(0xA0000, 40);
@@ -183,7 +183,7 @@ TEST_F(video_bios, the_default_colours_reach_the_screen) {
     EXPECT_EQ(image.pixels[1], 0x000000u);
 }
 
-TEST_F(video_bios, text_attributes_show_in_the_text_colours) {
+TEST_F(VideoBios, TextAttributesShowInTheTextColours) {
     pc::poke16(pc::linear(0xB800, 0), 0x1FDB); // full block, bright white on blue
     pc::poke16(pc::linear(0xB800, 2), 0x1E20); // blank, on blue
     pc::vga::screen_image image = pc::vga::scan_out();
@@ -199,7 +199,7 @@ struct font_case {
     uint8_t rows;
 };
 
-TEST_F(video_bios, the_graphics_font_follows_the_mode) {
+TEST_F(VideoBios, TheGraphicsFontFollowsTheMode) {
     for (font_case c : {font_case{0x13, 8, pc::video_bios::rom_font_8x8, 25},
                         {0x12, 16, pc::video_bios::rom_font_8x16, 30},
                         {0x10, 14, pc::video_bios::rom_font_8x14, 25},
@@ -236,7 +236,7 @@ TEST_F(video_bios, the_graphics_font_follows_the_mode) {
 
 // ---- Palette and DAC -------------------------------------------------------------------------
 
-TEST_F(video_bios, dac_blocks_round_trip_through_the_card) {
+TEST_F(VideoBios, DacBlocksRoundTripThroughTheCard) {
     int10(0x0013);
     std::vector<uint8_t> colours(768);
     for (size_t i = 0; i < colours.size(); ++i)
@@ -275,7 +275,7 @@ TEST_F(video_bios, dac_blocks_round_trip_through_the_card) {
     EXPECT_EQ(one.cl(), 0x15);
 }
 
-TEST_F(video_bios, palette_registers_are_set_and_read_through_the_attribute_controller) {
+TEST_F(VideoBios, PaletteRegistersAreSetAndReadThroughTheAttributeController) {
     int10(0x0012);
     uint8_t values[17];
     for (uint8_t i = 0; i < 17; ++i)
@@ -313,7 +313,7 @@ struct adapter_case {
     bool has_12h_mode;
 };
 
-TEST_F(video_bios, adapter_information_answers_as_each_adapter_does) {
+TEST_F(VideoBios, AdapterInformationAnswersAsEachAdapterDoes) {
     for (adapter_case c : {adapter_case{"shipped", true, true, true},
                            {"ega", false, true, false},
                            {"cga", false, false, false}}) {
@@ -347,7 +347,7 @@ TEST_F(video_bios, adapter_information_answers_as_each_adapter_does) {
     }
 }
 
-TEST_F(video_bios, an_ega_sets_its_350_line_mode_but_has_no_dac_functions) {
+TEST_F(VideoBios, AnEgaSetsIts350LineModeButHasNoDacFunctions) {
     start("ega", mode_fixture::shipped_mode_block());
     int10(0x0010);
     EXPECT_EQ(pc::vga::card().timing.layout, pixel_layout::planar4);
@@ -360,13 +360,13 @@ TEST_F(video_bios, an_ega_sets_its_350_line_mode_but_has_no_dac_functions) {
     EXPECT_EQ(bda8(0x49), 0x10);
 }
 
-TEST_F(video_bios, display_combination_names_a_vga_with_colour_display) {
+TEST_F(VideoBios, DisplayCombinationNamesAVgaWithColourDisplay) {
     pc::regs r = int10(0x1A00);
     EXPECT_EQ(r.al(), 0x1A);
     EXPECT_EQ(r.bl(), 0x08);
 }
 
-TEST_F(video_bios, the_hicolor_dac_reports_itself_on_the_shipped_board_only) {
+TEST_F(VideoBios, TheHicolorDacReportsItselfOnTheShippedBoardOnly) {
     pc::regs r = int10(0x10F1);
     EXPECT_EQ(r.al(), 0x10);
     EXPECT_EQ(r.bl(), 0x01);
@@ -376,7 +376,7 @@ TEST_F(video_bios, the_hicolor_dac_reports_itself_on_the_shipped_board_only) {
 
 // ---- ROM ---------------------------------------------------------------------------------------
 
-TEST_F(video_bios, the_rom_carries_the_ati_port_on_ati_boards) {
+TEST_F(VideoBios, TheRomCarriesTheAtiPortOnAtiBoards) {
     EXPECT_EQ(pc::peek8(0xC0000), 0x55);
     EXPECT_EQ(pc::peek8(0xC0001), 0xAA);
     EXPECT_NE(pc::peek16(0xC0010), 0x01CE);
@@ -392,7 +392,7 @@ TEST_F(video_bios, the_rom_carries_the_ati_port_on_ati_boards) {
     }
 }
 
-TEST_F(video_bios, a_configured_board_sets_its_own_modes) {
+TEST_F(VideoBios, AConfiguredBoardSetsItsOwnModes) {
     mode_fixture::mode_lists lists;
     lists.modes256.push_back({1, 1, 0x005C, 0, 800, 600, 256, 800, 0, 1, 0});
     lists.modes16.push_back({0, 1, 0x005B, 0, 800, 600, 16, 400, 0, 1, 0}); // packed
@@ -415,7 +415,7 @@ TEST_F(video_bios, a_configured_board_sets_its_own_modes) {
 
 // ---- Cursor and characters -------------------------------------------------------------------
 
-TEST_F(video_bios, the_cursor_moves_and_hides) {
+TEST_F(VideoBios, TheCursorMovesAndHides) {
     int10(0x0200, 0, 0, 0x0C22); // row 12, column 34
     pc::regs r = int10(0x0300);
     EXPECT_EQ(r.dh(), 12);
@@ -429,7 +429,7 @@ TEST_F(video_bios, the_cursor_moves_and_hides) {
     EXPECT_FALSE(card.crtc[0x0A] & 0x20);
 }
 
-TEST_F(video_bios, characters_with_attributes_are_written_and_read_back) {
+TEST_F(VideoBios, CharactersWithAttributesAreWrittenAndReadBack) {
     // The menu's clear: cursor home, 2000 blanks in the attribute.
     int10(0x0200, 0, 0, 0);
     int10(0x0920, 0x001E, 2000);
@@ -449,7 +449,7 @@ TEST_F(video_bios, characters_with_attributes_are_written_and_read_back) {
     EXPECT_EQ(text_cell(3, 7), 0x7141);
 }
 
-TEST_F(video_bios, the_teletype_writes_moves_and_scrolls) {
+TEST_F(VideoBios, TheTeletypeWritesMovesAndScrolls) {
     for (char ch : std::string("AB\r\nC\bD\a"))
         int10(uint16_t(0x0E00 | uint8_t(ch)));
     EXPECT_EQ(text_cell(0, 0), 0x0741);
@@ -473,7 +473,7 @@ TEST_F(video_bios, the_teletype_writes_moves_and_scrolls) {
     EXPECT_EQ(text_cell(22, 79), 0x1E58);
 }
 
-TEST_F(video_bios, windows_scroll_up_and_down_within_their_columns) {
+TEST_F(VideoBios, WindowsScrollUpAndDownWithinTheirColumns) {
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 10; ++column)
             pc::poke16(pc::linear(0xB800, uint16_t((row * 80 + column) * 2)),
@@ -491,7 +491,7 @@ TEST_F(video_bios, windows_scroll_up_and_down_within_their_columns) {
     EXPECT_EQ(text_cell(3, 3), 0x4F20);
 }
 
-TEST_F(video_bios, graphics_modes_draw_characters_with_the_mode_font) {
+TEST_F(VideoBios, GraphicsModesDrawCharactersWithTheModeFont) {
     int10(0x0012);
     int10(0x0200, 0, 0, 0x0102); // row 1, column 2
     int10(0x0941, 0x000C, 1);    // A in colour 12: planes 2 and 3
@@ -517,7 +517,7 @@ TEST_F(video_bios, graphics_modes_draw_characters_with_the_mode_font) {
     EXPECT_EQ(int10(0x0300).dl(), 1);
 }
 
-TEST_F(video_bios, graphics_teletype_scrolls_the_pixels) {
+TEST_F(VideoBios, GraphicsTeletypeScrollsThePixels) {
     int10(0x0013);
     int10(0x0200, 0, 0, 0x1800); // last row
     int10(0x0EDB, 0x0009);       // a full block in colour 9

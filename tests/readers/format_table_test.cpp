@@ -16,7 +16,7 @@ struct pick_case {
     const char* ext;
 };
 
-TEST(format_table, pick_by_two_characters) {
+TEST(FormatTable, PickByTwoCharacters) {
     const pick_case cases[] = {
         {"CAT.GIF", 0, "GIF"},       {"PICTURE.PIX", 1, "PIX"},
         {"A.CUT", 2, "CUT"},         {"A.PCC", 3, "PCC"},
@@ -39,7 +39,7 @@ TEST(format_table, pick_by_two_characters) {
     }
 }
 
-TEST(format_table, table_order) {
+TEST(FormatTable, TableOrder) {
     reset_format_table();
     const char* texts[] = {"GIF", "PIC", "CUT", "PCX", "SCx", "LBM", "MAC",
                            "TGA", "IFF", "FRA", "BIF", "BMP", "TIF", "HRZ"};

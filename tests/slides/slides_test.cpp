@@ -61,7 +61,7 @@ class SlidesTest : public MenuTest {
     static constexpr uint32_t red = 0xF00000, green = 0x00F000, blue = 0x0000F0;
 };
 
-TEST_F(SlidesTest, script_lines) {
+TEST_F(SlidesTest, ScriptLines) {
     start();
     std::vector<slide_entry> t = parse("; holiday pictures\r\n"
                                        "P C:\\FIRST\r\n"
@@ -95,7 +95,7 @@ TEST_F(SlidesTest, script_lines) {
     }
 }
 
-TEST_F(SlidesTest, limits_of_a_script) {
+TEST_F(SlidesTest, LimitsOfAScript) {
     start();
     // 120 picture lines: the first 100.
     std::string many;
@@ -120,7 +120,7 @@ TEST_F(SlidesTest, limits_of_a_script) {
     EXPECT_EQ(slides("LONG"), 0);
 }
 
-TEST_F(SlidesTest, bad_delay_ends_the_program) {
+TEST_F(SlidesTest, BadDelayEndsTheProgram) {
     script_file("BAD.SLD", "D 12X\r\nA.GIF\r\n");
     start();
     EXPECT_EQ(slides("BAD"), 1255);
@@ -134,7 +134,7 @@ TEST_F(SlidesTest, bad_delay_ends_the_program) {
     EXPECT_NE(console.find("Can't open NONE.sld"), std::string::npos) << console;
 }
 
-TEST_F(SlidesTest, pictures_follow_their_delays_in_virtual_time) {
+TEST_F(SlidesTest, PicturesFollowTheirDelaysInVirtualTime) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
     picture("C.GIF", "#0000ff");
@@ -160,7 +160,7 @@ TEST_F(SlidesTest, pictures_follow_their_delays_in_virtual_time) {
     EXPECT_EQ(options.slide_show, 0);
 }
 
-TEST_F(SlidesTest, animation_cycles_the_colours_for_the_delay) {
+TEST_F(SlidesTest, AnimationCyclesTheColoursForTheDelay) {
     std::string command = "convert-im6.q16 -size 64x8 gradient:red-blue -colors 64 '" +
                           (pics / "G.GIF").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -185,7 +185,7 @@ TEST_F(SlidesTest, animation_cycles_the_colours_for_the_delay) {
     EXPECT_NEAR(double(corner_at.back() - corner_at[0]), 3 * 18.0, 4.0);
 }
 
-TEST_F(SlidesTest, keys_in_the_pauses) {
+TEST_F(SlidesTest, KeysInThePauses) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
     script_file("AB.SLD", "D 5\r\nA\r\nB\r\n");
@@ -219,7 +219,7 @@ TEST_F(SlidesTest, keys_in_the_pauses) {
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(SlidesTest, pictures_that_cannot_be_shown) {
+TEST_F(SlidesTest, PicturesThatCannotBeShown) {
     picture("A.GIF", "#ff0000");
     file("BAD.GIF", 30);
     // A missing file, a file that is no picture and a mode the board lacks (a 24-bit mode):
@@ -242,7 +242,7 @@ TEST_F(SlidesTest, pictures_that_cannot_be_shown) {
     EXPECT_EQ(slides("GONE", {wait_ms(30000), key("Esc")}), 27);
 }
 
-TEST_F(SlidesTest, f2_plays_the_tagged_files) {
+TEST_F(SlidesTest, F2PlaysTheTaggedFiles) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
     picture("C.GIF", "#0000ff");
@@ -265,7 +265,7 @@ TEST_F(SlidesTest, f2_plays_the_tagged_files) {
     EXPECT_EQ(read_screen().text(22, 0, 60), "No files marked for slides");
 }
 
-TEST_F(SlidesTest, alt_s_writes_a_script_that_plays_the_same_pictures) {
+TEST_F(SlidesTest, AltSWritesAScriptThatPlaysTheSamePictures) {
     picture("A.GIF", "#ff0000");
     picture("B.GIF", "#00ff00");
     // C: holds the pictures' folder and the other one the script is played from.
@@ -298,7 +298,7 @@ TEST_F(SlidesTest, alt_s_writes_a_script_that_plays_the_same_pictures) {
     EXPECT_NEAR(double(shown_at[1] - shown_at[0]), 7 * 18.0, 3.0);
 }
 
-TEST_F(SlidesTest, alt_s_asks_before_replacing_and_leaves_no_half_script) {
+TEST_F(SlidesTest, AltSAsksBeforeReplacingAndLeavesNoHalfScript) {
     file("A.GIF");
     std::string old = "a picture";
     shell_test::write_host_file(pics / "KEEP.SLD", {old.begin(), old.end()});

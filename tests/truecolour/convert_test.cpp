@@ -49,7 +49,7 @@ struct conversion_case {
 
 constexpr int16_t R = red_first, B = blue_first;
 
-TEST(convert_row, converts_every_pair_of_classes_in_place) {
+TEST(ConvertRow, ConvertsEveryPairOfClassesInPlace) {
     const conversion_case cases[] = {
         // Palette indexes through the working palette.
         {1, 2, 0, 0, {1, 2}, 2, {0xFF, 0x7F, 0x19, 0x0A}, 4},
@@ -145,7 +145,7 @@ TEST(ConvertRow, TwentyFourBitsGiveTheTopFiveBitsOfEachComponentAtEveryCount) {
         }
 }
 
-TEST(convert_row, widens_a_full_row_from_its_end) {
+TEST(ConvertRow, WidensAFullRowFromItsEnd) {
     struct widening {
         int16_t source;
         int16_t target;
@@ -182,7 +182,7 @@ TEST(convert_row, widens_a_full_row_from_its_end) {
     }
 }
 
-TEST(convert_row, a_count_past_the_row_buffer_is_cut_to_what_fits) {
+TEST(ConvertRow, ACountPastTheRowBufferIsCutToWhatFits) {
     struct clip_case {
         int16_t source;
         int16_t target;
@@ -206,7 +206,7 @@ TEST(convert_row, a_count_past_the_row_buffer_is_cut_to_what_fits) {
     }
 }
 
-TEST(swap_rb, exchanges_first_and_third_byte_of_each_pixel) {
+TEST(SwapRb, ExchangesFirstAndThirdByteOfEachPixel) {
     bytes row = {1, 2, 3, 9, 4, 5, 6, 9, 7, 8};
     swap_rb(row.data(), 4, 2);
     EXPECT_EQ(row, (bytes{3, 2, 1, 9, 6, 5, 4, 9, 7, 8}));
@@ -245,7 +245,7 @@ class FetchRow : public testing::Test {
     uint8_t row[16];
 };
 
-TEST_F(FetchRow, colour_mode_3_delivers_15_bit_values) {
+TEST_F(FetchRow, ColourMode3Delivers15BitValues) {
     source_desc_record& s = picture_info.source_desc;
     s.colour_mode = 3;
     EXPECT_EQ(fetch_row(s), 4);
@@ -257,7 +257,7 @@ int16_t failed_load(source_desc_record&) {
     return -3;
 }
 
-TEST_F(FetchRow, colour_mode_3_hands_a_failed_fetch_on_unconverted) {
+TEST_F(FetchRow, ColourMode3HandsAFailedFetchOnUnconverted) {
     source_desc_record& s = picture_info.source_desc;
     s.colour_mode = 3;
     register_row_fetch(source_bmp, failed_load);
@@ -266,7 +266,7 @@ TEST_F(FetchRow, colour_mode_3_hands_a_failed_fetch_on_unconverted) {
     EXPECT_EQ(row[0], guard);
 }
 
-TEST_F(FetchRow, other_colour_modes_return_the_fetch_result_and_leave_the_row) {
+TEST_F(FetchRow, OtherColourModesReturnTheFetchResultAndLeaveTheRow) {
     source_desc_record& s = picture_info.source_desc;
     s.colour_mode = 1;
     fetch_row(s);
@@ -275,7 +275,7 @@ TEST_F(FetchRow, other_colour_modes_return_the_fetch_result_and_leave_the_row) {
     EXPECT_EQ(bytes(row, row + 6), (bytes{0xFF, 0xFF, 0xFF, 0xC8, 0x84, 0x10}));
 }
 
-TEST_F(FetchRow, kinds_without_a_fetch_fetch_nothing_but_count_the_row) {
+TEST_F(FetchRow, KindsWithoutAFetchFetchNothingButCountTheRow) {
     source_desc_record& s = picture_info.source_desc;
     s.source_kind = source_pcx;
     row_fetch_function pcx = registered_row_fetch(source_pcx);
@@ -289,7 +289,7 @@ TEST_F(FetchRow, kinds_without_a_fetch_fetch_nothing_but_count_the_row) {
     EXPECT_EQ(row[0], guard);
 }
 
-TEST_F(FetchRow, only_the_five_source_kinds_take_a_fetch) {
+TEST_F(FetchRow, OnlyTheFiveSourceKindsTakeAFetch) {
     EXPECT_THROW(register_row_fetch(5, two_pixels), pc::machine_fault);
     EXPECT_EQ(registered_row_fetch(5), nullptr);
     EXPECT_EQ(registered_row_fetch(source_bmp), two_pixels);
@@ -297,7 +297,7 @@ TEST_F(FetchRow, only_the_five_source_kinds_take_a_fetch) {
 
 // ---- Nearest colour ---------------------------------------------------------------------------
 
-TEST(nearest_colour, picks_the_smallest_distance_with_its_limits) {
+TEST(NearestColour, PicksTheSmallestDistanceWithItsLimits) {
     struct nearest_case {
         const char* what;
         bytes colour;
@@ -327,14 +327,14 @@ TEST(nearest_colour, picks_the_smallest_distance_with_its_limits) {
     }
 }
 
-TEST(nearest_colour, looks_only_at_the_first_n_entries) {
+TEST(NearestColour, LooksOnlyAtTheFirstNEntries) {
     const uint8_t palette[] = {0, 0, 0, 90, 90, 90, 100, 100, 100};
     const uint8_t colour[] = {100, 100, 100};
     EXPECT_EQ(nearest_colour(colour, palette, 2).index, 1);
     EXPECT_EQ(nearest_colour(colour, palette, 3).index, 2);
 }
 
-TEST(map_colours, stores_the_nearest_entry_of_each_colour) {
+TEST(MapColours, StoresTheNearestEntryOfEachColour) {
     const uint8_t palette[] = {0, 0, 0, 255, 255, 255, 200, 0, 0};
     const uint8_t colours[] = {250, 240, 255, 10, 0, 5, 190, 20, 0, 255, 0, 0};
     uint8_t result[5] = {9, 9, 9, 9, 9};
@@ -344,7 +344,7 @@ TEST(map_colours, stores_the_nearest_entry_of_each_colour) {
 
 // ---- Packing helpers --------------------------------------------------------------------------
 
-TEST(packing, unpacks_most_significant_bits_first) {
+TEST(Packing, UnpacksMostSignificantBitsFirst) {
     struct unpack_case {
         uint8_t per_byte;
         bytes in;
@@ -369,7 +369,7 @@ TEST(packing, unpacks_most_significant_bits_first) {
 // Every byte value, in one row unpacked in place, at 2, 4 and 8 pixels a byte: pixel k of a byte
 // is its k-th group of 8 / per_byte bits from the top.  Counts that do not divide 8 take their
 // pixels from the low end of the byte.
-TEST(packing, every_byte_value_unpacks_in_place) {
+TEST(Packing, EveryByteValueUnpacksInPlace) {
     for (unsigned per_byte : {2u, 4u, 8u}) {
         SCOPED_TRACE(per_byte);
         const unsigned bits = 8 / per_byte;
@@ -389,7 +389,7 @@ TEST(packing, every_byte_value_unpacks_in_place) {
     EXPECT_EQ(row, (bytes{3, 1, 0, 1, 3, 3, guard}));
 }
 
-TEST(packing, packs_masked_pixels_and_rounds_a_last_group_up) {
+TEST(Packing, PacksMaskedPixelsAndRoundsALastGroupUp) {
     bytes row = {0x13, 0x22, 0x0F, 0x01, 0x03};
     EXPECT_EQ(pack_pixels(row.data(), 5, 2), 3);
     EXPECT_EQ(bytes(row.begin(), row.begin() + 3), (bytes{0x32, 0xF1, 0x30}));
@@ -398,7 +398,7 @@ TEST(packing, packs_masked_pixels_and_rounds_a_last_group_up) {
     EXPECT_EQ(bits[0], 0xC0);
 }
 
-TEST(packing, unpacking_stops_at_the_row_buffer) {
+TEST(Packing, UnpackingStopsAtTheRowBuffer) {
     bytes row(line_buffer_size + guard_size, guard);
     std::fill(row.begin(), row.begin() + line_buffer_size, uint8_t(0x5A));
     EXPECT_EQ(unpack_pixels(row.data(), 3000, 2), line_buffer_size);
@@ -406,7 +406,7 @@ TEST(packing, unpacking_stops_at_the_row_buffer) {
     EXPECT_EQ(row[line_buffer_size - 1], 0xA);
 }
 
-TEST(packing, bit_planes_to_pixels_and_back) {
+TEST(Packing, BitPlanesToPixelsAndBack) {
     // Plane 0: 1000 0001, plane 1: 1100 0000, plane 2: 0000 0001.
     const uint8_t planes[] = {0x81, 0xC0, 0x01};
     uint8_t pixels[8];
@@ -417,7 +417,7 @@ TEST(packing, bit_planes_to_pixels_and_back) {
     EXPECT_EQ(bytes(back, back + 3), (bytes(planes, planes + 3)));
 }
 
-TEST(packing, planes_and_pixels_of_every_width_match_them_bit_by_bit) {
+TEST(Packing, PlanesAndPixelsOfEveryWidthMatchThemBitByBit) {
     // Every width up to 48 (each remainder of 16 three times) and every plane count, on pixels
     // of every bit pattern; each pixel and plane bit checked on its own.
     bytes pixels(48);
@@ -447,7 +447,7 @@ TEST(packing, planes_and_pixels_of_every_width_match_them_bit_by_bit) {
     }
 }
 
-TEST(packing, planes_of_two_bytes_and_a_part_byte) {
+TEST(Packing, PlanesOfTwoBytesAndAPartByte) {
     const uint8_t planes[] = {0x00, 0x01, 0x80, 0x00};
     uint8_t pixels[16];
     planes_to_bytes(planes, pixels, 2, 2);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int16_t format_bmp = 11;
 
-class palette_map : public testing::Test {
+class PaletteMap : public testing::Test {
   protected:
     void SetUp() override {
         pc::machine_start({}); // DOS and near memory for the quantizer
@@ -56,7 +56,7 @@ class palette_map : public testing::Test {
 
 using rgb = std::array<uint8_t, 3>;
 
-TEST_F(palette_map, own_colours_in_256_colours) {
+TEST_F(PaletteMap, OwnColoursIn256Colours) {
     picture(256);
     pixel_map[9] = 0; // a fresh mapping starts from the identity
     EXPECT_EQ(map(1), 256);
@@ -66,7 +66,7 @@ TEST_F(palette_map, own_colours_in_256_colours) {
     EXPECT_EQ(made_up_palette, 0);
 }
 
-TEST_F(palette_map, gif_uses_only_its_colour_count) {
+TEST_F(PaletteMap, GifUsesOnlyItsColourCount) {
     format_index = format_gif;
     picture(10);
     EXPECT_EQ(map(1), 10);
@@ -77,7 +77,7 @@ TEST_F(palette_map, gif_uses_only_its_colour_count) {
     EXPECT_EQ(entry(4), (rgb{4, 251, 12}));
 }
 
-TEST_F(palette_map, sixteen_colours_keep_their_colours_and_get_ega_values) {
+TEST_F(PaletteMap, SixteenColoursKeepTheirColoursAndGetEgaValues) {
     options.color256 = 0;
     display_state.dac = 0; // the EGA 640 x 350 mode
     picture(16);
@@ -103,7 +103,7 @@ void paired_colours(uint8_t* palette) {
     }
 }
 
-TEST_F(palette_map, more_than_16_colours_reduced_for_16_colour_modes) {
+TEST_F(PaletteMap, MoreThan16ColoursReducedFor16ColourModes) {
     options.color256 = 0;
     display_state.dac = 0;
     picture(32);
@@ -127,7 +127,7 @@ TEST_F(palette_map, more_than_16_colours_reduced_for_16_colour_modes) {
     EXPECT_EQ(colour_lookup, nullptr);
 }
 
-TEST_F(palette_map, reduction_without_memory_takes_the_ega_palette) {
+TEST_F(PaletteMap, ReductionWithoutMemoryTakesTheEgaPalette) {
     options.color256 = 0;
     picture(32);
     uint16_t hog = 0;
@@ -138,7 +138,7 @@ TEST_F(palette_map, reduction_without_memory_takes_the_ega_palette) {
     dos_free(hog);
 }
 
-TEST_F(palette_map, merge_into_the_screen_palette) {
+TEST_F(PaletteMap, MergeIntoTheScreenPalette) {
     fresh_showing = 0;
     used_colours = 4;
     const uint8_t screen[] = {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 0};
@@ -161,7 +161,7 @@ TEST_F(palette_map, merge_into_the_screen_palette) {
     EXPECT_EQ(pixel_map[1], 4);
 }
 
-TEST_F(palette_map, merge_into_a_full_palette_takes_the_nearest) {
+TEST_F(PaletteMap, MergeIntoAFullPaletteTakesTheNearest) {
     options.color256 = 0;
     fresh_showing = 0;
     used_colours = 16;
@@ -178,7 +178,7 @@ TEST_F(palette_map, merge_into_a_full_palette_takes_the_nearest) {
 // A picture of 12 bits per pixel counts 4096 colours.  Drawn over the screen, neither the
 // picture's palette nor the working palette is read past its 256 entries, nor `pixel_map`
 // written past them (the sanitizer build sees any byte beyond).
-TEST_F(palette_map, a_colour_count_past_256_merges_256_colours) {
+TEST_F(PaletteMap, AColourCountPast256Merges256Colours) {
     options.keep_screen = 1;
     fresh_showing = 0;
     used_colours = 256; // as the state file gives the screen's colour count
@@ -189,7 +189,7 @@ TEST_F(palette_map, a_colour_count_past_256_merges_256_colours) {
         EXPECT_EQ(pixel_map[i], 0) << i; // every colour onto the black of the screen
 }
 
-TEST_F(palette_map, colour_cube_without_a_palette) {
+TEST_F(PaletteMap, ColourCubeWithoutAPalette) {
     picture(256);
     EXPECT_EQ(map(0), 216);
     EXPECT_EQ(made_up_palette, 1);
@@ -205,7 +205,7 @@ TEST_F(palette_map, colour_cube_without_a_palette) {
     EXPECT_EQ(entry(15), (rgb{21, 105, 147}));
 }
 
-TEST_F(palette_map, standard_ega_palette_without_a_palette) {
+TEST_F(PaletteMap, StandardEgaPaletteWithoutAPalette) {
     options.color256 = 0;
     picture(16);
     EXPECT_EQ(map(0), 16);
@@ -218,7 +218,7 @@ TEST_F(palette_map, standard_ega_palette_without_a_palette) {
     EXPECT_EQ(entry(15), (rgb{255, 255, 255}));
 }
 
-TEST_F(palette_map, two_colours_black_and_white) {
+TEST_F(PaletteMap, TwoColoursBlackAndWhite) {
     picture(2);
     EXPECT_EQ(map(0), 0);
     EXPECT_EQ(entry(0), (rgb{0, 0, 0}));
@@ -226,7 +226,7 @@ TEST_F(palette_map, two_colours_black_and_white) {
     EXPECT_EQ(made_up_palette, 0);
 }
 
-TEST_F(palette_map, gif_background_goes_to_entry_0) {
+TEST_F(PaletteMap, GifBackgroundGoesToEntry0) {
     format_index = format_gif;
     gif_background = 5;
     picture(16);
@@ -244,7 +244,7 @@ TEST_F(palette_map, gif_background_goes_to_entry_0) {
     EXPECT_EQ(pixel_map[5], 5);
 }
 
-TEST_F(palette_map, gif_background_on_the_ega) {
+TEST_F(PaletteMap, GifBackgroundOnTheEga) {
     format_index = format_gif;
     gif_background = 5;
     options.color256 = 0;
@@ -270,7 +270,7 @@ TEST_F(palette_map, gif_background_on_the_ega) {
     EXPECT_EQ(ega_registers[0], 0x36);
 }
 
-TEST_F(palette_map, extremes) {
+TEST_F(PaletteMap, Extremes) {
     picture_info.colours = 6;
     const uint8_t colours[] = {10,  10,  10,  200, 0,   0,   0, 0, 0,
                                255, 255, 255, 255, 255, 255, 0, 0, 0};
@@ -289,7 +289,7 @@ TEST_F(palette_map, extremes) {
     EXPECT_EQ(darkest_index, 0);
 }
 
-TEST_F(palette_map, ega_values) {
+TEST_F(PaletteMap, EgaValues) {
     struct ega_case {
         rgb colour;
         uint8_t value;
@@ -303,7 +303,7 @@ TEST_F(palette_map, ega_values) {
             << int(c.colour[0]) << " " << int(c.colour[1]) << " " << int(c.colour[2]);
 }
 
-TEST_F(palette_map, swap_entries_and_their_references) {
+TEST_F(PaletteMap, SwapEntriesAndTheirReferences) {
     picture(8);
     swap_entries(picture_info.palette, 2, 7);
     EXPECT_EQ(entry(2), (rgb{7, 248, 21}));

@@ -105,7 +105,7 @@ class Quantize : public testing::Test {
     row_fetch_function kept = nullptr;
 };
 
-TEST_F(Quantize, ten_distinct_colours_make_ten_boxes_of_one_colour_each) {
+TEST_F(Quantize, TenDistinctColoursMakeTenBoxesOfOneColourEach) {
     const std::vector<colour> colours = {
         {13, 200, 77}, {250, 3, 9},   {0, 0, 0},     {255, 255, 255}, {100, 101, 102},
         {7, 250, 130}, {64, 64, 200}, {129, 0, 255}, {33, 66, 99},    {200, 150, 100},
@@ -131,7 +131,7 @@ TEST_F(Quantize, ten_distinct_colours_make_ten_boxes_of_one_colour_each) {
     EXPECT_EQ(picture_info.colours, 256);
 }
 
-TEST_F(Quantize, a_box_of_black_and_red_splits_on_red) {
+TEST_F(Quantize, ABoxOfBlackAndRedSplitsOnRed) {
     const uint8_t list[] = {248, 0, 0, 0, 0, 0, 251, 6, 7};
     uint16_t dos_room = dos_largest_block();
     EXPECT_EQ(median_cut(3, 16, list, 0), 2);
@@ -147,7 +147,7 @@ TEST_F(Quantize, a_box_of_black_and_red_splits_on_red) {
 
 // 32 levels of red into 16 boxes: the box with the most colours is halved each time, so every
 // box ends with two neighbouring levels and its colour between them.
-TEST_F(Quantize, boxes_are_halved_by_their_colour_count) {
+TEST_F(Quantize, BoxesAreHalvedByTheirColourCount) {
     std::vector<colour> reds;
     for (int i = 0; i < 32; ++i)
         reds.push_back({uint8_t(i * 8 + 3), 0, 0});
@@ -161,7 +161,7 @@ TEST_F(Quantize, boxes_are_halved_by_their_colour_count) {
 }
 
 // Colours of no box take the nearest entry within 50 on every component, the first on ties.
-TEST_F(Quantize, colours_of_no_box_take_the_nearest_entry_within_50) {
+TEST_F(Quantize, ColoursOfNoBoxTakeTheNearestEntryWithin50) {
     struct fill_case {
         const char* what;
         std::vector<colour> picture;
@@ -187,7 +187,7 @@ TEST_F(Quantize, colours_of_no_box_take_the_nearest_entry_within_50) {
 // Two boxes of three colours: black, and red to magenta (248, 0, 0 to 248, 0, 248), whose colour is
 // (248, 0, 124).  A colour of the second box's bounds takes it although no entry is within 50 of
 // it; a colour just outside the bounds is left to the nearest-colour rule.
-TEST_F(Quantize, a_colour_inside_a_box_takes_the_box_however_far_its_colour_is) {
+TEST_F(Quantize, AColourInsideABoxTakesTheBoxHoweverFarItsColourIs) {
     use_colours({{0, 0, 0}, {248, 0, 0}, {248, 0, 248}}, 4, 2);
     ASSERT_EQ(median_cut(0, 2, nullptr, 1), 2);
     ASSERT_EQ(scratch_entry(1), (colour{248, 0, 124}));
@@ -222,7 +222,7 @@ uint8_t nearest_by_rule(int index, const std::vector<colour>& palette) {
 // Whole palettes of 256 entries against the plain rule, entry by entry over all 32768 colours,
 // looked up a row at a time in a scattered order (an entry is found when its colour is first
 // met) and then once more each; entries that already hold an index (those of the boxes) keep it.
-TEST_F(Quantize, the_lookup_of_a_full_palette_follows_the_nearest_colour_rule) {
+TEST_F(Quantize, TheLookupOfAFullPaletteFollowsTheNearestColourRule) {
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t range) {
         seed = seed * 1103515245u + 12345u;
@@ -283,7 +283,7 @@ TEST_F(Quantize, the_lookup_of_a_full_palette_follows_the_nearest_colour_rule) {
     }
 }
 
-TEST_F(Quantize, the_picture_file_is_put_back_after_the_first_pass) {
+TEST_F(Quantize, ThePictureFileIsPutBackAfterTheFirstPass) {
     test_support::temporary_folder folder{"zq"};
     std::filesystem::path file = folder / "picture.tga";
     std::ofstream(file, std::ios::binary) << std::string(2000, 'x');
@@ -302,7 +302,7 @@ TEST_F(Quantize, the_picture_file_is_put_back_after_the_first_pass) {
 
 // A true-colour picture on the EGA's 640 x 350 mode: the quantized colours go into the EGA
 // register values and the attribute controller, and the second pass finds their indexes.
-TEST_F(Quantize, a_picture_on_the_ega_mode_gets_ega_register_values) {
+TEST_F(Quantize, APictureOnTheEgaModeGetsEgaRegisterValues) {
     detect_adapter();
     const mode_entry* ega = display_fixture::find_entry(mode_block.modes16, 640, 350, 16);
     ASSERT_NE(ega, nullptr);
@@ -336,7 +336,7 @@ TEST_F(Quantize, a_picture_on_the_ega_mode_gets_ega_register_values) {
     EXPECT_EQ(std::vector<uint8_t>(first, first + 3), (std::vector<uint8_t>{2, 1, 0}));
 }
 
-TEST_F(Quantize, a_256_colour_picture_loads_its_palette_into_the_dac) {
+TEST_F(Quantize, A256ColourPictureLoadsItsPaletteIntoTheDac) {
     detect_adapter();
     const mode_entry* vga = display_fixture::find_entry(mode_block.modes256, 320, 200, 256);
     ASSERT_NE(vga, nullptr);
@@ -352,7 +352,7 @@ TEST_F(Quantize, a_256_colour_picture_loads_its_palette_into_the_dac) {
     EXPECT_TRUE(std::equal(loaded, loaded + 6, dac.begin()));
 }
 
-TEST_F(Quantize, no_memory_for_the_box_table_or_the_lookup) {
+TEST_F(Quantize, NoMemoryForTheBoxTableOrTheLookup) {
     // No near memory for 16 boxes: nothing else happens.
     std::vector<void*> taken;
     while (pc::near_heap_available() >= 16 * 12)
@@ -449,7 +449,7 @@ TEST_F(Quantize, ManyColoursMapAsTheyAlwaysDidPixelByPixel) {
     }
 }
 
-TEST_F(Quantize, a_picture_wider_than_the_row_buffer_stays_inside_it) {
+TEST_F(Quantize, APictureWiderThanTheRowBufferStaysInsideIt) {
     auto* guard = static_cast<uint8_t*>(pc::near_alloc(64));
     ASSERT_EQ(pc::near_offset(guard), pc::near_offset(line_buffer) + line_buffer_size);
     std::memset(guard, 0xEE, 64);

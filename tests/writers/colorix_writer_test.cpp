@@ -209,7 +209,7 @@ constexpr size_t colorix256(size_t width, size_t rows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    screens, ColorixEveryScreen,
+    Screens, ColorixEveryScreen,
     testing::Values(colorix_case{"sci_320x200", screen_kind::colour256, 320, 200, 0, 0, 0, 0, 0,
                                  "sci", colorix256(320, 200)},
                     colorix_case{"scw_640x350", screen_kind::colour256, 640, 350, 301, 203, 13, 29,

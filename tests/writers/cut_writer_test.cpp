@@ -47,7 +47,7 @@ TEST_P(CutEveryKind, TheFilesHoldThePixelsOfTheScreen) {
     EXPECT_EQ(at, f.size()) << "every line's count word counts the bytes after it";
 }
 
-INSTANTIATE_TEST_SUITE_P(screens, CutEveryKind,
+INSTANTIATE_TEST_SUITE_P(Screens, CutEveryKind,
                          testing::Values(screen_kind::planar, screen_kind::ega, screen_kind::packed,
                                          screen_kind::colour256, screen_kind::adapter));
 

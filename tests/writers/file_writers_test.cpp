@@ -121,7 +121,7 @@ int precision_shift(const file_kind& k) {
     return five ? 3 : 2;
 }
 
-class file_writers : public screen_test {
+class FileWriters : public screen_test {
   protected:
     // Rows of palette indexes put on the screen at its top left corner, the picture
     // shown there being as wide and as high.
@@ -239,9 +239,9 @@ struct kind_case {
     screen_kind kind;
 };
 
-class every_screen : public file_writers, public testing::WithParamInterface<kind_case> {};
+class EveryScreen : public FileWriters, public testing::WithParamInterface<kind_case> {};
 
-TEST_P(every_screen, each_kind_of_file_decodes_to_the_pixels_of_the_screen) {
+TEST_P(EveryScreen, EachKindOfFileDecodesToThePixelsOfTheScreen) {
     for (const file_kind& k : file_kinds) {
         SCOPED_TRACE(k.what);
         start(GetParam().kind);
@@ -260,7 +260,7 @@ TEST_P(every_screen, each_kind_of_file_decodes_to_the_pixels_of_the_screen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(screens, every_screen,
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScreen,
                          testing::Values(kind_case{"planar", screen_kind::planar},
                                          kind_case{"ega", screen_kind::ega},
                                          kind_case{"packed", screen_kind::packed},
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(screens, every_screen,
                                          kind_case{"adapter_8514", screen_kind::adapter}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(file_writers, narrow_short_and_odd_pictures_open_in_the_decoders) {
+TEST_F(FileWriters, NarrowShortAndOddPicturesOpenInTheDecoders) {
     struct size_case {
         screen_kind kind;
         uint16_t width, rows;
@@ -302,7 +302,7 @@ std::vector<uint8_t> bytes_from(const std::vector<uint8_t>& f, size_t at) {
     return {f.begin() + long(at), f.end()};
 }
 
-TEST_F(file_writers, bmp_packets_are_runs_and_literals_of_the_row) {
+TEST_F(FileWriters, BmpPacketsAreRunsAndLiteralsOfTheRow) {
     const file_kind rle{"bmp_rle", format::bmp, false, true};
     start(screen_kind::colour256, 8, 1);
     put_rows({{1, 1, 1, 2, 3, 4, 4, 4}});
@@ -330,7 +330,7 @@ TEST_F(file_writers, bmp_packets_are_runs_and_literals_of_the_row) {
     EXPECT_TRUE(reduced(decoded, 2) == reduced(screen_pixels(written_area()), 2));
 }
 
-TEST_F(file_writers, pcx_runs_end_at_63_and_high_bytes_are_marked) {
+TEST_F(FileWriters, PcxRunsEndAt63AndHighBytesAreMarked) {
     const file_kind pcx{"pcx", format::pcx, false, false};
     std::vector<uint8_t> row{0xC5};
     row.insert(row.end(), 63, 9);
@@ -353,7 +353,7 @@ TEST_F(file_writers, pcx_runs_end_at_63_and_high_bytes_are_marked) {
                 reduced(screen_pixels(written_area()), 2));
 }
 
-TEST_F(file_writers, targa_packets_and_the_16_bit_colour) {
+TEST_F(FileWriters, TargaPacketsAndThe16BitColour) {
     const file_kind packed16{"targa_16_rle", format::targa, false, true};
     start(screen_kind::colour256, 204, 1);
     working_palette[3 * 3] = 255;
@@ -379,7 +379,7 @@ TEST_F(file_writers, targa_packets_and_the_16_bit_colour) {
         << "runs of 128 and 72, a raw packet of two, a run of two";
 }
 
-TEST_F(file_writers, tiff_layout_and_tags) {
+TEST_F(FileWriters, TiffLayoutAndTags) {
     const file_kind tiff{"tiff", format::tiff, false, false};
     start(screen_kind::colour256);
     std::vector<uint8_t> f = file_bytes(save(tiff));
@@ -404,7 +404,7 @@ TEST_F(file_writers, tiff_layout_and_tags) {
     EXPECT_EQ(f.size(), 140u + 5 * 2 * 3);
 }
 
-TEST_F(file_writers, each_question_has_its_row_and_esc_at_the_last_writes_nothing) {
+TEST_F(FileWriters, EachQuestionHasItsRowAndEscAtTheLastWritesNothing) {
     struct question_case {
         format f;
         screen_kind kind;
@@ -452,7 +452,7 @@ TEST_F(file_writers, each_question_has_its_row_and_esc_at_the_last_writes_nothin
     }
 }
 
-TEST_F(file_writers, a_full_disk_leaves_no_file) {
+TEST_F(FileWriters, AFullDiskLeavesNoFile) {
     for (const file_kind& k : file_kinds) {
         SCOPED_TRACE(k.what);
         start(screen_kind::colour256);
@@ -472,7 +472,7 @@ TEST_F(file_writers, a_full_disk_leaves_no_file) {
 
 } // namespace
 
-TEST_F(file_writers, the_start_up_conversion_asks_nothing_and_draws_nothing) {
+TEST_F(FileWriters, TheStartUpConversionAsksNothingAndDrawsNothing) {
     for (screen_kind kind : {screen_kind::planar, screen_kind::colour256, screen_kind::hicolour}) {
         SCOPED_TRACE(int(kind));
         start(kind);

@@ -51,7 +51,7 @@ std::vector<uint8_t> file_bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class gif_writer : public screen_test {
+class GifWriter : public screen_test {
   protected:
     // A save answered Y; the file's path (the file may not exist).
     fs::path save(const char* base, int16_t interlace, int16_t order) {
@@ -73,9 +73,9 @@ struct kind_case {
     screen_kind kind;
 };
 
-class gif_every_kind : public gif_writer, public testing::WithParamInterface<kind_case> {};
+class GifEveryKind : public GifWriter, public testing::WithParamInterface<kind_case> {};
 
-TEST_P(gif_every_kind, the_file_holds_the_pixels_of_the_screen_in_every_order) {
+TEST_P(GifEveryKind, TheFileHoldsThePixelsOfTheScreenInEveryOrder) {
     start(GetParam().kind);
     shown_area a = picture_area();
     rgb_image shown = screen_area(a);
@@ -125,7 +125,7 @@ TEST_P(gif_every_kind, the_file_holds_the_pixels_of_the_screen_in_every_order) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(screens, gif_every_kind,
+INSTANTIATE_TEST_SUITE_P(Screens, GifEveryKind,
                          testing::Values(kind_case{"planar", screen_kind::planar},
                                          kind_case{"ega", screen_kind::ega},
                                          kind_case{"packed", screen_kind::packed},
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(screens, gif_every_kind,
                                          kind_case{"adapter_8514", screen_kind::adapter}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(gif_writer, a_picture_inside_margins_is_written_from_its_place) {
+TEST_F(GifWriter, APictureInsideMarginsIsWrittenFromItsPlace) {
     start(screen_kind::planar, 301, 203);
     display_state.left = 13;
     display_state.top = 29;
@@ -146,7 +146,7 @@ TEST_F(gif_writer, a_picture_inside_margins_is_written_from_its_place) {
     EXPECT_TRUE(imagemagick(turned) == imagemagick(file, "-rotate 90"));
 }
 
-TEST_F(gif_writer, the_header_follows_the_colours_of_the_picture) {
+TEST_F(GifWriter, TheHeaderFollowsTheColoursOfThePicture) {
     struct depth_case {
         screen_kind kind;
         uint16_t colours; // of the picture; 0: none given
@@ -198,7 +198,7 @@ std::vector<int> sub_blocks(const std::vector<uint8_t>& f, size_t at) {
     return lengths;
 }
 
-TEST_F(gif_writer, sub_blocks_hold_254_bytes_but_the_last) {
+TEST_F(GifWriter, SubBlocksHold254BytesButTheLast) {
     start(screen_kind::colour256);
     std::vector<uint8_t> f = file_bytes(save("BLOCKS", 0, order_plain));
     size_t data = 13 + 768 + 11;
@@ -290,7 +290,7 @@ decoded_codes decode_codes(const std::vector<uint8_t>& f, size_t at, int code_si
     return d;
 }
 
-TEST_F(gif_writer, the_codes_decode_at_every_code_size_and_every_code_width) {
+TEST_F(GifWriter, TheCodesDecodeAtEveryCodeSizeAndEveryCodeWidth) {
     // Noise of every colour count with runs in it, long enough to fill the table (every width
     // up to 12 bits) and clear it.
     start(screen_kind::colour256, 8, 8);
@@ -345,7 +345,7 @@ TEST_F(gif_writer, the_codes_decode_at_every_code_size_and_every_code_width) {
     free_memory(tables);
 }
 
-TEST_F(gif_writer, a_full_disk_leaves_no_file_and_says_so) {
+TEST_F(GifWriter, AFullDiskLeavesNoFileAndSaysSo) {
     start(screen_kind::colour256);
     {
         disk_limit full(20000);
@@ -357,7 +357,7 @@ TEST_F(gif_writer, a_full_disk_leaves_no_file_and_says_so) {
     EXPECT_TRUE(fs::is_empty(folder)) << "the partial file is gone";
 }
 
-TEST_F(gif_writer, refusals_write_nothing) {
+TEST_F(GifWriter, RefusalsWriteNothing) {
     // Hi-colour screens hold no palette indexes.
     start(screen_kind::hicolour);
     char name[save_base_size] = "HI";

@@ -59,7 +59,7 @@ TEST_P(LbmEveryKind, TheFileHoldsThePixelsOfTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    screens, LbmEveryKind,
+    Screens, LbmEveryKind,
     testing::Values(lbm_case{"planar", screen_kind::planar, false, false},
                     lbm_case{"planar_packed", screen_kind::planar, false, true},
                     lbm_case{"ega_packed", screen_kind::ega, false, true},

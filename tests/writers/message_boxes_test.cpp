@@ -13,11 +13,11 @@ namespace {
 
 using namespace screen_fixture;
 
-class message_boxes : public testing::TestWithParam<screen_case> {};
+class MessageBoxes : public testing::TestWithParam<screen_case> {};
 
 // The boxes of a save's dialog and the help screen over them, drawn over noise and closed:
 // video memory and the screen are as before.
-TEST_P(message_boxes, closing_puts_back_what_they_covered) {
+TEST_P(MessageBoxes, ClosingPutsBackWhatTheyCovered) {
     const screen_case& c = GetParam();
     for (uint16_t scroll : {uint16_t(0), c.scroll}) {
         SCOPED_TRACE(scroll);
@@ -67,10 +67,10 @@ TEST_P(message_boxes, closing_puts_back_what_they_covered) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(every_screen_kind, message_boxes, testing::ValuesIn(screen_cases),
+INSTANTIATE_TEST_SUITE_P(EveryScreenKind, MessageBoxes, testing::ValuesIn(screen_cases),
                          screen_case_name);
 
-TEST(box_limits, a_box_is_cut_to_the_screen_and_its_size_needs_no_16_bit_limit) {
+TEST(BoxLimits, ABoxIsCutToTheScreenAndItsSizeNeedsNo16BitLimit) {
     start_screen(screen_kind::colour256);
     // The help box in 256 colours: 38 columns x 26 rows of 16 lines.
     int16_t help = open_box(0, 0, 26, 38);
@@ -101,7 +101,7 @@ TEST(box_limits, a_box_is_cut_to_the_screen_and_its_size_needs_no_16_bit_limit) 
     close_box(h);
 }
 
-TEST(box_limits, the_eleventh_box_is_refused_and_a_closed_slot_is_taken_again) {
+TEST(BoxLimits, TheEleventhBoxIsRefusedAndAClosedSlotIsTakenAgain) {
     start_screen(screen_kind::planar);
     for (int16_t i = 1; i <= box_slots; ++i)
         EXPECT_EQ(open_box(i, 0, int16_t(i + 1), 10), i);
@@ -116,7 +116,7 @@ TEST(box_limits, the_eleventh_box_is_refused_and_a_closed_slot_is_taken_again) {
     EXPECT_EQ(open_boxes, 0);
 }
 
-TEST(box_limits, no_memory_for_the_saved_rectangle_gives_no_box) {
+TEST(BoxLimits, NoMemoryForTheSavedRectangleGivesNoBox) {
     start_screen(screen_kind::colour256);
     uint16_t hog = 0;
     ASSERT_EQ(dos_allocate(dos_largest_block(), hog), 0);
@@ -129,7 +129,7 @@ TEST(box_limits, no_memory_for_the_saved_rectangle_gives_no_box) {
 // ---- the prompts --------------------------------------------------------------------------
 
 // On the text screen (the file menu's prompts) what read_line echoes can be read back.
-class prompts : public testing::Test {
+class Prompts : public testing::Test {
   protected:
     void SetUp() override {
         start_shipped();
@@ -140,7 +140,7 @@ class prompts : public testing::Test {
     void TearDown() override { pc::set_idle_handler({}); }
 };
 
-TEST_F(prompts, read_line_edits_and_ends_on_enter_or_esc) {
+TEST_F(Prompts, ReadLineEditsAndEndsOnEnterOrEsc) {
     struct line_case {
         const char* what;
         std::vector<key> keys;
@@ -177,7 +177,7 @@ TEST_F(prompts, read_line_edits_and_ends_on_enter_or_esc) {
     }
 }
 
-TEST_F(prompts, ask_yes_no_waits_for_y_n_or_esc_and_keeps_its_box) {
+TEST_F(Prompts, AskYesNoWaitsForYNOrEscAndKeepsItsBox) {
     struct ask_case {
         std::vector<key> keys;
         uint8_t answer;
@@ -201,7 +201,7 @@ TEST_F(prompts, ask_yes_no_waits_for_y_n_or_esc_and_keeps_its_box) {
     }
 }
 
-TEST_F(prompts, prompt_line_writes_at_the_box_row_in_the_box_colour) {
+TEST_F(Prompts, PromptLineWritesAtTheBoxRowInTheBoxColour) {
     box_row = 20;
     type_text("CAT.GIF");
     type({enter});
@@ -214,7 +214,7 @@ TEST_F(prompts, prompt_line_writes_at_the_box_row_in_the_box_colour) {
     EXPECT_EQ(prompt_line("Filename: ", 2, 12, name), -1);
 }
 
-TEST(box_text, graphics_text_is_bright_on_the_darkest_colour_and_lies_where_the_box_is) {
+TEST(BoxText, GraphicsTextIsBrightOnTheDarkestColourAndLiesWhereTheBoxIs) {
     start_screen(screen_kind::colour256);
     display.text_bright = 200;
     display.text_dark = 3;

@@ -164,7 +164,7 @@ TEST_P(PictorEveryKind, TheFileHoldsThePixelsOfTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    screens, PictorEveryKind,
+    Screens, PictorEveryKind,
     testing::Values(
         kind_case{"colour256", screen_kind::colour256, true, false, 301, 13, 0x08, 'L', 4, 768},
         kind_case{"adapter_8514", screen_kind::adapter, true, false, 301, 13, 0x08, 'L', 4, 768},

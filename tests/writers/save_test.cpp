@@ -29,7 +29,7 @@ void host_write(const fs::path& path, const std::string& text) {
 
 // The dialog over the text screen, its current directory a folder of its own with a
 // subdirectory SUB as the picture directory.
-class save_dialog : public testing::Test {
+class SaveDialog : public testing::Test {
   protected:
     void SetUp() override {
         fs::create_directory(folder / "sub");
@@ -59,7 +59,7 @@ class save_dialog : public testing::Test {
     char name[save_base_size] = {};
 };
 
-TEST_F(save_dialog, the_name_takes_the_extension_and_the_answer_decides) {
+TEST_F(SaveDialog, TheNameTakesTheExtensionAndTheAnswerDecides) {
     struct name_case {
         const char* what;
         const char* start;
@@ -93,7 +93,7 @@ TEST_F(save_dialog, the_name_takes_the_extension_and_the_answer_decides) {
     }
 }
 
-TEST_F(save_dialog, an_existing_file_is_kept_replaced_or_renamed) {
+TEST_F(SaveDialog, AnExistingFileIsKeptReplacedOrRenamed) {
     host_write(folder / "sub" / "pic.gif", "old");
     struct exists_case {
         const char* what;
@@ -141,7 +141,7 @@ TEST_F(save_dialog, an_existing_file_is_kept_replaced_or_renamed) {
     EXPECT_EQ(dialog("SUB\\PIC.BMP"), 27);
 }
 
-TEST_F(save_dialog, a_name_too_long_for_the_buffer_is_refused_and_asked_again) {
+TEST_F(SaveDialog, ANameTooLongForTheBufferIsRefusedAndAskedAgain) {
     // 46 characters and ".GIF" do not fit the 49 the buffer holds.
     std::string long_name = "SUB\\" + std::string(42, 'A');
     type({{'y', 0}});
@@ -177,7 +177,7 @@ TEST_F(save_dialog, a_name_too_long_for_the_buffer_is_refused_and_asked_again) {
     EXPECT_STREQ(name, "SUB\\PIC.GIF") << "the buffer keeps the last name that fitted";
 }
 
-TEST_F(save_dialog, the_targa_expansion_never_takes_the_name_of_its_input) {
+TEST_F(SaveDialog, TheTargaExpansionNeverTakesTheNameOfItsInput) {
     host_write(folder / "sub" / "pic.tga", "the packed picture");
     targa_expand.request = 1;
     script_keys({{'y', 0},
@@ -204,7 +204,7 @@ TEST_F(save_dialog, the_targa_expansion_never_takes_the_name_of_its_input) {
     targa_expand.request = 0;
 }
 
-TEST_F(save_dialog, begin_save_needs_5000_bytes_and_keeps_to_the_limit) {
+TEST_F(SaveDialog, BeginSaveNeeds5000BytesAndKeepsToTheLimit) {
     type({{'y', 0}});
     copy_text(name, sizeof name, "PIC");
     ASSERT_EQ(begin_save(name, "GIF", 10010), 0);
@@ -227,7 +227,7 @@ TEST_F(save_dialog, begin_save_needs_5000_bytes_and_keeps_to_the_limit) {
         free_memory(h);
 }
 
-TEST_F(save_dialog, write_buffered_collects_up_to_the_smaller_limit) {
+TEST_F(SaveDialog, WriteBufferedCollectsUpToTheSmallerLimit) {
     type({{'y', 0}});
     copy_text(name, sizeof name, "OUT");
     ASSERT_EQ(begin_save(name, "BIN", 1000), 0);
@@ -270,7 +270,7 @@ int16_t save_bytes(char* name, uint32_t size) {
     return result;
 }
 
-TEST_F(save_dialog, a_file_replaces_the_old_one_only_when_it_is_complete) {
+TEST_F(SaveDialog, AFileReplacesTheOldOneOnlyWhenItIsComplete) {
     host_write(folder / "out.bin", "the old file");
     // N: the old file is overwritten, but a full disk leaves it whole and deletes the new one.
     {
@@ -317,7 +317,7 @@ TEST_F(save_dialog, a_file_replaces_the_old_one_only_when_it_is_complete) {
     EXPECT_EQ(open_boxes, 0);
 }
 
-TEST_F(save_dialog, a_replaced_file_keeps_its_host_name_and_permission_bits) {
+TEST_F(SaveDialog, AReplacedFileKeepsItsHostNameAndPermissionBits) {
     struct row {
         const char* host;
         fs::perms bits;
@@ -340,7 +340,7 @@ TEST_F(save_dialog, a_replaced_file_keeps_its_host_name_and_permission_bits) {
     }
 }
 
-TEST_F(save_dialog, report_save_says_what_happened) {
+TEST_F(SaveDialog, ReportSaveSaysWhatHappened) {
     struct report_case {
         int16_t result;
         const char* first;
@@ -372,7 +372,7 @@ TEST_F(save_dialog, report_save_says_what_happened) {
     }
 }
 
-TEST_F(save_dialog, packing_notice_shows_for_a_second_and_goes) {
+TEST_F(SaveDialog, PackingNoticeShowsForASecondAndGoes) {
     show_box(0, 0, "Do you want to convert to GIF? Y");
     uint64_t start = pc::clock_microseconds();
     std::string shown;

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(nearest_ega, each_component_takes_the_nearest_ega_level) {
+TEST(NearestEga, EachComponentTakesTheNearestEgaLevel) {
     struct colour_case {
         uint8_t rgb[3];
         uint8_t ega; // rgbRGB: bits 5, 4, 3 one third of red, green, blue; bits 2, 1, 0 two thirds

@@ -30,9 +30,9 @@ std::vector<uint8_t> pixel_at(const std::vector<uint8_t>& v, uint16_t x, uint16_
     return {at, at + b};
 }
 
-class screen_read : public testing::TestWithParam<screen_case> {};
+class ScreenRead : public testing::TestWithParam<screen_case> {};
 
-TEST_P(screen_read, lines_along_rows_and_down_columns_are_the_pixels_of_video_memory) {
+TEST_P(ScreenRead, LinesAlongRowsAndDownColumnsAreThePixelsOfVideoMemory) {
     start_screen(GetParam().kind);
     fill_noise(5);
     uint16_t b = pixel_bytes();
@@ -65,7 +65,7 @@ TEST_P(screen_read, lines_along_rows_and_down_columns_are_the_pixels_of_video_me
     }
 }
 
-TEST_P(screen_read, the_row_source_delivers_the_rows_of_the_picture) {
+TEST_P(ScreenRead, TheRowSourceDeliversTheRowsOfThePicture) {
     start_screen(GetParam().kind, 301, 57);
     fill_noise(6);
     display_state.left = 13;
@@ -107,10 +107,10 @@ TEST_P(screen_read, the_row_source_delivers_the_rows_of_the_picture) {
     EXPECT_EQ(s.current_row, 21 + 54);
 }
 
-INSTANTIATE_TEST_SUITE_P(every_screen_kind, screen_read, testing::ValuesIn(screen_cases),
+INSTANTIATE_TEST_SUITE_P(EveryScreenKind, ScreenRead, testing::ValuesIn(screen_cases),
                          screen_case_name);
 
-TEST(screen_read_planes, only_the_planes_asked_for_are_read) {
+TEST(ScreenReadPlanes, OnlyThePlanesAskedForAreRead) {
     start_screen(screen_kind::planar);
     fill_noise(8);
     uint8_t two[64], four[64];
@@ -120,7 +120,7 @@ TEST(screen_read_planes, only_the_planes_asked_for_are_read) {
         ASSERT_EQ(two[i], four[i] & 3) << i;
 }
 
-TEST(screen_read_planes, the_area_of_the_picture_is_cut_to_the_screen) {
+TEST(ScreenReadPlanes, TheAreaOfThePictureIsCutToTheScreen) {
     start_screen(screen_kind::colour256, 700, 2000);
     display_state.left = 100;
     display_state.top = -20;
