@@ -1,7 +1,10 @@
 #include "platform/memory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -391,5 +394,66 @@ void reset_memory() {
     arena_first = 0;
     near_heap_reset(near_heap_limit);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELK_HEAP_STORAGE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELK_HEAP_STORAGE 1
+#endif
+#endif
+
+#ifdef ZELK_HEAP_STORAGE
+
+void* zeroed_storage(size_t bytes) {
+    return std::calloc(std::max<size_t>(bytes, 1), 1);
+}
+
+void free_zeroed_storage(void* storage, size_t) {
+    std::free(storage);
+}
+
+#else
+
+namespace {
+
+constexpr size_t huge_page = size_t(2) << 20;
+
+// The mapped length of storage of `bytes` bytes: whole huge pages from a megabyte on.
+size_t mapped_length(size_t bytes) {
+    size_t unit = bytes >= huge_page / 2 ? huge_page : 4096;
+    return (std::max<size_t>(bytes, 1) + unit - 1) / unit * unit;
+}
+
+} // namespace
+
+void* zeroed_storage(size_t bytes) {
+    size_t length = mapped_length(bytes);
+    if (length < bytes) return nullptr;
+    if (length < huge_page) {
+        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
+    }
+    // A huge page more than asked for, so that a huge-page boundary lies inside; the parts before
+    // it and after the storage go back at once.
+    if (length > SIZE_MAX - huge_page) return nullptr;
+    void* mapped = mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    auto start = reinterpret_cast<uintptr_t>(mapped);
+    uintptr_t aligned = (start + huge_page - 1) & ~(huge_page - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    size_t after = start + length + huge_page - (aligned + length);
+    if (after) munmap(reinterpret_cast<void*>(aligned + length), after);
+    auto* storage = reinterpret_cast<void*>(aligned);
+    madvise(storage, length, MADV_HUGEPAGE); // a hint: without huge pages, 4 KB pages serve
+    return storage;
+}
+
+void free_zeroed_storage(void* storage, size_t bytes) {
+    if (storage) munmap(storage, mapped_length(bytes));
+}
+
+#endif
 
 } // namespace pc

@@ -96,6 +96,13 @@ size_t near_heap_available();   // the largest block near_alloc would give now
 uint16_t near_offset(const void* pointer);
 uint8_t* near_pointer(uint16_t offset);
 
+// Zeroed storage of `bytes` bytes straight from the system (nullptr when it has none), and its
+// release.  A megabyte or more is mapped where the system may back it with huge pages, so that a
+// board's memory written over costs the host a few page faults, not one for every 4 KB.  The
+// sanitizer build takes the storage from the heap, where its edges are watched.
+void* zeroed_storage(size_t bytes);
+void free_zeroed_storage(void* storage, size_t bytes);
+
 // Storage for the large memories of the boards (video memory, the 8514/A frame) that costs
 // nothing until it is used: it comes zeroed from the system, whose pages are mapped only when
 // first touched, and a vector's new elements are left as the storage has them.  So a vector of
@@ -108,10 +115,11 @@ struct zeroed_allocator {
     template <typename U>
     zeroed_allocator(const zeroed_allocator<U>&) {}
     T* allocate(size_t n) {
-        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        if (void* p = zeroed_storage(n * sizeof(T))) return static_cast<T*>(p);
         throw std::bad_alloc();
     }
-    void deallocate(T* p, size_t) { std::free(p); }
+    void deallocate(T* p, size_t n) { free_zeroed_storage(p, n * sizeof(T)); }
     template <typename U>
     void construct(U*) {} // zero already
     template <typename U, typename... Args>

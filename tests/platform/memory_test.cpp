@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,30 @@ TEST(Vectors, ARoutineRunsToItsEndWhenTheRoutinesAreClearedUnderIt) {
     EXPECT_EQ(seen, std::vector<int>{47});
     EXPECT_FALSE(pc::routine_at(outer));
     EXPECT_FALSE(pc::routine_at(inner));
+}
+
+// The boards' zeroed storage at the sizes of their memories and at the edges of its mapping
+// (below and at a megabyte, whole and part huge pages): all zeros, every byte its own, and a
+// second storage taken while the first is held shares none of it.
+TEST(ZeroedStorage, EverySizeComesZeroedAndWholeAndApartFromTheNext) {
+    for (size_t size : {size_t(1), size_t(4095), size_t(256) << 10, (size_t(1) << 20) - 1,
+                        size_t(1) << 20, (size_t(2) << 20) + 1, (size_t(4) << 20) + 4096}) {
+        SCOPED_TRACE(size);
+        pc::zeroed_bytes first(size);
+        pc::zeroed_bytes second(size);
+        ASSERT_EQ(first.size(), size);
+        EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(second.begin(), second.end(), [](uint8_t b) { return b == 0; }));
+        for (size_t i = 0; i < size; i += 4093)
+            first[i] = uint8_t(i | 1);
+        first.back() = 0xA5;
+        for (size_t i = 0; i < size; i += 4093)
+            EXPECT_EQ(first[i], i == size - 1 ? 0xA5 : uint8_t(i | 1)) << i;
+        EXPECT_EQ(first.back(), 0xA5);
+        EXPECT_TRUE(std::all_of(second.begin(), second.end(), [](uint8_t b) { return b == 0; }));
+        pc::zeroed_bytes moved = std::move(first);
+        EXPECT_EQ(moved.back(), 0xA5);
+    }
 }
 
 } // namespace
